@@ -1,0 +1,32 @@
+// The running program: its state, tables and random source, and the machine it runs on. Passed to
+// every procedure, so a test builds a fresh program in a line.
+#pragma once
+
+#include "frame/plotter.h"
+#include "frame/program_state.h"
+#include "frame/random_source.h"
+#include "music/midi_writer.h"
+#include "music/note_tables.h"
+#include "platform/system.h"
+
+namespace qel {
+
+struct Program {
+  explicit Program(platform::System& system) : sys(system) {}
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  platform::System& sys;
+  ProgramState state;
+  NoteTables notes;
+  SymbolImages symbols;
+  RandomSource random;
+  MidiWriterState midi;
+
+  platform::Screen& screen() { return sys.screen(); }
+  platform::KeyText ReadKey() { return sys.ReadKey(); }
+  float Rnd() { return random.Next(); }
+  void Reseed() { random.SeedFromTimeOfDay(sys.TimeOfDaySeconds()); }
+};
+
+}  // namespace qel

@@ -1,0 +1,32 @@
+// The program's one source of uniform single-precision numbers in [0, 1), re-seeded from the time
+// of day. 24 random bits times 2^-24, so a draw can never round up to 1.
+#pragma once
+
+#include <cstdint>
+
+namespace qel {
+
+class RandomSource {
+ public:
+  void Seed(uint64_t seed) {
+    state_ = seed * 0x9E3779B97F4A7C15ull + 0xD1B54A32D192ED03ull;
+    Next();
+  }
+  // Seeds from seconds since midnight, to the hundredth (a fixed clock gives a fixed run).
+  void SeedFromTimeOfDay(double seconds_since_midnight) {
+    Seed(static_cast<uint64_t>(seconds_since_midnight * 100.0 + 0.5));
+  }
+  float Next() {
+    // SplitMix64: small, fast, and good enough for parameters and jitter.
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<float>(z >> 40) * 0x1p-24f;
+  }
+
+ private:
+  uint64_t state_ = 0;
+};
+
+}  // namespace qel

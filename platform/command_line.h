@@ -1,0 +1,41 @@
+// The command line and the key script. With no arguments the program is the plain system; the
+// options add headless runs, scripted keys and the outputs that users and tests need.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/key_text.h"
+#include "platform/system.h"
+
+namespace qel::platform {
+
+struct ScriptItem {
+  enum class Kind { Key, Wait, Shot, Text };
+  Kind kind = Kind::Key;
+  KeyText key;         // Kind::Key
+  double wait_ms = 0;  // Kind::Wait
+  std::string path;    // Kind::Shot, Kind::Text
+  bool operator==(const ScriptItem&) const = default;
+};
+
+struct Options {
+  bool headless = false;
+  std::vector<ScriptItem> script;
+  std::optional<double> clock_seconds;  // time of day at start, seconds since midnight
+  std::optional<Date> date;
+  double speed = 10000;  // keyboard reads per second
+  bool speed_max = false;
+  std::optional<double> max_seconds;  // headless default: 60
+  std::string screenshot, wav, music_log, text_dump;
+};
+
+// Tokens separated by blanks; returns nullopt with a message naming the bad token.
+std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view script, std::string* error);
+// Returns nullopt with a message naming the bad option or value.
+std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::string* error);
+std::string UsageText();
+
+}  // namespace qel::platform

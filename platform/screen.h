@@ -1,0 +1,126 @@
+// The emulated VGA screen: plain memory, one colour index (0..15) per pixel, shared by both backends.
+// Graphics operations work in the current logical coordinates (viewport + optional window) and are
+// clipped to the viewport; text is drawn in code page 437 on the character grid over the graphics.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel::platform {
+
+enum class ScreenMode : uint8_t {
+  Text80x25,      // 80x25 text mode (shown as 640x400 with the 8x16 font)
+  Vga640x350x2,   // 640x350, 16 colours, two pages
+  Vga640x480,     // 640x480, 16 colours, text grid 80x30 (8x16 cells) or 80x60 (8x8 cells)
+};
+
+// A copied pixel rectangle: width x height colour indexes, rows top-down.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+// What a screen shows at one moment: for PNG files and text dumps.
+struct Snapshot {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;  // width * height colour indexes
+  int rows = 0;                 // text rows of the grid
+  std::vector<int16_t> cells;   // Screen::kColumns * rows codes, -1 where nothing stands
+  std::string TextDump() const;  // one line per row, 80 characters, UTF-8
+};
+
+class Screen {
+ public:
+  static constexpr int kWidth = 640;
+  static constexpr int kMaxHeight = 480;
+  static constexpr int kColumns = 80;
+  static constexpr int kMaxRows = 60;
+
+  Screen();
+
+  // --- Modes and pages -------------------------------------------------------------------
+  // Setting a mode clears all pages, resets viewport, window, cursor and text colour (15).
+  void SetMode(ScreenMode mode);
+  ScreenMode mode() const { return mode_; }
+  // 640x480 only: 30 rows of 8x16 cells or 60 rows of 8x8; a change clears the screen, the same
+  // count is a no-op.
+  void SetTextRows(int rows);
+  int text_rows() const { return rows_; }
+  // 640x350 mode: page written by drawing operations and page presented.
+  void SetPages(int drawing_page, int shown_page);
+  int width() const { return kWidth; }
+  int height() const { return height_; }
+
+  // --- Viewport and window --------------------------------------------------------------
+  // Viewport in absolute pixels (inclusive). Coordinates become relative to its top left.
+  void SetViewport(int x1, int y1, int x2, int y2);
+  void ResetViewport();  // the whole screen
+  void ClearViewport();  // to colour 0; blanks text cells wholly inside it
+  void ClearScreen();    // whole drawing page to 0, all text cells blank, cursor home
+  // Logical window over the viewport: (x1,y1) maps to the viewport's left edge and (x2,y2) to its
+  // right edge; y_up puts y2 at the top (the plot form), otherwise y1 at the top (screen form).
+  void SetWindow(double x1, double y1, double x2, double y2, bool y_up);
+  void ResetWindow();  // plain pixel coordinates relative to the viewport
+
+  // --- Drawing in logical coordinates ---------------------------------------------------
+  // Huge, infinite or NaN coordinates are simply outside.
+  void SetPixel(double x, double y, int colour);
+  int ReadPixel(double x, double y) const;  // -1 outside the viewport
+  void Box(double x1, double y1, double x2, double y2, int colour);  // outline
+  void Circle(double x, double y, double radius, int colour);        // radius in x units
+  void FloodFill(double x, double y, int paint, int border);
+  Image CopyImage(double x1, double y1, double x2, double y2) const;
+  // Replaces pixels: first row on the point's row, later rows below it, or above it when the
+  // window has y upwards. An image that does not fit entirely in the viewport is not drawn
+  // (returns false).
+  bool DrawImage(double x, double y, const Image& image);
+
+  // Fast path for the plotter: maps a logical point to an absolute pixel index inside the
+  // viewport; returns false when outside.
+  bool MapToPixel(double x, double y, int& index) const;
+  uint8_t* drawing_pixels() { return page(draw_page_).data(); }
+
+  // --- Text -----------------------------------------------------------------------------
+  void SetTextColour(int colour) { text_colour_ = colour & 15; }
+  int text_colour() const { return text_colour_; }
+  void Locate(int row, int column);  // from 1
+  // Writes code page 437 bytes at the cursor; end_line moves to column 1 of the next row.
+  void Print(std::string_view cp437, bool end_line);
+
+  // --- Output for backends and dumps ------------------------------------------------------
+  const uint8_t* shown_pixels() const { return page(shown_page_).data(); }
+  Snapshot Capture() const;  // the shown page and the text grid now
+  // The last graphics screen: taken when a graphics mode is left (the end of a run sets text
+  // mode), otherwise the screen now.
+  Snapshot LastGraphics() const;
+  // Code page 437 code last written into a cell, or -1 (row and column from 1).
+  int CellCode(int row, int column) const;
+
+ private:
+  std::vector<uint8_t>& page(int n) { return pages_[n]; }
+  const std::vector<uint8_t>& page(int n) const { return pages_[n]; }
+  void DrawGlyph(int row, int column, uint8_t code);
+  bool ToPixel(double x, double y, int& px, int& py) const;  // logical -> absolute, no clipping
+
+  ScreenMode mode_ = ScreenMode::Text80x25;
+  int height_ = 400;
+  int rows_ = 25;
+  int draw_page_ = 0;
+  int shown_page_ = 0;
+  std::array<std::vector<uint8_t>, 2> pages_;
+  int vx1_ = 0, vy1_ = 0, vx2_ = kWidth - 1, vy2_ = 399;
+  bool window_on_ = false;
+  bool window_y_up_ = false;
+  double wx1_ = 0, wy1_ = 0, sx_ = 1, sy_ = 1;  // window origin and scale
+  int text_colour_ = 15;
+  int cursor_row_ = 1, cursor_col_ = 1;
+  std::vector<int16_t> cells_;  // kColumns * kMaxRows codes, -1 blank
+  Snapshot last_graphics_;
+};
+
+}  // namespace qel::platform

@@ -1,0 +1,57 @@
+// The music-string player: parses the small music macro language the program uses, keeps its
+// state (foreground mode, length, articulation, tempo) from string to string, and renders notes
+// and tones through the synthesizer into a SoundOutput.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qel::platform {
+
+inline constexpr int kSampleRate_hz = 44100;
+
+// Where rendered samples go: the SDL queue, or the headless virtual timeline.
+class SoundOutput {
+ public:
+  virtual ~SoundOutput() = default;
+  // Samples in time order (16-bit mono at kSampleRate_hz). Foreground: returns when at most a few
+  // milliseconds of them remain unplayed (headless: advances the virtual clock by their length).
+  virtual void Play(std::span<const int16_t> samples) = 0;
+  // Seconds since the run started on the clock the music log uses.
+  virtual double NowSeconds() const = 0;
+};
+
+// Everything that was played, for --wav and --music-log. Either may be absent.
+struct SoundRecording {
+  std::string wav_path;        // empty: no sound file
+  std::string music_log_path;  // empty: no log
+};
+
+class MusicPlayer {
+ public:
+  MusicPlayer(SoundOutput& output, const SoundRecording& recording);
+  ~MusicPlayer();
+  MusicPlayer(const MusicPlayer&) = delete;
+  MusicPlayer& operator=(const MusicPlayer&) = delete;
+
+  // Plays one music string ("MF L16 mn", "T =120", "n=46", "l24", ...). A value outside its range
+  // refuses the whole string: nothing is played, nothing changes, and false is returned.
+  bool Play(std::string_view music);
+  // A plain tone of freq_hz for ticks clock ticks of 1/18.2 second.
+  void Tone(double freq_hz, double ticks);
+  // Called with every line of the music log, without its time ("n=46", "tone 1000 0.1",
+  // "n=90 refused"); for tests.
+  void SetListener(std::function<void(const std::string&)> listener);
+  // Writes the sound file and log; called once at the end of the run.
+  void Finish();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qel::platform

@@ -1,0 +1,37 @@
+// Runs the real program headless in a fresh temporary folder, as a user would from a shell.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qel::test {
+
+struct RunResult {
+  int exit_status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// A temporary working folder, removed with the object; holds a copy of the title program unless
+// told otherwise.
+class WorkFolder {
+ public:
+  explicit WorkFolder(bool with_title_program = true);
+  ~WorkFolder();
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // Runs qel30g8 with these arguments in the folder.
+  RunResult Run(const std::vector<std::string>& args) const;
+  std::string Read(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::filesystem::path ProgramPath();       // the built qel30g8
+std::filesystem::path TitleProgramPath();  // the built QELTITLE.EXE
+
+}  // namespace qel::test

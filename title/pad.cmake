@@ -1,0 +1,12 @@
+# Copies INPUT to OUTPUT and extends it with zero bytes to exactly SIZE; fails when INPUT is larger.
+file(SIZE ${INPUT} actual)
+if(actual GREATER SIZE)
+  message(FATAL_ERROR "The title program is ${actual} bytes, more than ${SIZE}")
+endif()
+file(COPY_FILE ${INPUT} ${OUTPUT}.tmp)
+execute_process(COMMAND truncate -s ${SIZE} ${OUTPUT}.tmp RESULT_VARIABLE rc)
+file(SIZE ${OUTPUT}.tmp written)
+if(NOT rc EQUAL 0 OR NOT written EQUAL SIZE)
+  message(FATAL_ERROR "Padding the title program to ${SIZE} bytes failed")
+endif()
+file(RENAME ${OUTPUT}.tmp ${OUTPUT})
