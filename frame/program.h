@@ -11,6 +11,13 @@
 
 namespace qel {
 
+// Sees every point a generator hands to the point pipeline; for tests and benchmarks.
+class PointObserver {
+ public:
+  virtual ~PointObserver() = default;
+  virtual void OnPoint(float x, float y, int16_t s) = 0;
+};
+
 struct Program {
   explicit Program(platform::System& system) : sys(system) {}
   Program(const Program&) = delete;
@@ -22,6 +29,7 @@ struct Program {
   SymbolImages symbols;
   RandomSource random;
   MidiWriterState midi;
+  PointObserver* observer = nullptr;
 
   platform::Screen& screen() { return sys.screen(); }
   platform::KeyText ReadKey() { return sys.ReadKey(); }

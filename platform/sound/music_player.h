@@ -18,9 +18,10 @@ inline constexpr int kSampleRate_hz = 44100;
 class SoundOutput {
  public:
   virtual ~SoundOutput() = default;
-  // Samples in time order (16-bit mono at kSampleRate_hz). Foreground: returns when at most a few
-  // milliseconds of them remain unplayed (headless: advances the virtual clock by their length).
-  virtual void Play(std::span<const int16_t> samples) = 0;
+  // Samples in time order (16-bit mono at kSampleRate_hz) of a sound lasting exactly duration_s
+  // (the sample count carries the rounding). Foreground: returns when at most a few milliseconds
+  // of them remain unplayed; headless: advances the virtual clock by duration_s.
+  virtual void Play(std::span<const int16_t> samples, double duration_s) = 0;
   // Seconds since the run started on the clock the music log uses.
   virtual double NowSeconds() const = 0;
 };
