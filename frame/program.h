@@ -11,11 +11,13 @@
 
 namespace qel {
 
-// Sees every point a generator hands to the point pipeline; for tests and benchmarks.
+// Sees every point a generator hands to the point pipeline, and every copy the pipeline emits;
+// for tests and benchmarks.
 class PointObserver {
  public:
   virtual ~PointObserver() = default;
   virtual void OnPoint(float x, float y, int16_t s) = 0;
+  virtual void OnCopy(float /*u*/, float /*v*/, int16_t /*s*/) {}
 };
 
 struct Program {

@@ -82,7 +82,15 @@ class Screen {
 
   // Fast path for the plotter: maps a logical point to an absolute pixel index inside the
   // viewport; returns false when outside.
-  bool MapToPixel(double x, double y, int& index) const;
+  // Inline and branch-light: the comparisons also reject NaN and infinities, and nothing is
+  // converted to int before it is known to be inside.
+  bool MapToPixel(double x, double y, int& index) const {
+    const double fx = (x - wx1_) * sx_ + 0.5;
+    const double fy = (y - wy1_) * sy_ + 0.5;
+    if (!(fx >= 0.0 && fx < vw_ && fy >= 0.0 && fy < vh_)) return false;
+    index = (vy1_ + int(fy)) * kWidth + vx1_ + int(fx);
+    return true;
+  }
   uint8_t* drawing_pixels() { return page(draw_page_).data(); }
 
   // --- Text -----------------------------------------------------------------------------
@@ -106,6 +114,10 @@ class Screen {
   const std::vector<uint8_t>& page(int n) const { return pages_[n]; }
   void DrawGlyph(int row, int column, uint8_t code);
   bool ToPixel(double x, double y, int& px, int& py) const;  // logical -> absolute, no clipping
+  void UpdateMapping();  // scale and origin from the logical window and the viewport
+  bool InViewport(int px, int py) const { return px >= vx1_ && px <= vx2_ && py >= vy1_ && py <= vy2_; }
+  void PutClipped(int px, int py, uint8_t colour);
+  void BlankCellsIn(int x1, int y1, int x2, int y2);
 
   ScreenMode mode_ = ScreenMode::Text80x25;
   int height_ = 400;
@@ -117,6 +129,9 @@ class Screen {
   bool window_on_ = false;
   bool window_y_up_ = false;
   double wx1_ = 0, wy1_ = 0, sx_ = 1, sy_ = 1;  // window origin and scale
+  double win_x1_ = 0, win_y1_ = 0, win_x2_ = 0, win_y2_ = 0;  // the logical window as given
+  double vw_ = kWidth, vh_ = 400;  // viewport size in pixels
+  int cell_height_ = 16;
   int text_colour_ = 15;
   int cursor_row_ = 1, cursor_col_ = 1;
   std::vector<int16_t> cells_;  // kColumns * kMaxRows codes, -1 blank

@@ -1,0 +1,46 @@
+#include "frame/plotter.h"
+
+#include "frame/program.h"
+
+namespace qel {
+
+// Symbol k: a bead of colour k with arms of (k + 8) mod 16 and fixed bevel corners.
+const std::array<uint8_t, 144> kSymbolColours = [] {
+  std::array<uint8_t, 144> table{};
+  for (int k = 0; k < 16; ++k) {
+    const uint8_t c = static_cast<uint8_t>((k + 8) % 16);
+    const std::array<uint8_t, 9> rows = {8, c, 7, c, static_cast<uint8_t>(k), c, 15, c, 0};
+    for (int i = 0; i < 9; ++i) table[k * 9 + i] = rows[i];
+  }
+  return table;
+}();
+
+void MakeSymbols(Program& p) {
+  platform::Screen& screen = p.screen();
+  // Built out of sight on page 1, then copied into the images.
+  screen.SetMode(platform::ScreenMode::Vga640x350x2);
+  screen.SetPages(1, 0);
+  int n = 0;
+  for (int k = 0; k < 16; ++k) {
+    for (int j = 0; j < 3; ++j) {
+      for (int i = 3 * k; i <= 3 * k + 2; ++i) screen.SetPixel(i, j, kSymbolColours[n++]);
+    }
+  }
+  for (int k = 0; k < 16; ++k) p.symbols[k] = screen.CopyImage(3 * k, 0, 3 * k + 2, 2);
+}
+
+void DrawPoint(Program& p, float u, float v, int16_t s) {
+  platform::Screen& screen = p.screen();
+  if (p.state.TextureOn == 0) {
+    // One read and one write; a point outside the drawing area changes nothing.
+    int index = 0;
+    if (!screen.MapToPixel(u, v, index)) return;
+    uint8_t& pixel = screen.drawing_pixels()[index];
+    pixel = p.state.PanelHidden == 0 ? static_cast<uint8_t>((pixel + 9) & 15) : 0;
+    return;
+  }
+  // Stands on the point; a symbol that does not fit the drawing area is not drawn.
+  screen.DrawImage(u, v, p.symbols[s & 15]);
+}
+
+}  // namespace qel

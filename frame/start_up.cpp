@@ -1,0 +1,118 @@
+#include "frame/start_up.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "frame/banner.h"
+#include "frame/main_loop.h"
+#include "frame/program.h"
+#include "music/note_player.h"
+#include "music/note_tables.h"
+
+namespace qel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// At this point the screen is still the terminal the program was started from.
+void ReportOnTerminal(Program& p, const std::string& line) {
+  if (isatty(STDOUT_FILENO)) std::fputs("\x1b[H\x1b[2J", stdout);
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+  p.screen().ClearScreen();
+  p.screen().Print(line, true);
+}
+
+}  // namespace
+
+bool CheckFile(Program& p, const std::string& name, int32_t size) {
+  std::error_code error;
+  const fs::file_status status = fs::status(name, error);
+  if (!fs::exists(status)) {
+    ReportOnTerminal(p, "File " + name + " is missing!");
+    return false;
+  }
+  if (fs::is_directory(status)) {
+    ReportOnTerminal(p, "File " + name + " is a folder, not the title program!");
+    return false;
+  }
+  std::ifstream file(name, std::ios::binary | std::ios::ate);
+  if (!file) {
+    ReportOnTerminal(p, "File " + name + " cannot be read: " + std::strerror(errno));
+    return false;
+  }
+  const std::streamoff length = file.tellg();
+  file.close();
+  if (length == 0) {
+    fs::remove(name, error);
+    ReportOnTerminal(p, "File " + name + " is missing!");
+    return false;
+  }
+  if (length != size) {
+    ReportOnTerminal(p, "File " + name + " is corrupt!");
+    return false;
+  }
+  return true;
+}
+
+int RunQel30g8(Program& p) {
+  ProgramState& s = p.state;
+  s.TitleFile = kTitleFile;
+  s.TitleSize = kTitleSize;
+  if (!CheckFile(p, s.TitleFile, s.TitleSize)) return 1;
+  std::string error;
+  if (!p.sys.RunTitleProgram(s.TitleFile, &error)) {
+    std::fprintf(stderr, "qel30g8: %s\n", error.c_str());
+    return 1;
+  }
+
+  s.PanelHidden = 0;
+  s.MidiOn = 0;
+  s.CF = 1;
+  s.StyleText = " Normal";
+  s.TraceOn = 0;
+  s.XOn = 1;
+  s.YOn = 1;
+  s.Offset = 0;
+  s.Rhythm = 2;
+
+  MakeSymbols(p);
+  p.screen().SetPages(0, 0);
+  p.screen().SetMode(platform::ScreenMode::Vga640x480);
+
+  for (int i = 1; i <= kScaleCount; ++i) s.ScaleName[i] = std::string(kScales[i - 1].name);
+  for (int row = 0; row < 4; ++row) {
+    for (int col = 0; col < 15; ++col) {
+      s.Banner[row][col] = static_cast<uint8_t>(kBannerRows[row][col]);
+    }
+  }
+
+  s.Range = 22;
+  s.MusicOn = 0;
+  s.ImproviseOn = 0;
+  s.GeneratorNo = 1;
+  s.LastGenerator = 0;
+  s.Sym = 1;
+  s.MeterText = "Double";
+  s.TextureText = "No ";
+  s.GeneratorName = "Mira       ";
+
+  CalcNotes(p, 2);
+  s.Scale = 1;
+  TempoInit(p);
+
+  s.ContinueFlag = 1;
+  s.TextureOn = 0;
+  s.MidiFileNo = 0;
+  MainLoop(p);
+  return 0;
+}
+
+}  // namespace qel

@@ -1,0 +1,22 @@
+// The program entry: checks and shows the title program, gives every shared variable its start
+// value, builds the tables and runs the main loop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qel {
+
+struct Program;
+
+inline constexpr char kTitleFile[] = "QELTITLE.EXE";
+inline constexpr int32_t kTitleSize = 49718;
+
+// Returns true when the file exists with exactly the expected size. Otherwise writes the fault on
+// the terminal and returns false; an absent or empty file leaves no file of that name behind.
+bool CheckFile(Program& p, const std::string& name, int32_t size);
+
+// The whole run; returns the exit status.
+int RunQel30g8(Program& p);
+
+}  // namespace qel

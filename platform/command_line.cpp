@@ -1,0 +1,340 @@
+// Parsing of the command line and of the key script.
+#include "platform/command_line.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace qel::platform {
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  KeyText key;
+};
+
+// Every key a script can name, with the code or scan code the keyboard read delivers for it.
+constexpr std::array<NamedKey, 42> kNamedKeys = {{
+    {"Space", KeyText::Char(32)},        {"Enter", KeyText::Char(13)},
+    {"Esc", KeyText::Char(27)},          {"Up", KeyText::Extended(72)},
+    {"Down", KeyText::Extended(80)},     {"Left", KeyText::Extended(75)},
+    {"Right", KeyText::Extended(77)},    {"Home", KeyText::Extended(71)},
+    {"End", KeyText::Extended(79)},      {"PgUp", KeyText::Extended(73)},
+    {"PgDn", KeyText::Extended(81)},     {"F1", KeyText::Extended(59)},
+    {"F2", KeyText::Extended(60)},       {"F3", KeyText::Extended(61)},
+    {"F4", KeyText::Extended(62)},       {"F5", KeyText::Extended(63)},
+    {"F6", KeyText::Extended(64)},       {"F7", KeyText::Extended(65)},
+    {"F8", KeyText::Extended(66)},       {"F9", KeyText::Extended(67)},
+    {"F10", KeyText::Extended(68)},      {"Shift+F1", KeyText::Extended(84)},
+    {"Shift+F2", KeyText::Extended(85)}, {"Shift+F3", KeyText::Extended(86)},
+    {"Shift+F4", KeyText::Extended(87)}, {"Shift+F5", KeyText::Extended(88)},
+    {"Shift+F6", KeyText::Extended(89)}, {"Shift+F7", KeyText::Extended(90)},
+    {"Shift+F8", KeyText::Extended(91)}, {"Shift+F9", KeyText::Extended(92)},
+    {"Shift+F10", KeyText::Extended(93)}, {"Ctrl+Up", KeyText::Extended(141)},
+    {"Ctrl+Down", KeyText::Extended(145)}, {"Ctrl+PgUp", KeyText::Extended(132)},
+    {"Ctrl+PgDn", KeyText::Extended(118)}, {"Ctrl+Home", KeyText::Extended(119)},
+    {"Ctrl+End", KeyText::Extended(117)}, {"Ctrl+Left", KeyText::Extended(115)},
+    {"Ctrl+Right", KeyText::Extended(116)}, {"Ctrl+Ins", KeyText::Extended(146)},
+    {"Ctrl+Del", KeyText::Extended(147)}, {"Ctrl+5", KeyText::Extended(143)},
+}};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A whole decimal integer within [min, max], digits only.
+std::optional<long> ParseInteger(std::string_view text, long min, long max) {
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  for (char c : text)
+    if (c < '0' || c > '9') return std::nullopt;
+  long value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  if (value < min || value > max) return std::nullopt;
+  return value;
+}
+
+// A plain decimal number (digits with an optional fraction), finite and not negative.
+std::optional<double> ParseDecimal(std::string_view text) {
+  if (text.empty() || text.size() > 30) return std::nullopt;
+  int dots = 0;
+  for (char c : text) {
+    if (c == '.') {
+      ++dots;
+    } else if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+  }
+  if (dots > 1 || text == ".") return std::nullopt;
+  std::string copy(text);
+  double value = std::strtod(copy.c_str(), nullptr);
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// HH:MM:SS with an optional .c or .cc: seconds since midnight.
+std::optional<double> ParseClock(std::string_view text) {
+  if (text.size() < 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
+  auto h = ParseInteger(text.substr(0, 2), 0, 23);
+  auto m = ParseInteger(text.substr(3, 2), 0, 59);
+  auto s = ParseInteger(text.substr(6, 2), 0, 59);
+  if (!h || !m || !s) return std::nullopt;
+  long hundredths = 0;
+  if (text.size() > 8) {
+    std::string_view fraction = text.substr(9);
+    if (text[8] != '.' || fraction.empty() || fraction.size() > 2) return std::nullopt;
+    auto f = ParseInteger(fraction, 0, 99);
+    if (!f) return std::nullopt;
+    hundredths = fraction.size() == 1 ? *f * 10 : *f;
+  }
+  return double(*h * 360000 + *m * 6000 + *s * 100 + hundredths) / 100.0;
+}
+
+bool IsLeapYear(long year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// MM-DD-YYYY, a real calendar day.
+std::optional<Date> ParseDate(std::string_view text) {
+  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return std::nullopt;
+  auto month = ParseInteger(text.substr(0, 2), 1, 12);
+  auto day = ParseInteger(text.substr(3, 2), 1, 31);
+  auto year = ParseInteger(text.substr(6, 4), 1, 9999);
+  if (!month || !day || !year) return std::nullopt;
+  static constexpr std::array<int, 12> kDaysInMonth = {31, 28, 31, 30, 31, 30,
+                                                       31, 31, 30, 31, 30, 31};
+  int days = kDaysInMonth[*month - 1] + (*month == 2 && IsLeapYear(*year) ? 1 : 0);
+  if (*day > days) return std::nullopt;
+  return Date{int(*month), int(*day), int(*year)};
+}
+
+std::optional<ScriptItem> ParseToken(std::string_view token) {
+  ScriptItem item;
+  // A single printable character stands for itself.
+  if (token.size() == 1 && token[0] > ' ' && token[0] < 127) {
+    item.key = KeyText::Char(uint8_t(token[0]));
+    return item;
+  }
+  for (const NamedKey& named : kNamedKeys) {
+    if (token == named.name) {
+      item.key = named.key;
+      return item;
+    }
+  }
+  size_t colon = token.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  std::string_view kind = token.substr(0, colon);
+  std::string_view value = token.substr(colon + 1);
+  if (kind == "code" || kind == "ext") {
+    auto code = ParseInteger(value, 0, 255);
+    if (!code) return std::nullopt;
+    item.key = kind == "code" ? KeyText::Char(uint8_t(*code))
+                                                : KeyText::Extended(uint8_t(*code));
+    return item;
+  }
+  if (kind == "wait") {
+    auto ms = ParseDecimal(value);
+    if (!ms) return std::nullopt;
+    item.kind = ScriptItem::Kind::Wait;
+    item.wait_ms = *ms;
+    return item;
+  }
+  if (kind == "shot" || kind == "text") {
+    if (value.empty()) return std::nullopt;
+    item.kind = kind == "shot" ? ScriptItem::Kind::Shot : ScriptItem::Kind::Text;
+    item.path = std::string(value);
+    return item;
+  }
+  return std::nullopt;
+}
+
+enum class OptionId { Headless, Keys, Clock, Date, Speed, MaxSeconds, Screenshot, Wav, MusicLog,
+                      TextDump };
+
+struct OptionSpec {
+  std::string_view name;
+  OptionId id;
+  bool takes_value;
+};
+
+constexpr std::array<OptionSpec, 10> kOptions = {{
+    {"--headless", OptionId::Headless, false},
+    {"--keys", OptionId::Keys, true},
+    {"--clock", OptionId::Clock, true},
+    {"--date", OptionId::Date, true},
+    {"--speed", OptionId::Speed, true},
+    {"--max-seconds", OptionId::MaxSeconds, true},
+    {"--screenshot", OptionId::Screenshot, true},
+    {"--wav", OptionId::Wav, true},
+    {"--music-log", OptionId::MusicLog, true},
+    {"--text-dump", OptionId::TextDump, true},
+}};
+
+std::string BadValue(std::string_view option, std::string_view value, std::string_view expected) {
+  return "bad value '" + std::string(value) + "' for " + std::string(option) + " (expected " +
+         std::string(expected) + ")";
+}
+
+// Applies one option's value; false with *error set when the value is not acceptable.
+bool ApplyOption(const OptionSpec& spec, std::string_view value, Options& options,
+                 std::string* error) {
+  switch (spec.id) {
+    case OptionId::Headless:
+      options.headless = true;
+      return true;
+    case OptionId::Keys: {
+      std::string script_error;
+      auto items = ParseKeyScript(value, &script_error);
+      if (!items) {
+        *error = "--keys: " + script_error;
+        return false;
+      }
+      // Several --keys options simply follow one another.
+      options.script.insert(options.script.end(), items->begin(), items->end());
+      return true;
+    }
+    case OptionId::Clock: {
+      auto seconds = ParseClock(value);
+      if (!seconds) {
+        *error = BadValue(spec.name, value, "HH:MM:SS.cc");
+        return false;
+      }
+      options.clock_seconds = seconds;
+      return true;
+    }
+    case OptionId::Date: {
+      auto date = ParseDate(value);
+      if (!date) {
+        *error = BadValue(spec.name, value, "MM-DD-YYYY");
+        return false;
+      }
+      options.date = date;
+      return true;
+    }
+    case OptionId::Speed: {
+      if (value == "max") {
+        options.speed_max = true;
+        return true;
+      }
+      auto speed = ParseDecimal(value);
+      if (!speed || *speed <= 0) {
+        *error = BadValue(spec.name, value, "a number of reads per second above 0, or max");
+        return false;
+      }
+      options.speed = *speed;
+      options.speed_max = false;
+      return true;
+    }
+    case OptionId::MaxSeconds: {
+      auto seconds = ParseDecimal(value);
+      if (!seconds) {
+        *error = BadValue(spec.name, value, "a number of seconds");
+        return false;
+      }
+      options.max_seconds = seconds;
+      return true;
+    }
+    case OptionId::Screenshot:
+    case OptionId::Wav:
+    case OptionId::MusicLog:
+    case OptionId::TextDump: {
+      if (value.empty()) {
+        *error = BadValue(spec.name, value, "a file name");
+        return false;
+      }
+      std::string* target = spec.id == OptionId::Screenshot ? &options.screenshot
+                            : spec.id == OptionId::Wav      ? &options.wav
+                            : spec.id == OptionId::MusicLog ? &options.music_log
+                                                            : &options.text_dump;
+      *target = std::string(value);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view script, std::string* error) {
+  std::vector<ScriptItem> items;
+  size_t i = 0;
+  while (i < script.size()) {
+    if (IsBlank(script[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < script.size() && !IsBlank(script[end])) ++end;
+    std::string_view token = script.substr(i, end - i);
+    auto item = ParseToken(token);
+    if (!item) {
+      if (error) *error = "bad key script token '" + std::string(token) + "'";
+      return std::nullopt;
+    }
+    items.push_back(std::move(*item));
+    i = end;
+  }
+  return items;
+}
+
+std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::string* error) {
+  Options options;
+  std::string message;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    // Both "--option value" and "--option=value".
+    std::string_view name = arg;
+    std::optional<std::string_view> inline_value;
+    if (size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      inline_value = arg.substr(eq + 1);
+    }
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& candidate : kOptions)
+      if (candidate.name == name) spec = &candidate;
+    if (!spec) {
+      message = arg.starts_with("-") ? "unknown option '" + std::string(arg) + "'"
+                                     : "unexpected argument '" + std::string(arg) + "'";
+      break;
+    }
+    std::string_view value;
+    if (spec->takes_value) {
+      if (inline_value) {
+        value = *inline_value;
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      } else {
+        message = "missing value for " + std::string(spec->name);
+        break;
+      }
+    } else if (inline_value) {
+      message = std::string(spec->name) + " takes no value";
+      break;
+    }
+    if (!ApplyOption(*spec, value, options, &message)) break;
+  }
+  if (!message.empty()) {
+    if (error) *error = message;
+    return std::nullopt;
+  }
+  return options;
+}
+
+std::string UsageText() {
+  return "usage: qel30g8 [options]\n"
+         "  --headless            no window and no sound device; a virtual clock\n"
+         "  --keys SCRIPT         keys to deliver, in order (blank-separated tokens)\n"
+         "  --clock HH:MM:SS.cc   the time of day at start\n"
+         "  --date MM-DD-YYYY     the date the program reads\n"
+         "  --speed N|max         at most N keyboard reads per second (default 10000)\n"
+         "  --max-seconds S       end the run after S seconds (headless default 60)\n"
+         "  --screenshot FILE     the last graphics screen as a PNG at the end\n"
+         "  --wav FILE            all sound of the run as a WAV file\n"
+         "  --music-log FILE      one line per music string or tone played\n"
+         "  --text-dump FILE      the text grid of the last graphics screen at the end\n"
+         "key script tokens:\n"
+         "  a printable character; Space Enter Esc Up Down Left Right Home End PgUp PgDn\n"
+         "  F1..F10 Shift+F1..Shift+F10 Ctrl+Up Ctrl+Down Ctrl+PgUp Ctrl+PgDn Ctrl+Home\n"
+         "  Ctrl+End Ctrl+Left Ctrl+Right Ctrl+Ins Ctrl+Del Ctrl+5;\n"
+         "  code:N (character code 0..255), ext:N (extended key, scan code 0..255),\n"
+         "  wait:MS (let MS milliseconds pass), shot:FILE (PNG now), text:FILE (text dump now)\n";
+}
+
+}  // namespace qel::platform

@@ -1,0 +1,207 @@
+#include "platform/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qel::platform {
+namespace {
+
+using Kind = ScriptItem::Kind;
+
+ScriptItem Key(KeyText key) { return ScriptItem{Kind::Key, key, 0, ""}; }
+ScriptItem Char(int code) { return Key(KeyText::Char(uint8_t(code))); }
+ScriptItem Ext(int scan) { return Key(KeyText::Extended(uint8_t(scan))); }
+
+struct TokenCase {
+  std::string token;
+  ScriptItem item;
+};
+
+TEST(KeyScript, EveryTokenFormGivesItsItem) {
+  const std::vector<TokenCase> cases = {
+      {"M", Char('M')},          {"w", Char('w')},           {"5", Char('5')},
+      {"!", Char('!')},          {"~", Char('~')},           {"@", Char('@')},
+      {"Space", Char(32)},       {"Enter", Char(13)},        {"Esc", Char(27)},
+      {"Home", Ext(71)},         {"End", Ext(79)},           {"Right", Ext(77)},
+      {"Left", Ext(75)},         {"Up", Ext(72)},            {"PgUp", Ext(73)},
+      {"Down", Ext(80)},         {"PgDn", Ext(81)},          {"F1", Ext(59)},
+      {"F2", Ext(60)},           {"F5", Ext(63)},            {"F9", Ext(67)},
+      {"F10", Ext(68)},          {"Shift+F1", Ext(84)},      {"Shift+F2", Ext(85)},
+      {"Shift+F9", Ext(92)},     {"Shift+F10", Ext(93)},     {"Ctrl+Up", Ext(141)},
+      {"Ctrl+Down", Ext(145)},   {"Ctrl+PgUp", Ext(132)},    {"Ctrl+PgDn", Ext(118)},
+      {"Ctrl+Home", Ext(119)},   {"Ctrl+End", Ext(117)},     {"Ctrl+5", Ext(143)},
+      {"Ctrl+Left", Ext(115)},   {"Ctrl+Right", Ext(116)},   {"Ctrl+Ins", Ext(146)},
+      {"Ctrl+Del", Ext(147)},    {"code:178", Char(178)},    {"code:0", Char(0)},
+      {"code:255", Char(255)},   {"code:007", Char(7)},      {"ext:72", Ext(72)},
+      {"ext:0", Ext(0)},         {"ext:255", Ext(255)},
+      {"wait:250", ScriptItem{Kind::Wait, {}, 250, ""}},
+      {"wait:0", ScriptItem{Kind::Wait, {}, 0, ""}},
+      {"wait:1.5", ScriptItem{Kind::Wait, {}, 1.5, ""}},
+      {"shot:a.png", ScriptItem{Kind::Shot, {}, 0, "a.png"}},
+      {"shot:dir/x:y.png", ScriptItem{Kind::Shot, {}, 0, "dir/x:y.png"}},
+      {"text:screen.txt", ScriptItem{Kind::Text, {}, 0, "screen.txt"}},
+  };
+  for (const TokenCase& c : cases) {
+    std::string error;
+    auto items = ParseKeyScript(c.token, &error);
+    ASSERT_TRUE(items.has_value()) << "token " << c.token << ": " << error;
+    ASSERT_EQ(items->size(), 1u) << "token " << c.token;
+    EXPECT_EQ((*items)[0], c.item) << "token " << c.token;
+  }
+}
+
+TEST(KeyScript, BadTokensAreNamedInTheMessage) {
+  const std::vector<std::string> bad = {
+      "Foo",     "F11",       "F0",      "Shift+F11", "Ctrl+F1", "esc",      "code:256",
+      "code:-1", "code:",     "code:1x", "ext:300",   "ext:",    "wait:",    "wait:-5",
+      "wait:x",  "wait:1.2.3", "shot:",  "text:",     "ab",      "\x7f",     "\xc3\xa9",
+      "Alt+x",   "key:5",
+  };
+  for (const std::string& token : bad) {
+    std::string error;
+    auto items = ParseKeyScript("M " + token + " Esc", &error);
+    EXPECT_FALSE(items.has_value()) << "token " << token;
+    EXPECT_NE(error.find("'" + token + "'"), std::string::npos)
+        << "token " << token << ", message: " << error;
+  }
+}
+
+TEST(KeyScript, TokensSeparatedByAnyBlanksKeepTheirOrder) {
+  std::string error;
+  auto items = ParseKeyScript("  M\twait:100  shot:one.png\n Enter text:t.txt Esc ", &error);
+  ASSERT_TRUE(items.has_value()) << error;
+  const std::vector<ScriptItem> expected = {
+      Char('M'), ScriptItem{Kind::Wait, {}, 100, ""}, ScriptItem{Kind::Shot, {}, 0, "one.png"},
+      Char(13),  ScriptItem{Kind::Text, {}, 0, "t.txt"}, Char(27)};
+  EXPECT_EQ(*items, expected);
+}
+
+TEST(KeyScript, EmptyScriptHasNoItems) {
+  auto items = ParseKeyScript("   ", nullptr);
+  ASSERT_TRUE(items.has_value());
+  EXPECT_TRUE(items->empty());
+}
+
+std::optional<Options> Parse(std::vector<std::string> args, std::string* error) {
+  std::vector<const char*> argv = {"qel30g8"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  return ParseCommandLine(int(argv.size()), argv.data(), error);
+}
+
+TEST(CommandLine, NoArgumentsIsThePlainSystem) {
+  std::string error;
+  auto options = Parse({}, &error);
+  ASSERT_TRUE(options.has_value()) << error;
+  EXPECT_FALSE(options->headless);
+  EXPECT_TRUE(options->script.empty());
+  EXPECT_FALSE(options->clock_seconds.has_value());
+  EXPECT_FALSE(options->date.has_value());
+  EXPECT_EQ(options->speed, 10000);
+  EXPECT_FALSE(options->speed_max);
+  EXPECT_FALSE(options->max_seconds.has_value());
+  EXPECT_TRUE(options->screenshot.empty() && options->wav.empty() &&
+              options->music_log.empty() && options->text_dump.empty());
+}
+
+TEST(CommandLine, EveryOptionIsTaken) {
+  std::string error;
+  auto options = Parse({"--headless", "--keys", "M Esc", "--clock", "13:45:07.25", "--date",
+                        "02-29-2024", "--speed", "500", "--max-seconds", "12.5", "--screenshot",
+                        "s.png", "--wav", "w.wav", "--music-log", "m.log", "--text-dump", "t.txt"},
+                       &error);
+  ASSERT_TRUE(options.has_value()) << error;
+  EXPECT_TRUE(options->headless);
+  EXPECT_EQ(options->script, (std::vector<ScriptItem>{Char('M'), Char(27)}));
+  ASSERT_TRUE(options->clock_seconds.has_value());
+  EXPECT_DOUBLE_EQ(*options->clock_seconds, 13 * 3600 + 45 * 60 + 7.25);
+  ASSERT_TRUE(options->date.has_value());
+  EXPECT_EQ(options->date->month, 2);
+  EXPECT_EQ(options->date->day, 29);
+  EXPECT_EQ(options->date->year, 2024);
+  EXPECT_EQ(options->speed, 500);
+  EXPECT_FALSE(options->speed_max);
+  EXPECT_EQ(options->max_seconds, 12.5);
+  EXPECT_EQ(options->screenshot, "s.png");
+  EXPECT_EQ(options->wav, "w.wav");
+  EXPECT_EQ(options->music_log, "m.log");
+  EXPECT_EQ(options->text_dump, "t.txt");
+}
+
+TEST(CommandLine, InlineValuesAndSpeedMax) {
+  std::string error;
+  auto options = Parse({"--speed=max", "--clock=00:00:00", "--keys=a", "--keys", "b"}, &error);
+  ASSERT_TRUE(options.has_value()) << error;
+  EXPECT_TRUE(options->speed_max);
+  EXPECT_EQ(options->clock_seconds, 0.0);
+  EXPECT_EQ(options->script, (std::vector<ScriptItem>{Char('a'), Char('b')}));
+}
+
+struct ClockCase {
+  std::string text;
+  double seconds;
+};
+
+TEST(CommandLine, ClockForms) {
+  const std::vector<ClockCase> cases = {
+      {"00:00:00.00", 0},        {"23:59:59.99", 86399.99}, {"12:00:00", 43200},
+      {"01:02:03.4", 3723.4},    {"01:02:03.04", 3723.04},
+  };
+  for (const ClockCase& c : cases) {
+    std::string error;
+    auto options = Parse({"--clock", c.text}, &error);
+    ASSERT_TRUE(options.has_value()) << c.text << ": " << error;
+    EXPECT_DOUBLE_EQ(*options->clock_seconds, c.seconds) << c.text;
+  }
+}
+
+TEST(CommandLine, BadOptionsAndValuesAreNamed) {
+  struct BadCase {
+    std::vector<std::string> args;
+    std::string named;  // must appear in the message
+  };
+  const std::vector<BadCase> cases = {
+      {{"--no-such-option"}, "--no-such-option"},
+      {{"stray"}, "stray"},
+      {{"--keys"}, "--keys"},
+      {{"--keys", "M Bogus"}, "Bogus"},
+      {{"--clock", "24:00:00"}, "24:00:00"},
+      {{"--clock", "12:60:00"}, "12:60:00"},
+      {{"--clock", "12:00:60"}, "12:00:60"},
+      {{"--clock", "12:00"}, "12:00"},
+      {{"--clock", "12:00:00.123"}, "12:00:00.123"},
+      {{"--clock", "12:00:00."}, "12:00:00."},
+      {{"--date", "13-01-2020"}, "13-01-2020"},
+      {{"--date", "02-30-2020"}, "02-30-2020"},
+      {{"--date", "02-29-2023"}, "02-29-2023"},
+      {{"--date", "1-1-2020"}, "1-1-2020"},
+      {{"--speed", "0"}, "--speed"},
+      {{"--speed", "-3"}, "-3"},
+      {{"--speed", "fast"}, "fast"},
+      {{"--max-seconds", "x"}, "--max-seconds"},
+      {{"--max-seconds", "-1"}, "-1"},
+      {{"--screenshot", ""}, "--screenshot"},
+      {{"--headless=yes"}, "--headless"},
+      {{"--wav"}, "--wav"},
+  };
+  for (const BadCase& c : cases) {
+    std::string error;
+    auto options = Parse(c.args, &error);
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    EXPECT_FALSE(options.has_value()) << shown;
+    EXPECT_NE(error.find(c.named), std::string::npos) << shown << "message: " << error;
+  }
+}
+
+TEST(CommandLine, UsageListsEveryOption) {
+  const std::string usage = UsageText();
+  for (const char* option : {"--headless", "--keys", "--clock", "--date", "--speed",
+                             "--max-seconds", "--screenshot", "--wav", "--music-log",
+                             "--text-dump"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace qel::platform
