@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "tests/support/run_program.h"
 
@@ -74,11 +75,10 @@ TEST(StartUp, ExactTitleProgramRunsAndQuitEndsWithItsMessage) {
   args.insert(args.end(), {"--text-dump", "end.txt"});
   const RunResult r = folder.Run(args);
   EXPECT_EQ(r.exit_status, 0) << r.err;
-  const std::string dump = folder.Read("end.txt");
-  // Row 58, column 25.
-  const size_t row58 = 57 * 81;
-  ASSERT_GT(dump.size(), row58 + 80);
-  EXPECT_EQ(dump.substr(row58 + 24, 21), "Hit any key to end...");
+  std::istringstream dump(folder.Read("end.txt"));
+  std::string line;
+  for (int row = 1; row <= 58; ++row) std::getline(dump, line);
+  EXPECT_EQ(line.substr(24, 21), "Hit any key to end...");  // row 58, column 25
 }
 
 TEST(StartUp, BadOptionsExitWithUsage) {
