@@ -1,0 +1,54 @@
+#include "platform/headless/script_runner.h"
+
+#include <cmath>
+
+#include "platform/headless/screen_files.h"
+
+namespace qel::platform {
+
+ScriptRunner::ScriptRunner(std::vector<ScriptItem> items) : items_(std::move(items)) {
+  PassWaits(0);
+}
+
+bool ScriptRunner::has_keys_left() const {
+  for (size_t i = index_; i < items_.size(); ++i)
+    if (items_[i].kind == ScriptItem::Kind::Key) return true;
+  return false;
+}
+
+void ScriptRunner::PassWaits(int64_t now_ns) {
+  // Waits in a row add up: each is reached when the one before it has passed.
+  double due_ns = double(now_ns);
+  while (index_ < items_.size() && items_[index_].kind == ScriptItem::Kind::Wait) {
+    due_ns += items_[index_].wait_ms * 1e6;
+    ++index_;
+  }
+  if (index_ >= items_.size()) {
+    next_due_ns_ = kNever;
+  } else {
+    next_due_ns_ = due_ns >= 9e18 ? kNever - 1 : int64_t(std::llround(due_ns));
+  }
+}
+
+KeyText ScriptRunner::Advance(int64_t now_ns, const Screen& screen) {
+  while (index_ < items_.size() && next_due_ns_ <= now_ns) {
+    const ScriptItem& item = items_[index_++];
+    switch (item.kind) {
+      case ScriptItem::Kind::Key:
+        PassWaits(now_ns);
+        return item.key;
+      case ScriptItem::Kind::Shot:
+        WriteScreenshot(screen.Capture(), item.path);
+        break;
+      case ScriptItem::Kind::Text:
+        WriteTextDump(screen.Capture(), item.path);
+        break;
+      case ScriptItem::Kind::Wait:  // passed over by PassWaits
+        break;
+    }
+    PassWaits(now_ns);
+  }
+  return {};
+}
+
+}  // namespace qel::platform

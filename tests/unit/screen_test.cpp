@@ -1,0 +1,419 @@
+#include "platform/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "platform/fonts.h"
+
+namespace qel::platform {
+namespace {
+
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Absolute pixel of the page that drawing goes to.
+int At(Screen& s, int x, int y) { return s.drawing_pixels()[y * Screen::kWidth + x]; }
+void Put(Screen& s, int x, int y, int c) { s.drawing_pixels()[y * Screen::kWidth + x] = uint8_t(c); }
+std::vector<uint8_t> Page(Screen& s) {
+  return {s.drawing_pixels(), s.drawing_pixels() + Screen::kWidth * s.height()};
+}
+
+// The drawing area of the program's layout: viewport columns 0..500, rows 0..479.
+struct DrawingArea : ::testing::Test {
+  Screen s;
+  void SetUp() override {
+    s.SetMode(ScreenMode::Vga640x480);
+    s.SetViewport(0, 0, 500, 479);
+  }
+};
+
+TEST_F(DrawingArea, PlotWindowCornersAndCentre) {
+  const double R = 22;
+  s.SetWindow(-R, -R, R, R, true);
+  struct Case { double x, y; int px, py; } cases[] = {
+      {-R, R, 0, 0}, {R, R, 500, 0}, {-R, -R, 0, 479}, {R, -R, 500, 479},
+      {0, 0, 250, 240},  // 239.5 rounds up
+      {-R + 2 * R / 500 * 0.49, R, 0, 0}, {-R + 2 * R / 500 * 0.51, R, 1, 0},
+  };
+  for (const Case& c : cases) {
+    int index = -1;
+    ASSERT_TRUE(s.MapToPixel(c.x, c.y, index)) << c.x << "," << c.y;
+    EXPECT_EQ(index, c.py * Screen::kWidth + c.px) << c.x << "," << c.y;
+  }
+  int index;
+  EXPECT_FALSE(s.MapToPixel(R * 1.01, 0, index));
+  EXPECT_FALSE(s.MapToPixel(0, -R * 1.01, index));
+}
+
+TEST_F(DrawingArea, ScreenFormWindowFramesTheArea) {
+  for (int y = 0; y < 480; ++y) Put(s, 501, y, 5);  // just outside the viewport
+  s.SetWindow(0, 0, 639, 479, false);
+  s.Box(0, 0, 639, 479, 9);
+  s.Box(1, 1, 638, 478, 8);
+  struct Case { int x, y, colour; } cases[] = {
+      {0, 0, 9},   {500, 0, 9},   {0, 479, 9},   {500, 479, 9}, {250, 0, 9},  {500, 240, 9},
+      {1, 1, 8},   {499, 1, 8},   {1, 478, 8},   {499, 478, 8}, {250, 478, 8}, {1, 240, 8},
+      {2, 2, 0},   {498, 477, 0}, {250, 240, 0}, {501, 0, 5},   {501, 479, 5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(At(s, c.x, c.y), c.colour) << c.x << "," << c.y;
+}
+
+TEST(Screen, ClippingAndReadOutsideViewport) {
+  Screen s;
+  s.SetMode(ScreenMode::Vga640x480);
+  s.SetViewport(10, 20, 29, 39);
+  s.SetPixel(0, 0, 4);
+  EXPECT_EQ(At(s, 10, 20), 4);  // coordinates relative to the viewport
+  s.SetPixel(19, 19, 6);
+  EXPECT_EQ(At(s, 29, 39), 6);
+  struct Case { double x, y; int expected; } cases[] = {
+      {0, 0, 4}, {19, 19, 6}, {19.4, 19.4, 6}, {-0.4, 0, 4},
+      {-1, 0, -1}, {0, -1, -1}, {20, 0, -1}, {0, 20, -1}, {19.6, 19, -1}, {-0.6, 0, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(s.ReadPixel(c.x, c.y), c.expected) << c.x << "," << c.y;
+
+  const std::vector<uint8_t> before = Page(s);
+  for (auto [x, y] : {std::pair{-1.0, 5.0}, {20.0, 5.0}, {5.0, -1.0}, {5.0, 20.0}}) s.SetPixel(x, y, 15);
+  EXPECT_EQ(Page(s), before);
+
+  s.Box(-5, -5, 5, 5, 2);  // only the parts inside are drawn
+  EXPECT_EQ(At(s, 15, 20), 2);
+  EXPECT_EQ(At(s, 15, 25), 2);
+  EXPECT_EQ(At(s, 10, 25), 0);
+  EXPECT_EQ(At(s, 9, 15), 0);
+}
+
+TEST(Screen, NonFiniteAndHugeCoordinatesDoNothing) {
+  Screen s;
+  s.SetMode(ScreenMode::Vga640x480);
+  s.SetViewport(0, 0, 500, 479);
+  s.SetWindow(-22, -22, 22, 22, true);
+  Image dot{1, 1, {3}};
+  const std::vector<uint8_t> before = Page(s);
+  const double bad[] = {kNan, kInf, -kInf, 1e30, -1e30, 1e300};
+  for (double b : bad) {
+    for (auto [x, y] : {std::pair{b, 0.0}, {0.0, b}, {b, b}}) {
+      s.SetPixel(x, y, 15);
+      EXPECT_EQ(s.ReadPixel(x, y), -1) << x << "," << y;
+      int index;
+      EXPECT_FALSE(s.MapToPixel(x, y, index));
+      s.Circle(x, y, 1, 15);
+      s.FloodFill(x, y, 15, 9);
+      EXPECT_FALSE(s.DrawImage(x, y, dot));
+      EXPECT_EQ(s.CopyImage(x, y, 0, 0).width, 0);
+    }
+    s.Circle(0, 0, b, 15);
+    s.Box(kNan, 0, b, 1, 15);
+    EXPECT_EQ(Page(s), before) << b;
+  }
+  s.SetWindow(kNan, 0, 1, 1, true);  // refused: the old window stays
+  int index;
+  EXPECT_TRUE(s.MapToPixel(22, 22, index));
+  EXPECT_EQ(index, 500);
+}
+
+TEST(Screen, BoxWithAFarCornerShowsItsVisibleEdges) {
+  Screen s;
+  s.SetMode(ScreenMode::Vga640x480);
+  s.SetViewport(0, 0, 99, 99);
+  s.Box(5, 5, 1e30, 1e30, 9);
+  EXPECT_EQ(At(s, 5, 5), 9);
+  EXPECT_EQ(At(s, 99, 5), 9);
+  EXPECT_EQ(At(s, 5, 99), 9);
+  EXPECT_EQ(At(s, 99, 99), 0);
+  EXPECT_EQ(At(s, 100, 5), 0);
+  EXPECT_EQ(At(s, 50, 50), 0);
+}
+
+TEST_F(DrawingArea, FloodFillStopsOnlyAtTheBorderColour) {
+  s.SetWindow(0, 0, 639, 479, false);
+  s.Box(0, 0, 639, 479, 9);
+  s.Box(1, 1, 638, 478, 8);
+  Put(s, 200, 100, 3);
+  for (int x = 300; x < 320; ++x) Put(s, x, 300, 7);  // already the paint colour: crossed
+  s.SetWindow(-22, -22, 22, 22, true);
+  s.FloodFill(0, 0, 7, 9);
+  for (int y = 1; y <= 478; ++y)
+    for (int x = 1; x <= 499; ++x) ASSERT_EQ(At(s, x, y), 7) << x << "," << y;
+  for (int y = 0; y < 480; ++y) {
+    ASSERT_EQ(At(s, 0, y), 9);
+    ASSERT_EQ(At(s, 500, y), 9);
+    ASSERT_EQ(At(s, 501, y), 0) << "left the viewport at row " << y;
+  }
+}
+
+TEST_F(DrawingArea, FloodFillOfARegionAndEdgeCases) {
+  // A closed border ring; outside it nothing changes.
+  for (int x = 10; x <= 20; ++x) Put(s, x, 10, 4), Put(s, x, 20, 4);
+  for (int y = 10; y <= 20; ++y) Put(s, 10, y, 4), Put(s, 20, y, 4);
+  Put(s, 15, 12, 6);
+  s.FloodFill(15, 15, 2, 4);
+  EXPECT_EQ(At(s, 11, 11), 2);
+  EXPECT_EQ(At(s, 19, 19), 2);
+  EXPECT_EQ(At(s, 15, 12), 2);
+  EXPECT_EQ(At(s, 10, 15), 4);
+  EXPECT_EQ(At(s, 9, 15), 0);
+  EXPECT_EQ(At(s, 21, 15), 0);
+  EXPECT_EQ(At(s, 15, 21), 0);
+
+  const std::vector<uint8_t> before = Page(s);
+  s.FloodFill(10, 10, 5, 4);  // the seed is on the border
+  s.FloodFill(501, 10, 5, 4);  // the seed is outside
+  EXPECT_EQ(Page(s), before);
+
+  s.SetViewport(100, 100, 109, 109);  // no border at all: the viewport bounds it
+  s.FloodFill(3, 3, 12, 4);
+  EXPECT_EQ(At(s, 100, 100), 12);
+  EXPECT_EQ(At(s, 109, 109), 12);
+  EXPECT_EQ(At(s, 99, 105), 0);
+  EXPECT_EQ(At(s, 110, 105), 0);
+  EXPECT_EQ(At(s, 105, 110), 0);
+}
+
+// The bead of symbol 3 as built by the plotter.
+const Image kBead{3, 3, {8, 11, 7, 11, 3, 11, 15, 11, 0}};
+
+TEST_F(DrawingArea, DrawImageStandsOnThePointWithYUp) {
+  s.SetWindow(0, 0, 500, 479, true);  // x -> column x, y -> row 479 - y
+  ASSERT_TRUE(s.DrawImage(100, 279, kBead));
+  const int expected[3][3] = {{15, 11, 0}, {11, 3, 11}, {8, 11, 7}};  // rows 198, 199, 200
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(At(s, 100 + c, 198 + r), expected[r][c]) << r << "," << c;
+  EXPECT_EQ(At(s, 100, 201), 0);
+  EXPECT_EQ(At(s, 100, 197), 0);
+  EXPECT_EQ(At(s, 103, 200), 0);
+}
+
+TEST_F(DrawingArea, DrawImageGoesDownInScreenForm) {
+  s.SetWindow(0, 0, 500, 479, false);
+  ASSERT_TRUE(s.DrawImage(100, 200, kBead));
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(At(s, 100 + c, 200 + r), kBead.pixels[r * 3 + c]);
+  s.ResetWindow();  // plain pixels, also downwards
+  ASSERT_TRUE(s.DrawImage(10, 10, kBead));
+  EXPECT_EQ(At(s, 10, 10), 8);
+  EXPECT_EQ(At(s, 12, 12), 0);
+}
+
+TEST_F(DrawingArea, DrawImageRefusesWhenAnyPixelIsOutside) {
+  struct Case { bool y_up; double x, y; bool fits; } cases[] = {
+      {true, 498, 279, true},  {true, 499, 279, false}, {true, 500, 279, false},
+      {true, 100, 477, true},  {true, 100, 478, false}, {true, 100, 479, false},  // rows 2, 1, 0
+      {true, 100, 0, true},    {true, -1, 100, false},
+      {false, 100, 477, true}, {false, 100, 478, false}, {false, 100, 0, true},
+      {false, 498, 0, true},   {false, 499, 0, false},
+  };
+  for (const Case& c : cases) {
+    s.ClearViewport();
+    s.SetWindow(0, 0, 500, 479, c.y_up);
+    const std::vector<uint8_t> before = Page(s);
+    EXPECT_EQ(s.DrawImage(c.x, c.y, kBead), c.fits) << c.y_up << " " << c.x << "," << c.y;
+    if (!c.fits) EXPECT_EQ(Page(s), before) << c.y_up << " " << c.x << "," << c.y;
+  }
+}
+
+TEST_F(DrawingArea, CopyImageRowsTopDown) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) Put(s, 30 + c, 40 + r, kBead.pixels[r * 3 + c]);
+  Image copy = s.CopyImage(32, 42, 30, 40);  // corners in either order
+  EXPECT_EQ(copy.width, 3);
+  EXPECT_EQ(copy.height, 3);
+  EXPECT_EQ(copy.pixels, kBead.pixels);
+
+  s.SetWindow(0, 0, 500, 479, true);  // y up: the same pixels, still top row first
+  copy = s.CopyImage(30, 479 - 40, 32, 479 - 42);
+  EXPECT_EQ(copy.pixels, kBead.pixels);
+
+  EXPECT_EQ(s.CopyImage(499, 0, 501, 2).width, 0);  // partly outside: nothing
+}
+
+TEST(Screen, TwoPagesDrawHidden) {
+  Screen s;
+  s.SetMode(ScreenMode::Vga640x350x2);
+  EXPECT_EQ(s.height(), 350);
+  s.SetPages(1, 0);
+  s.SetPixel(3, 0, 13);
+  EXPECT_EQ(s.ReadPixel(3, 0), 13);
+  EXPECT_EQ(s.shown_pixels()[3], 0);
+  EXPECT_EQ(s.CopyImage(3, 0, 3, 0).pixels, std::vector<uint8_t>{13});
+  s.SetPages(1, 1);
+  EXPECT_EQ(s.shown_pixels()[3], 13);
+  s.SetPages(0, 0);
+  EXPECT_EQ(s.ReadPixel(3, 0), 0);
+  s.SetMode(ScreenMode::Vga640x480);
+  EXPECT_EQ(s.ReadPixel(3, 0), 0);
+  s.SetPages(1, 1);  // one page only in this mode: refused
+  EXPECT_EQ(s.drawing_pixels(), s.shown_pixels());
+  EXPECT_EQ(s.text_rows(), 30);
+  EXPECT_EQ(s.height(), 480);
+}
+
+TEST(Screen, CircleIsRoundInPixelsWithRadiusInXUnits) {
+  Screen s;
+  s.SetMode(ScreenMode::Vga640x480);
+  s.SetViewport(0, 0, 100, 100);
+  s.SetWindow(0, 0, 50, 25, true);  // 2 pixels per x unit, 4 per y unit
+  s.Circle(25, 12.5, 5, 14);        // centre pixel (50, 50), pixel radius 10
+  for (auto [x, y] : {std::pair{60, 50}, {40, 50}, {50, 40}, {50, 60}}) EXPECT_EQ(At(s, x, y), 14) << x << "," << y;
+  for (auto [x, y] : {std::pair{61, 50}, {59, 50}, {50, 61}, {50, 39}, {50, 50}}) EXPECT_EQ(At(s, x, y), 0) << x << "," << y;
+  int ring = 0;
+  for (int y = 0; y < 101; ++y)
+    for (int x = 0; x < 101; ++x)
+      if (At(s, x, y) == 14) {
+        ++ring;
+        const double d = std::hypot(x - 50, y - 50);
+        EXPECT_NEAR(d, 10, 0.75) << x << "," << y;
+      }
+  EXPECT_GT(ring, 50);
+
+  s.Circle(0, 0, 10, 6);  // centre at the bottom left corner: clipped
+  EXPECT_EQ(At(s, 20, 100), 6);
+  EXPECT_EQ(At(s, 0, 80), 6);
+  EXPECT_EQ(At(s, 101, 100), 0);
+}
+
+// Checks a text cell against a glyph: ink in colour, the rest of the cell 0.
+template <size_t H>
+void ExpectGlyph(Screen& s, int row, int col, const std::array<uint8_t, H>& glyph, int colour) {
+  for (int line = 0; line < int(H); ++line)
+    for (int b = 0; b < 8; ++b) {
+      const int want = (glyph[line] & (0x80 >> b)) ? colour : 0;
+      ASSERT_EQ(At(s, (col - 1) * 8 + b, (row - 1) * int(H) + line), want)
+          << "row " << row << " col " << col << " line " << line << " bit " << b;
+    }
+}
+
+TEST(ScreenText, ThirtyRowGridUses8x16Cells) {
+  Screen s;
+  s.SetMode(ScreenMode::Vga640x480);
+  s.SetViewport(0, 0, 9, 9);  // text is not clipped by the viewport
+  Put(s, 33, 33, 5);          // the whole cell is repainted
+  s.SetTextColour(12);
+  s.Locate(3, 5);
+  s.Print("A", false);
+  ExpectGlyph(s, 3, 5, kFont8x16['A'], 12);
+  EXPECT_EQ(s.CellCode(3, 5), 'A');
+  EXPECT_EQ(s.CellCode(3, 6), -1);
+  s.Print("B", true);
+  ExpectGlyph(s, 3, 6, kFont8x16['B'], 12);
+  s.Print("C", false);
+  ExpectGlyph(s, 4, 1, kFont8x16['C'], 12);
+}
+
+TEST(ScreenText, SixtyRowGridUses8x8Cells) {
+  Screen s;
+  s.SetMode(ScreenMode::Vga640x480);
+  s.SetTextRows(60);
+  EXPECT_EQ(s.text_rows(), 60);
+  s.SetTextColour(1);
+  s.Locate(49, 65);
+  s.Print("\xDC", false);  // lower-half block: rows 388..391 ink, 384..387 blank
+  for (int y = 384; y < 392; ++y)
+    for (int x = 512; x < 520; ++x) EXPECT_EQ(At(s, x, y), y >= 388 ? 1 : 0) << x << "," << y;
+  EXPECT_EQ(At(s, 520, 390), 0);
+  s.SetTextColour(15);
+  s.Print("\x18\x19", false);
+  ExpectGlyph(s, 49, 66, kFont8x8[24], 15);
+  ExpectGlyph(s, 49, 67, kFont8x8[25], 15);
+  s.Locate(60, 80);
+  s.Print("Z", false);
+  ExpectGlyph(s, 60, 80, kFont8x8['Z'], 15);
+}
+
+TEST(ScreenText, SameRowCountIsANoOpAChangeClears) {
+  Screen s;
+  s.SetMode(ScreenMode::Vga640x480);
+  s.SetTextRows(60);
+  s.Locate(2, 2);
+  s.Print("x", false);
+  s.SetPixel(300, 300, 4);
+  s.SetTextRows(60);
+  EXPECT_EQ(s.CellCode(2, 2), 'x');
+  EXPECT_EQ(s.ReadPixel(300, 300), 4);
+  s.SetTextRows(30);
+  EXPECT_EQ(s.text_rows(), 30);
+  EXPECT_EQ(s.CellCode(2, 2), -1);
+  EXPECT_EQ(s.ReadPixel(300, 300), 0);
+}
+
+TEST(ScreenText, CursorWrapsAndStaysOnTheLastRow) {
+  Screen s;
+  s.SetMode(ScreenMode::Vga640x480);
+  s.Locate(1, 79);
+  s.Print("abc", false);
+  EXPECT_EQ(s.CellCode(1, 79), 'a');
+  EXPECT_EQ(s.CellCode(1, 80), 'b');
+  EXPECT_EQ(s.CellCode(2, 1), 'c');
+  s.Locate(30, 80);
+  s.Print("xy", true);
+  s.Print("z", false);
+  EXPECT_EQ(s.CellCode(30, 80), 'x');
+  EXPECT_EQ(s.CellCode(30, 1), 'z');  // y was written there, then z over it
+  s.Locate(31, 1);                    // off the grid: the cursor stays
+  s.Print("q", false);
+  EXPECT_EQ(s.CellCode(30, 2), 'q');
+}
+
+TEST(ScreenText, TextDumpAndClearedRegions) {
+  Screen s;
+  s.SetMode(ScreenMode::Vga640x480);
+  s.SetTextRows(60);
+  s.Locate(1, 1);
+  s.Print("Hi \xDC\x18", false);
+  s.Print(std::string_view("\0x", 2), false);
+  s.Locate(60, 80);
+  s.Print("\xB2", false);
+  s.Locate(10, 1);
+  s.Print("gone", false);
+  s.Locate(10, 63);
+  s.Print("kept", false);  // columns 63..66: pixel columns 496..527, not wholly inside
+  s.SetViewport(0, 72, 500, 479);
+  s.ClearViewport();
+
+  const Snapshot snap = s.Capture();
+  EXPECT_EQ(snap.rows, 60);
+  const std::string dump = snap.TextDump();
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = dump.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(dump.substr(start, end - start));
+  ASSERT_EQ(lines.size(), 60u);
+  EXPECT_EQ(lines[0], "Hi \u2584\u2191 x" + std::string(73, ' '));
+  EXPECT_EQ(lines[9], std::string(62, ' ') + "kept" + std::string(14, ' '));
+  EXPECT_EQ(lines[59], std::string(79, ' ') + "\u2593");
+  EXPECT_EQ(lines[30], std::string(80, ' '));
+}
+
+TEST(Screen, LeavingGraphicsKeepsTheLastScreen) {
+  Screen s;
+  EXPECT_EQ(s.LastGraphics().height, 400);  // none left yet: the screen now
+  s.SetMode(ScreenMode::Vga640x480);
+  s.SetPixel(7, 8, 11);
+  s.Locate(2, 3);
+  s.Print("K", false);
+  s.SetMode(ScreenMode::Text80x25);
+  EXPECT_EQ(s.ReadPixel(7, 8), 0);
+  EXPECT_EQ(s.CellCode(2, 3), -1);
+  const Snapshot last = s.LastGraphics();
+  EXPECT_EQ(last.height, 480);
+  EXPECT_EQ(last.pixels[8 * 640 + 7], 11);
+  EXPECT_EQ(last.cells[1 * 80 + 2], 'K');
+  EXPECT_EQ(s.text_colour(), 15);
+}
+
+TEST(Screen, ModeResetsViewportWindowAndColour) {
+  Screen s;
+  s.SetMode(ScreenMode::Vga640x480);
+  s.SetViewport(100, 100, 200, 200);
+  s.SetWindow(0, 0, 1, 1, true);
+  s.SetTextColour(3);
+  s.SetMode(ScreenMode::Vga640x480);
+  EXPECT_EQ(s.text_colour(), 15);
+  s.SetPixel(639, 479, 2);
+  EXPECT_EQ(At(s, 639, 479), 2);
+}
+
+}  // namespace
+}  // namespace qel::platform
