@@ -10,10 +10,15 @@
 namespace qel::platform {
 namespace {
 
+// Failures are reported by the return value; libpng's own messages on standard error would only
+// repeat them.
+[[noreturn]] void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void Ignore(png_structp, png_const_charp) {}
+
 // libpng reports errors by longjmp: these functions keep only plain locals between setjmp and the
 // calls that may jump, so nothing with a destructor is skipped.
 bool WriteRows(std::FILE* file, int width, int height, png_bytep* rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -39,7 +44,7 @@ bool WriteRows(std::FILE* file, int width, int height, png_bytep* rows) {
 
 // Reads an indexed image, one byte per pixel, into *pixels.
 bool ReadIndexed(std::FILE* file, std::vector<uint8_t>* pixels, int* width, int* height) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {

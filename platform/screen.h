@@ -57,13 +57,16 @@ class Screen {
   int height() const { return height_; }
 
   // --- Viewport and window --------------------------------------------------------------
-  // Viewport in absolute pixels (inclusive). Coordinates become relative to its top left.
+  // Viewport in absolute pixels (inclusive). Coordinates become relative to its top left; a
+  // logical window in force is fitted to the new viewport. Corners in either order; the part off
+  // the screen is cut, and one wholly off it is refused.
   void SetViewport(int x1, int y1, int x2, int y2);
   void ResetViewport();  // the whole screen
   void ClearViewport();  // to colour 0; blanks text cells wholly inside it
   void ClearScreen();    // whole drawing page to 0, all text cells blank, cursor home
   // Logical window over the viewport: (x1,y1) maps to the viewport's left edge and (x2,y2) to its
   // right edge; y_up puts y2 at the top (the plot form), otherwise y1 at the top (screen form).
+  // Corners in either order; an empty or non-finite window is refused (the old one stays).
   void SetWindow(double x1, double y1, double x2, double y2, bool y_up);
   void ResetWindow();  // plain pixel coordinates relative to the viewport
 
@@ -96,8 +99,9 @@ class Screen {
   // --- Text -----------------------------------------------------------------------------
   void SetTextColour(int colour) { text_colour_ = colour & 15; }
   int text_colour() const { return text_colour_; }
-  void Locate(int row, int column);  // from 1
-  // Writes code page 437 bytes at the cursor; end_line moves to column 1 of the next row.
+  void Locate(int row, int column);  // from 1; a place off the grid is ignored
+  // Writes code page 437 bytes at the cursor (every code a glyph); end_line moves to column 1 of
+  // the next row. Past column 80 the text wraps; on the last row it goes on there, no scrolling.
   void Print(std::string_view cp437, bool end_line);
 
   // --- Output for backends and dumps ------------------------------------------------------

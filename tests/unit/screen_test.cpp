@@ -82,8 +82,9 @@ TEST(Screen, ClippingAndReadOutsideViewport) {
   s.Box(-5, -5, 5, 5, 2);  // only the parts inside are drawn
   EXPECT_EQ(At(s, 15, 20), 2);
   EXPECT_EQ(At(s, 15, 25), 2);
-  EXPECT_EQ(At(s, 10, 25), 0);
-  EXPECT_EQ(At(s, 9, 15), 0);
+  EXPECT_EQ(At(s, 10, 25), 2);
+  EXPECT_EQ(At(s, 11, 21), 0);  // the left and top edges lie outside
+  EXPECT_EQ(At(s, 9, 25), 0);
 }
 
 TEST(Screen, NonFiniteAndHugeCoordinatesDoNothing) {
@@ -211,7 +212,9 @@ TEST_F(DrawingArea, DrawImageRefusesWhenAnyPixelIsOutside) {
     s.SetWindow(0, 0, 500, 479, c.y_up);
     const std::vector<uint8_t> before = Page(s);
     EXPECT_EQ(s.DrawImage(c.x, c.y, kBead), c.fits) << c.y_up << " " << c.x << "," << c.y;
-    if (!c.fits) EXPECT_EQ(Page(s), before) << c.y_up << " " << c.x << "," << c.y;
+    if (!c.fits) {
+      EXPECT_EQ(Page(s), before) << c.y_up << " " << c.x << "," << c.y;
+    }
   }
 }
 
@@ -272,7 +275,7 @@ TEST(Screen, CircleIsRoundInPixelsWithRadiusInXUnits) {
   s.Circle(0, 0, 10, 6);  // centre at the bottom left corner: clipped
   EXPECT_EQ(At(s, 20, 100), 6);
   EXPECT_EQ(At(s, 0, 80), 6);
-  EXPECT_EQ(At(s, 101, 100), 0);
+  EXPECT_EQ(At(s, 0, 120), 0);  // below the viewport
 }
 
 // Checks a text cell against a glyph: ink in colour, the rest of the cell 0.
