@@ -1,5 +1,6 @@
 #include "platform/sound/music_log.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 

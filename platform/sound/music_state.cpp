@@ -7,7 +7,7 @@ namespace {
 
 // The top octave in whole hertz, C to B; lower octaves halve it.
 constexpr std::array<double, 12> kTopOctave_hz{4186, 4435, 4699, 4978, 5274, 5588,
-                                                5920, 6272, 6645, 7040, 7459, 7902};
+                                               5920, 6272, 6645, 7040, 7459, 7902};
 constexpr int kOctaves = 7;
 
 }  // namespace
@@ -47,8 +47,8 @@ std::vector<NoteEvent> ApplyMusic(MusicState& state, std::span<const MusicComman
         if (c.value == 0) {
           notes.push_back({0, 0, total_s});
         } else {
-          notes.push_back({NoteFrequency_hz(c.value), total_s * SoundFraction(state.articulation),
-                           total_s});
+          notes.push_back(
+              {NoteFrequency_hz(c.value), total_s * SoundFraction(state.articulation), total_s});
         }
         break;
       }

@@ -89,7 +89,8 @@ MusicParse ParseMusicString(std::string_view music) {
           break;
         }
       }
-      if (!found) return Refuse(std::string("unknown command M") + (mode ? std::string(1, mode) : ""));
+      if (!found)
+        return Refuse(std::string("unknown command M") + (mode ? std::string(1, mode) : ""));
       continue;
     }
     const NumberCommand* command = nullptr;

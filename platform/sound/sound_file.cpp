@@ -23,7 +23,8 @@ constexpr std::array<Ending, 3> kEndings{{
 bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
   if (text.size() < ending.size()) return false;
   return std::equal(ending.begin(), ending.end(), text.end() - ending.size(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
   });
 }
 
@@ -53,7 +54,10 @@ bool SoundFile::Open(const std::string& path, int rate_hz) {
     return false;
   }
   // A WAV header kept current means a run that is cut short still leaves a playable file.
-  sf_command(f, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+  // (Only WAV: the Ogg writer loses its frame count under this setting.)
+  if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV) {
+    sf_command(f, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+  }
   file_ = f;
   path_ = path;
   written_ = 0;

@@ -13,6 +13,10 @@ constexpr int kFracBits = 32 - kTableBits;
 constexpr uint32_t kFracMask = (1u << kFracBits) - 1;
 constexpr float kFracScale = 1.0f / static_cast<float>(1u << kFracBits);
 
+int64_t SamplePosition(double t_s) {
+  return static_cast<int64_t>(std::llround(t_s * Synthesizer::kRate_hz));
+}
+
 double Finite(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
 
 int16_t ToSample(float v) {
@@ -21,8 +25,8 @@ int16_t ToSample(float v) {
 
 // Raised-cosine gain for the i-th sample from an edge of a fade lasting ramp samples.
 float RampGain(int64_t i, int64_t ramp) {
-  return static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) /
-                                                 static_cast<double>(ramp)));
+  return static_cast<float>(
+      0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(ramp)));
 }
 
 }  // namespace
@@ -78,18 +82,19 @@ void Synthesizer::RenderTone(double freq_hz, int16_t* out, int64_t count) {
   }
 }
 
-void Synthesizer::Render(double freq_hz, double sound_s, double total_s,
-                         std::vector<int16_t>& out) {
+int64_t Synthesizer::Render(double freq_hz, double sound_s, double total_s,
+                            std::vector<int16_t>& out) {
   total_s = Finite(total_s);
   sound_s = std::min(Finite(sound_s), total_s);
   const double start_s = time_s_;
   time_s_ = start_s + total_s;
-  const int64_t end = std::llround(time_s_ * kRate_hz);
-  const int64_t sound_end = std::clamp(std::llround((start_s + sound_s) * kRate_hz), samples_, end);
+  const int64_t end = SamplePosition(time_s_);
+  const int64_t sound_end = std::clamp(SamplePosition(start_s + sound_s), samples_, end);
   const int64_t sound_count = sound_end - samples_;
   out.assign(static_cast<size_t>(end - samples_), 0);
   RenderTone(freq_hz, out.data(), sound_count);
   samples_ = end;
+  return sound_count;
 }
 
 }  // namespace qel::platform

@@ -14,15 +14,16 @@ namespace qel::platform {
 class Synthesizer {
  public:
   static constexpr int kRate_hz = 44100;
-  static constexpr double kAmplitude = 6000;     // a square of +-kAmplitude: moderate, no clipping
+  static constexpr double kAmplitude = 6000;  // a square of +-kAmplitude: moderate, no clipping
   static constexpr double kTopHarmonic_hz = 20000;  // harmonics at or above this are left out
-  static constexpr int kRampSamples = 88;        // 2 ms fade at each edge of a sound
-  static constexpr int kTableSize = 4096;        // one period; a power of two
+  static constexpr int kRampSamples = 88;           // 2 ms fade at each edge of a sound
+  static constexpr int kTableSize = 4096;           // one period; a power of two
   static constexpr int kMaxHarmonics = kTableSize / 8;
 
   // Replaces out with one sound: freq_hz for sound_s seconds, then silence up to total_s, placed
   // after everything rendered so far. A frequency of 0 (or with no harmonic in the band) is silent.
-  void Render(double freq_hz, double sound_s, double total_s, std::vector<int16_t>& out);
+  // Returns how many of the samples belong to the sounding part.
+  int64_t Render(double freq_hz, double sound_s, double total_s, std::vector<int16_t>& out);
 
   double time_s() const { return time_s_; }
   int64_t samples() const { return samples_; }

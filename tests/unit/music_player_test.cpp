@@ -1,0 +1,300 @@
+// The music-string player end to end against a recording output: what reaches the output, the
+// music log, and the sound file.
+#include "platform/sound/music_player.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/sound/sound_file.h"
+
+namespace qel::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records every sound and moves its own clock on by each sound's duration, as headless does.
+class TestOutput : public SoundOutput {
+ public:
+  struct Call {
+    size_t first, count;  // in all
+    double start_s, duration_s;
+  };
+  void Play(std::span<const int16_t> samples, double duration_s) override {
+    calls.push_back({all.size(), samples.size(), now_s, duration_s});
+    all.insert(all.end(), samples.begin(), samples.end());
+    now_s += duration_s;
+  }
+  double NowSeconds() const override { return now_s; }
+  std::vector<int16_t> Samples(const Call& c) const {
+    return {all.begin() + static_cast<long>(c.first),
+            all.begin() + static_cast<long>(c.first + c.count)};
+  }
+
+  std::vector<int16_t> all;
+  std::vector<Call> calls;
+  double now_s = 0;
+};
+
+// Frequency with the most energy among candidates, by Goertzel.
+double Power(const std::vector<int16_t>& x, double freq_hz) {
+  const double coeff = 2 * std::cos(2 * std::numbers::pi * freq_hz / kSampleRate_hz);
+  double s1 = 0, s2 = 0;
+  for (int16_t v : x) {
+    const double s0 = v + coeff * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - coeff * s1 * s2;
+}
+
+bool AllZero(const std::vector<int16_t>& x, size_t from, size_t to) {
+  return std::all_of(x.begin() + static_cast<long>(from), x.begin() + static_cast<long>(to),
+                     [](int16_t v) { return v == 0; });
+}
+
+int64_t SampleAt(double t_s) { return std::llround(t_s * kSampleRate_hz); }
+
+class MusicPlayerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        fs::temp_directory_path() / ("music_player_test_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path dir_;
+  TestOutput out_;
+};
+
+TEST_F(MusicPlayerTest, StartStateIsAQuarterAtTempo120Normal) {
+  MusicPlayer player(out_, {});
+  ASSERT_TRUE(player.Play("n=34"));
+  ASSERT_EQ(out_.calls.size(), 1u);
+  EXPECT_DOUBLE_EQ(out_.calls[0].duration_s, 0.5);
+  ASSERT_EQ(out_.calls[0].count, 22050u);
+  const std::vector<int16_t> s = out_.Samples(out_.calls[0]);
+  EXPECT_TRUE(AllZero(s, 19294, s.size()));  // silent after 7/8 of the length
+  EXPECT_FALSE(AllZero(s, 19000, 19294));
+  EXPECT_GT(Power(s, 440), 1000 * Power(s, 466.16));
+}
+
+TEST_F(MusicPlayerTest, TheProgramsStartStringsThenNotes) {
+  MusicPlayer player(out_, {});
+  EXPECT_TRUE(player.Play("T =120"));
+  EXPECT_TRUE(player.Play("MF L16 mn"));
+  EXPECT_TRUE(out_.calls.empty());  // state only
+  EXPECT_TRUE(player.Play("n=46"));
+  EXPECT_TRUE(player.Play("n=0"));
+  EXPECT_TRUE(player.Play("l48"));
+  EXPECT_TRUE(player.Play("n=84"));
+  ASSERT_EQ(out_.calls.size(), 3u);
+  EXPECT_DOUBLE_EQ(out_.calls[0].duration_s, 0.125);
+  EXPECT_EQ(out_.calls[0].count, 5513u);  // 5512.5 rounded, the half carried on
+  EXPECT_DOUBLE_EQ(out_.calls[1].duration_s, 0.125);
+  EXPECT_EQ(out_.calls[1].count, 5512u);
+  EXPECT_TRUE(AllZero(out_.Samples(out_.calls[1]), 0, 5512));  // a rest
+  EXPECT_DOUBLE_EQ(out_.calls[2].duration_s, 240.0 / (120 * 48));
+  EXPECT_EQ(out_.all.size(), static_cast<size_t>(SampleAt(0.25 + 240.0 / 5760)));
+}
+
+TEST_F(MusicPlayerTest, EachNoteOfAStringIsOnePlay) {
+  MusicPlayer player(out_, {});
+  ASSERT_TRUE(player.Play("L16 n=34 n=0 n=46"));
+  ASSERT_EQ(out_.calls.size(), 3u);
+  for (const auto& c : out_.calls) EXPECT_DOUBLE_EQ(c.duration_s, 0.125);
+  EXPECT_GT(Power(out_.Samples(out_.calls[2]), 880),
+            1000 * Power(out_.Samples(out_.calls[2]), 440));
+}
+
+TEST_F(MusicPlayerTest, ARefusedStringPlaysNothingAndChangesNothing) {
+  MusicPlayer player(out_, {});
+  ASSERT_TRUE(player.Play("l8 T=60 ms"));
+  for (const char* bad : {"l16 T=200 ml n=85", "n=85", "L0 n=1", "ml X", "T=20 n=1", "n=-1"}) {
+    EXPECT_FALSE(player.Play(bad)) << bad;
+  }
+  EXPECT_TRUE(out_.calls.empty());
+  ASSERT_TRUE(player.Play("n=34"));
+  ASSERT_EQ(out_.calls.size(), 1u);
+  // Still an eighth at 60 (0.5 s), staccato (3/4 sounding).
+  EXPECT_DOUBLE_EQ(out_.calls[0].duration_s, 0.5);
+  const std::vector<int16_t> s = out_.Samples(out_.calls[0]);
+  EXPECT_TRUE(AllZero(s, 16538, s.size()));
+  EXPECT_FALSE(AllZero(s, 16300, 16538));
+}
+
+TEST_F(MusicPlayerTest, ToneLastsItsTicks) {
+  MusicPlayer player(out_, {});
+  player.Tone(1000, 0.1);
+  player.Tone(15000, 18.2);
+  ASSERT_EQ(out_.calls.size(), 2u);
+  EXPECT_DOUBLE_EQ(out_.calls[0].duration_s, 0.1 / 18.2);
+  EXPECT_EQ(out_.calls[0].count, 242u);
+  EXPECT_DOUBLE_EQ(out_.calls[1].duration_s, 1.0);
+  const std::vector<int16_t> s = out_.Samples(out_.calls[1]);
+  EXPECT_GT(Power(s, 15000), 1e6 * Power(s, 900));     // 900 Hz: where 3 x 15000 would fold
+  EXPECT_FALSE(AllZero(s, s.size() - 200, s.size()));  // a tone sounds to its end
+}
+
+TEST_F(MusicPlayerTest, LogLinesGoToTheFileAndTheListener) {
+  const std::string log = Path("music.log");
+  std::vector<std::string> heard;
+  {
+    MusicPlayer player(out_, {"", log});
+    player.SetListener([&](const std::string& line) { heard.push_back(line); });
+    player.Play("T =120");
+    player.Play("MF L16 mn");
+    player.Play("n=46");
+    out_.now_s += 0.0001;  // time passing between strings, as keyboard reads do
+    player.Play("n=90");
+    player.Tone(1000, 0.1);
+    player.Tone(1500.5, 2);
+    player.Play("l16");
+    // Written as it goes: all there before the end of the run.
+    EXPECT_EQ(Read(log),
+              "0.000000 T =120\n"
+              "0.000000 MF L16 mn\n"
+              "0.000000 n=46\n"
+              "0.125100 n=90 refused\n"
+              "0.125100 tone 1000 0.1\n"
+              "0.130595 tone 1500.5 2\n"
+              "0.240485 l16\n");
+    player.Finish();
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{"T =120", "MF L16 mn", "n=46", "n=90 refused",
+                                             "tone 1000 0.1", "tone 1500.5 2", "l16"}));
+}
+
+struct SoundRead {
+  SF_INFO info{};
+  std::vector<int16_t> samples;
+  bool ok = false;
+};
+
+SoundRead ReadSound(const std::string& path) {
+  SoundRead r;
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &r.info);
+  if (!f) return r;
+  r.samples.resize(static_cast<size_t>(r.info.frames));
+  r.ok = sf_read_short(f, r.samples.data(), r.info.frames) == r.info.frames;
+  sf_close(f);
+  return r;
+}
+
+TEST_F(MusicPlayerTest, WavHoldsTheNotesAtTheirTimes) {
+  const std::string wav = Path("run.wav");
+  {
+    MusicPlayer player(out_, {wav, ""});
+    out_.now_s = 0.3;  // the first note comes after some silence
+    player.Play("T =120");
+    player.Play("MF L16 mn");
+    player.Play("n=46");
+    player.Play("n=34");
+    out_.now_s += 1.0 / 3;  // a pause
+    player.Play("ml l8 n=60");
+    player.Tone(1000, 0.1);
+    out_.now_s += 0.2;
+    player.Finish();
+  }
+  const SoundRead r = ReadSound(wav);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  EXPECT_EQ(r.info.samplerate, 44100);
+  EXPECT_EQ(r.info.channels, 1);
+  ASSERT_EQ(r.info.frames, SampleAt(out_.now_s));  // as long as the run
+  ASSERT_EQ(out_.calls.size(), 4u);
+  size_t end_of_last = 0;
+  for (const auto& c : out_.calls) {
+    const auto at = static_cast<size_t>(SampleAt(c.start_s));
+    EXPECT_TRUE(AllZero(r.samples, end_of_last, at)) << c.start_s;
+    const std::vector<int16_t> in_file(r.samples.begin() + static_cast<long>(at),
+                                       r.samples.begin() + static_cast<long>(at + c.count));
+    EXPECT_EQ(in_file, out_.Samples(c)) << "sound at " << c.start_s;
+    end_of_last = at + c.count;
+  }
+  EXPECT_TRUE(AllZero(r.samples, end_of_last, r.samples.size()));
+  EXPECT_EQ(SampleAt(out_.calls[0].start_s), 13230);
+  EXPECT_EQ(SampleAt(out_.calls[2].start_s), SampleAt(0.3 + 0.25 + 1.0 / 3));
+}
+
+TEST_F(MusicPlayerTest, SoundFileFormatFollowsTheEnding) {
+  struct Row {
+    std::string name;
+    int major;
+  };
+  for (const Row& row :
+       {Row{"a.wav", SF_FORMAT_WAV}, Row{"b.WAV", SF_FORMAT_WAV}, Row{"c.flac", SF_FORMAT_FLAC},
+        Row{"d.ogg", SF_FORMAT_OGG}, Row{"e.snd", SF_FORMAT_WAV}, Row{"noending", SF_FORMAT_WAV}}) {
+    TestOutput out;
+    {
+      MusicPlayer player(out, {Path(row.name), ""});
+      player.Play("n=34");
+      out.now_s += 0.5;
+      player.Finish();
+    }
+    const SoundRead r = ReadSound(Path(row.name));
+    ASSERT_TRUE(r.ok) << row.name;
+    EXPECT_EQ(r.info.format & SF_FORMAT_TYPEMASK, row.major) << row.name;
+    ASSERT_EQ(r.info.frames, SampleAt(1.0)) << row.name;
+    // Even through a lossy encoding the note is there at its pitch, then silence.
+    const std::vector<int16_t> note(r.samples.begin() + 1000, r.samples.begin() + 19000);
+    EXPECT_GT(Power(note, 440), 100 * Power(note, 523.25)) << row.name;
+    const std::vector<int16_t> rest(r.samples.begin() + 30000, r.samples.end());
+    EXPECT_LT(Power(rest, 440), 1e-6 * Power(note, 440)) << row.name;
+  }
+}
+
+TEST_F(MusicPlayerTest, FilesThatCannotBeWrittenAreReportedAndTheRunGoesOn) {
+  testing::internal::CaptureStderr();
+  MusicPlayer player(out_, {Path("no/such/dir/run.wav"), Path("no/such/dir/music.log")});
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+  EXPECT_NE(err.find("run.wav"), std::string::npos) << err;
+  EXPECT_NE(err.find("music.log"), std::string::npos) << err;
+  EXPECT_TRUE(player.Play("n=34"));
+  player.Tone(1000, 1);
+  player.Finish();
+  EXPECT_EQ(out_.calls.size(), 2u);
+}
+
+TEST(SoundFileWriter, PadsToAPositionAndWritesAfterIt) {
+  const std::string path =
+      (fs::temp_directory_path() / ("sound_file_" + std::to_string(::getpid()) + ".wav")).string();
+  {
+    SoundFile f;
+    ASSERT_TRUE(f.Open(path, 44100));
+    f.PadTo(10000);
+    const std::vector<int16_t> ones(100, 1);
+    f.Write(ones);
+    f.PadTo(50);  // already past: nothing
+    EXPECT_EQ(f.samples_written(), 10100);
+  }  // closing on destruction keeps what was written
+  const SoundRead r = ReadSound(path);
+  fs::remove(path);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.samples.size(), 10100u);
+  EXPECT_TRUE(AllZero(r.samples, 0, 10000));
+  EXPECT_TRUE(
+      std::all_of(r.samples.begin() + 10000, r.samples.end(), [](int16_t v) { return v == 1; }));
+}
+
+}  // namespace
+}  // namespace qel::platform
