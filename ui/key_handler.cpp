@@ -1,0 +1,244 @@
+#include "ui/key_handler.h"
+
+#include <algorithm>
+#include <string>
+
+#include "frame/program.h"
+#include "music/midi_writer.h"
+#include "ui/number_text.h"
+#include "ui/panel.h"
+#include "ui/status_lines.h"
+
+namespace qel {
+
+namespace {
+
+using platform::KeyText;
+
+constexpr int kMinTempo = 40, kMaxTempo = 250;
+constexpr int kMinOffset = -12, kMaxOffset = 24;
+constexpr int kMinCf = 1, kMaxCf = 1000;
+constexpr int kScales = 21;
+
+void Toggle(int16_t& flag) { flag = flag == 0 ? 1 : 0; }
+
+// Steps first, then clamps: limits never wrap.
+void Step(int16_t& value, int step, int low, int high) {
+  value = static_cast<int16_t>(std::clamp(value + step, low, high));
+}
+
+void StepTempo(Program& p, int step) {
+  Step(p.state.Tempo, step, kMinTempo, kMaxTempo);
+  p.sys.music().Play("T =" + std::to_string(p.state.Tempo));
+}
+
+void StepScale(Program& p, int step) {
+  int16_t& scale = p.state.Scale;
+  scale = static_cast<int16_t>(scale + step);
+  if (scale > kScales) scale = 1;
+  if (scale < 1) scale = kScales;
+}
+
+void SetStyle(Program& p, const char* text, const char* music) {
+  p.state.StyleText = text;
+  p.sys.music().Play(music);
+}
+
+void ChooseGenerator(Program& p, int number) {
+  p.state.GeneratorNo = static_cast<int16_t>(number);
+  p.state.StopFlag = 1;
+  p.state.ContinueFlag = 1;
+}
+
+void NextDrawing(Program& p) {
+  p.state.StopFlag = 1;
+  p.state.ContinueFlag = 1;
+}
+
+void Redraw(Program& p) {
+  DrawPanel(p, p.state.Range);
+  p.state.RestartFlag = 1;
+}
+
+void SetSym(Program& p, int sym) {
+  p.state.Sym = static_cast<int16_t>(sym);
+  Redraw(p);
+}
+
+void ToggleRhythm(Program& p) {
+  ProgramState& s = p.state;
+  if (s.Rhythm == 2) {
+    s.Rhythm = 3;
+    s.MeterText = "Triple";
+    p.sys.music().Play("l24");
+  } else {
+    s.Rhythm = 2;
+    s.MeterText = "Double";
+    p.sys.music().Play("l16");
+  }
+}
+
+void ToggleTexture(Program& p) {
+  ProgramState& s = p.state;
+  Toggle(s.TextureOn);
+  s.TextureText = s.TextureOn == 1 ? "Yes" : "No ";
+}
+
+void ToggleMidi(Program& p) {
+  ProgramState& s = p.state;
+  if (s.MidiOn == 0) {
+    s.MidiOn = 1;
+    // The track title: the whole caption field, trailing blanks included.
+    const std::string title = s.Caption.str() + "Compression Factor =" + NumberText(s.CF);
+    const std::string scale_name =
+        s.Scale >= 1 && s.Scale <= kScales ? s.ScaleName[s.Scale] : std::string();
+    s.MidiFileNo = MidiOpen(p, s.MidiFileNo, scale_name, title);
+  } else {
+    s.MidiOn = 0;
+    MidiClose(p);
+  }
+}
+
+void Quit(Program& p) {
+  p.state.StopFlag = 1;
+  p.state.ContinueFlag = 0;
+}
+
+void Escape(Program& p) {
+  Quit(p);
+  MidiClose(p);  // does nothing when no file is open
+  p.state.MidiOn = 0;
+}
+
+void WriteMidiMarkNow(Program& p) { WriteMidiMark(p, p.state.MidiOn == 1); }
+
+void WriteBeginMessage(Program& p) {
+  p.screen().Locate(15, 15);
+  p.screen().Print("Hit any key to start from the begining", false);
+}
+
+enum class Kind { Extended, Char };
+// What follows the row's effect and feedback: nothing, or (key B) wait for a key, clear and
+// restart the drawing, and handle that key as a command of its own.
+enum class Then { Done, BeginAgainWithNextKey };
+
+struct Command {
+  Kind kind;
+  uint8_t first, last;  // the codes this row answers (scan codes, or upper-cased characters)
+  const char* key;
+  void (*effect)(Program& p, int n);  // n: 1 for the first code of the row, 2 for the next...
+  void (*feedback)(Program& p);       // the line it rewrites, or nullptr
+  Then then = Then::Done;
+};
+
+constexpr Command Ext(uint8_t first, uint8_t last, const char* key, void (*effect)(Program&, int),
+                      void (*feedback)(Program&)) {
+  return {Kind::Extended, first, last, key, effect, feedback};
+}
+constexpr Command Chr(uint8_t code, const char* key, void (*effect)(Program&, int),
+                      void (*feedback)(Program&), Then then = Then::Done) {
+  return {Kind::Char, code, code, key, effect, feedback, then};
+}
+constexpr auto kNothing = [](Program&, int) {};
+
+// Every key the program knows. Extended keys by scan code; single characters in the order in
+// which they are tried, the first match acting.
+const Command kCommands[] = {
+    Ext(71, 71, "Home", [](Program& p, int) { StepTempo(p, +10); }, WriteTempoLine),
+    Ext(79, 79, "End", [](Program& p, int) { StepTempo(p, -10); }, WriteTempoLine),
+    Ext(77, 77, "Right", [](Program& p, int) { StepScale(p, +1); }, WriteScaleLine),
+    Ext(75, 75, "Left", [](Program& p, int) { StepScale(p, -1); }, WriteScaleLine),
+    Ext(72, 72, "Up", [](Program& p, int) { Step(p.state.Offset, +1, kMinOffset, kMaxOffset); },
+        WriteOffsetLine),
+    Ext(73, 73, "PgUp", [](Program& p, int) { Step(p.state.Offset, +12, kMinOffset, kMaxOffset); },
+        WriteOffsetLine),
+    Ext(80, 80, "Down", [](Program& p, int) { Step(p.state.Offset, -1, kMinOffset, kMaxOffset); },
+        WriteOffsetLine),
+    Ext(81, 81, "PgDn", [](Program& p, int) { Step(p.state.Offset, -12, kMinOffset, kMaxOffset); },
+        WriteOffsetLine),
+    Ext(59, 68, "F1..F10", [](Program& p, int n) { ChooseGenerator(p, n); }, nullptr),
+    Ext(84, 93, "Shift+F1..F10", [](Program& p, int n) { ChooseGenerator(p, n); }, nullptr),
+    Ext(141, 141, "Ctrl+Up", [](Program& p, int) { Step(p.state.CF, +1, kMinCf, kMaxCf); },
+        WriteCfLine),
+    Ext(145, 145, "Ctrl+Down", [](Program& p, int) { Step(p.state.CF, -1, kMinCf, kMaxCf); },
+        WriteCfLine),
+    Ext(132, 132, "Ctrl+PgUp", [](Program& p, int) { Step(p.state.CF, +10, kMinCf, kMaxCf); },
+        WriteCfLine),
+    Ext(118, 118, "Ctrl+PgDn", [](Program& p, int) { Step(p.state.CF, -10, kMinCf, kMaxCf); },
+        WriteCfLine),
+    Ext(119, 119, "Ctrl+Home", [](Program& p, int) { Step(p.state.CF, +100, kMinCf, kMaxCf); },
+        WriteCfLine),
+    Ext(117, 117, "Ctrl+End", [](Program& p, int) { Step(p.state.CF, -100, kMinCf, kMaxCf); },
+        WriteCfLine),
+    Ext(143, 143, "Ctrl+keypad 5", [](Program& p, int) { Toggle(p.state.TraceOn); }, nullptr),
+    Ext(115, 116, "Ctrl+Left, Ctrl+Right", kNothing, nullptr),
+    Ext(146, 147, "Ctrl+Ins, Ctrl+Del", kNothing, nullptr),
+
+    Chr(27, "Esc", [](Program& p, int) { Escape(p); }, WriteMidiMarkNow),
+    Chr('Q', "Q", [](Program& p, int) { Quit(p); }, nullptr),
+    Chr('M', "M", [](Program& p, int) { Toggle(p.state.MusicOn); }, nullptr),
+    Chr('N', "N", [](Program& p, int) { SetStyle(p, " Normal", "mn"); }, WriteStyleLine),
+    Chr('S', "S", [](Program& p, int) { SetStyle(p, " Stacc ", "ms"); }, WriteStyleLine),
+    Chr('L', "L", [](Program& p, int) { SetStyle(p, " Legato", "ml"); }, WriteStyleLine),
+    Chr(178, "code 178",
+        [](Program& p, int) {
+          Toggle(p.state.PanelHidden);
+          Redraw(p);
+        },
+        nullptr),
+    Chr('X', "X", [](Program& p, int) { Toggle(p.state.XOn); }, WriteXMark),
+    Chr('Y', "Y", [](Program& p, int) { Toggle(p.state.YOn); }, WriteYMark),
+    Chr('R', "R", [](Program& p, int) { ToggleRhythm(p); }, WriteMeterLine),
+    Chr('T', "T", [](Program& p, int) { ToggleTexture(p); }, WriteTextureLine),
+    Chr('W', "W", [](Program& p, int) { ToggleMidi(p); }, WriteMidiMarkNow),
+    Chr(13, "Enter", [](Program& p, int) { Redraw(p); }, nullptr),
+    Chr('P', "P", [](Program& p, int) { p.sys.WaitKey(); }, nullptr),  // the key is dropped
+    Chr('B', "B", kNothing, WriteBeginMessage, Then::BeginAgainWithNextKey),
+    Chr('I', "I", [](Program& p, int) { Toggle(p.state.ImproviseOn); }, WriteModeLine),
+    Chr('!', "!", [](Program& p, int) { SetSym(p, 101); }, nullptr),
+    Chr('@', "@", [](Program& p, int) { SetSym(p, 20); }, nullptr),
+    Chr('#', "#", [](Program& p, int) { SetSym(p, 30); }, nullptr),
+    Chr('$', "$", [](Program& p, int) { SetSym(p, 40); }, nullptr),
+    Chr('%', "%", [](Program& p, int) { SetSym(p, 50); }, nullptr),
+    Chr('^', "^", [](Program& p, int) { SetSym(p, 60); }, nullptr),
+    Chr('&', "&", [](Program& p, int) { SetSym(p, 70); }, nullptr),
+    Chr('*', "*", [](Program& p, int) { SetSym(p, 80); }, nullptr),
+    Chr('(', "(", [](Program& p, int) { SetSym(p, 90); }, nullptr),
+    Chr(')', ")", [](Program& p, int) { SetSym(p, 100); }, nullptr),
+    {Kind::Char, '1', '9', "1..9", [](Program& p, int n) { SetSym(p, n); }, nullptr},
+    Chr('0', "0", [](Program& p, int) { SetSym(p, 10); }, nullptr),
+    Chr(' ', "Space", [](Program& p, int) { NextDrawing(p); }, nullptr),
+};
+
+const Command* Lookup(KeyText key, int& n) {
+  if (key.empty()) return nullptr;
+  const Kind kind = key.is_extended() ? Kind::Extended : Kind::Char;
+  uint8_t code = key.code();
+  if (kind == Kind::Char && code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 'a' + 'A');
+  for (const Command& c : kCommands) {
+    if (c.kind == kind && code >= c.first && code <= c.last) {
+      n = code - c.first + 1;
+      return &c;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void HandleKey(Program& p, KeyText key) {
+  // A chain of B keys is handled one after the other here, each as if it had been pressed right
+  // after the restart that the previous one made.
+  for (;;) {
+    int n = 0;
+    const Command* command = Lookup(key, n);
+    if (command == nullptr) return;
+    command->effect(p, n);
+    if (command->feedback != nullptr) command->feedback(p);
+    if (command->then == Then::Done) return;
+    key = p.sys.WaitKey();
+    Redraw(p);
+  }
+}
+
+}  // namespace qel

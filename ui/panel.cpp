@@ -1,0 +1,141 @@
+#include "ui/panel.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "frame/program.h"
+#include "ui/status_lines.h"
+
+namespace qel {
+
+namespace {
+
+constexpr int kPanelColumn = 65;
+constexpr int kWhite = 15, kBlue = 1, kLightRed = 12, kLightBlue = 9, kDarkGrey = 8, kLightGrey = 7;
+constexpr std::string_view kArrows = "\x18\x19";  // code page 437 arrow up, arrow down
+
+struct PanelText {
+  int row;
+  std::string_view text;
+};
+
+// The key list and the two keypad helps, in white at column 65.
+const PanelText kHelpLines[] = {
+    {7, "Space: Next"},      {8, "<CR>: Repeat"},     {9, "Esc: Quit"},
+    {10, "Q: Quit"},         {11, "W: Write MIDI"},   {12, "R: Rhythm"},
+    {13, "T: Texture"},      {14, "Y: Y on/off"},     {15, "I: Improvise"},
+    {16, "P: Pause"},        {17, "S: Staccato"},     {18, "L: Legato"},
+    {19, "X: X on/off"},     {20, "B: Pause/Begin"},  {21, "N: Normal"},
+    {22, "M: Music toggle"},
+    {27, "PU/D:   Octave"},  {28, "H/E:    Tempo"},   {29, "Lft/Rt: Scale"},
+    {34, "PU/D:   CF(10)"},  {35, "H/E:    CF(100)"}, {36, "5:      Trace"},
+};
+
+// A section header: a title in light red between rules of code-220 blocks in blue.
+struct Header {
+  int row;
+  int rule_before;
+  std::string_view title;
+  int rule_after;
+};
+
+const Header kHeaders[] = {
+    {6, 5, "v3.0a", 5},
+    {24, 4, "Key Pad", 4},
+    {31, 1, "<Ctrl>Key Pad", 1},
+    {38, 5, "Status", 4},
+    {49, 15, "", 0},
+};
+
+// A Range of 0 (or one that is not a number) would give the plot window no extent; a tiny one
+// keeps the mapping defined and shows the origin at the centre.
+constexpr double kTinyRange = std::numeric_limits<float>::min();
+
+void WriteAt(Program& p, int row, std::string_view text) {
+  p.screen().Locate(row, kPanelColumn);
+  p.screen().Print(text, false);
+}
+
+void DrawHeader(Program& p, const Header& h) {
+  platform::Screen& screen = p.screen();
+  screen.Locate(h.row, kPanelColumn);
+  screen.SetTextColour(kBlue);
+  screen.Print(std::string(h.rule_before, '\xDC'), false);
+  screen.SetTextColour(kLightRed);
+  screen.Print(h.title, false);
+  screen.SetTextColour(kBlue);
+  screen.Print(std::string(h.rule_after, '\xDC'), false);
+}
+
+void DrawKeyPanel(Program& p) {
+  platform::Screen& screen = p.screen();
+  screen.ResetViewport();
+  screen.ResetWindow();
+  screen.Box(502, 0, 639, 479, kLightBlue);
+  screen.Box(503, 1, 638, 478, kDarkGrey);
+
+  screen.SetTextColour(kWhite);
+  for (int row = 0; row < 4; ++row) {
+    screen.Locate(row + 2, kPanelColumn);
+    for (const int16_t code : p.state.Banner[row]) screen.Print(std::string(1, char(code)), false);
+  }
+  for (const Header& h : kHeaders) {
+    DrawHeader(p, h);
+    screen.SetTextColour(kWhite);
+  }
+  for (const PanelText& line : kHelpLines) WriteAt(p, line.row, line.text);
+  WriteAt(p, 26, std::string(kArrows) + ":     Pitch");
+  WriteAt(p, 33, std::string(kArrows) + ":     CF(1)");
+
+  WriteOffsetLine(p);
+  WriteModeLine(p);
+  WriteSymLine(p);
+  WriteTempoLine(p);
+  WriteScaleLine(p);
+  WriteStyleLine(p);
+  WriteMeterLine(p);
+  WriteTextureLine(p);
+}
+
+double PlotRange(float Range) {
+  const double r = std::fabs(static_cast<double>(Range));
+  if (std::isinf(r)) return std::numeric_limits<float>::max();
+  return r >= kTinyRange ? r : kTinyRange;  // also catches NaN
+}
+
+}  // namespace
+
+void DrawPanel(Program& p, float Range) {
+  platform::Screen& screen = p.screen();
+  const ProgramState& s = p.state;
+  screen.SetTextRows(60);
+
+  if (s.PanelHidden == 0) {
+    DrawKeyPanel(p);
+  } else {
+    screen.ResetViewport();
+    screen.ResetWindow();
+    screen.ClearViewport();
+  }
+
+  // The drawing area, framed in a 640 by 480 logical grid squeezed onto its 501 columns.
+  screen.SetViewport(0, 0, 500, 479);
+  screen.SetWindow(0, 0, 639, 479, false);
+  screen.ClearViewport();
+  screen.Box(0, 0, 639, 479, kLightBlue);
+  screen.Box(1, 1, 638, 478, kDarkGrey);
+
+  const double range = PlotRange(Range);
+  screen.SetWindow(-range, -range, range, range, true);
+
+  WriteCfLine(p);
+  WriteXMark(p);
+  WriteYMark(p);
+  WriteGeneratorLine(p);
+
+  if (s.PanelHidden == 1) screen.FloodFill(0, 0, kLightGrey, kLightBlue);
+}
+
+}  // namespace qel

@@ -1,0 +1,24 @@
+// The status lines of the panel, each written whole at its fixed place in the current text colour.
+// The panel draws them all; the key handler rewrites single ones as feedback.
+#pragma once
+
+namespace qel {
+
+struct Program;
+
+void WriteOffsetLine(Program& p);   // row 40
+void WriteModeLine(Program& p);     // row 41
+void WriteSymLine(Program& p);      // row 42
+void WriteTempoLine(Program& p);    // row 43
+void WriteScaleLine(Program& p);    // row 44
+void WriteStyleLine(Program& p);    // row 45
+void WriteMeterLine(Program& p);    // row 46
+void WriteTextureLine(Program& p);  // row 47
+void WriteCfLine(Program& p);       // row 51, "CF =" part
+void WriteXMark(Program& p);        // row 51, column 75
+void WriteYMark(Program& p);        // row 51, column 76
+void WriteGeneratorLine(Program& p);  // row 52
+// Row 56: "Midi" while recording, four blanks otherwise.
+void WriteMidiMark(Program& p, bool recording);
+
+}  // namespace qel
