@@ -20,7 +20,7 @@ struct SymmetryCase {
   std::vector<Copy> expected;  // in the order emitted, the point itself first
 };
 
-std::vector<RecordingObserver::Point> Emitted(int16_t sym, float x, float y, float r) {
+std::vector<test::RecordingObserver::Point> Emitted(int16_t sym, float x, float y, float r) {
   test::TestProgram t;
   t.SetPlotWindow(r);
   test::RecordingObserver observer;
