@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "frame/program.h"
+#include "music/standard_midi_file.h"
 #include "ui/number_text.h"
 
 namespace qel {
@@ -161,8 +163,12 @@ void MidiClose(Program& p) {
   MidiWriterState& m = p.midi;
   if (m.file == nullptr) return;
   // The track ends where the last note's step ends, so no event time goes backwards.
-  Append(m, TimeField(m.MidiTime) + " Meta TrkEnd" + kLineEnd + "TrkEnd" + kLineEnd);
+  const bool ended =
+      Append(m, TimeField(m.MidiTime) + " Meta TrkEnd" + kLineEnd + "TrkEnd" + kLineEnd);
   CloseFile(m);  // closed even when the end lines could not be written: the file is finished
+  // A Standard MIDI File beside the text, for any sequencer; never one that disagrees with it.
+  const std::string mid_name = m.MidiFileName + ".mid";
+  if (!ended || !WriteStandardMidiFile(m.MidiFileName, mid_name)) std::remove(mid_name.c_str());
 }
 
 }  // namespace qel

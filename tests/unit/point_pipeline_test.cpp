@@ -52,8 +52,8 @@ TEST(PointPipeline, EmitsTheCopiesOfEachSymmetryMode) {
     const auto copies = Emitted(c.sym, c.x, c.y, c.r);
     ASSERT_EQ(copies.size(), c.expected.size());
     for (size_t i = 0; i < copies.size(); ++i) {
-      EXPECT_NEAR(copies[i].u, c.expected[i].u, 2e-5) << "copy " << i;
-      EXPECT_NEAR(copies[i].v, c.expected[i].v, 2e-5) << "copy " << i;
+      EXPECT_NEAR(copies[i].x, c.expected[i].u, 2e-5) << "copy " << i;
+      EXPECT_NEAR(copies[i].y, c.expected[i].v, 2e-5) << "copy " << i;
       EXPECT_EQ(copies[i].s, 3);
     }
   }
@@ -63,7 +63,7 @@ TEST(PointPipeline, RotationCopiesForEveryCount) {
   for (int16_t n = 2; n <= 10; ++n) {
     const auto copies = Emitted(n, 0.6f, 0.8f, 10);
     ASSERT_EQ(copies.size(), size_t(n)) << "Sym " << n;
-    for (const auto& c : copies) EXPECT_NEAR(std::hypot(c.u, c.v), 1.0, 1e-5) << "Sym " << n;
+    for (const auto& c : copies) EXPECT_NEAR(std::hypot(c.x, c.y), 1.0, 1e-5) << "Sym " << n;
   }
 }
 
@@ -89,8 +89,8 @@ TEST(PointPipeline, JitterDrawsTwoNumbersFromTheSharedSource) {
   expected.Seed(42);
   const float u1 = expected.Next(), u2 = expected.Next();
   ASSERT_EQ(observer.copies.size(), 2u);
-  EXPECT_FLOAT_EQ(observer.copies[1].u, float(1.0 + float(u1 * 10.0 / 5) - 1.0));
-  EXPECT_FLOAT_EQ(observer.copies[1].v, float(2.0 + float(u2 * 10.0 / 5) - 1.0));
+  EXPECT_FLOAT_EQ(observer.copies[1].x, float(1.0 + float(u1 * 10.0 / 5) - 1.0));
+  EXPECT_FLOAT_EQ(observer.copies[1].y, float(2.0 + float(u2 * 10.0 / 5) - 1.0));
   EXPECT_EQ(t->random.Next(), expected.Next());  // exactly two draws were taken
 }
 
