@@ -1,11 +1,241 @@
-// The window backend.
+#include "platform/sdl/sdl_system.h"
+
+#include <signal.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+
 #include "platform/backends.h"
+#include "platform/headless/process_start.h"
+#include "platform/headless/screen_files.h"
+#include "platform/headless/wall_clock.h"
 
 namespace qel::platform {
+namespace {
 
-std::unique_ptr<System> MakeSdlSystem(const Options&, std::string* error) {
-  if (error) *error = "the window backend is not available yet";
-  return nullptr;
+volatile sig_atomic_t g_quit_signal = 0;
+
+// Ctrl+C or SIGTERM: the run ends through its own end sequence; a second one ends it at once.
+extern "C" void OnQuitSignal(int signal_number) {
+  if (g_quit_signal) {
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+    return;
+  }
+  g_quit_signal = 1;
+}
+
+void InstallQuitSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int64_t SteadyNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// SDL falls back to a window nobody sees when there is no display; that is no window. Asking for
+// such a driver by name (SDL_VIDEODRIVER) is honoured.
+bool HasRealDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  std::string_view name = driver;
+  if (name != "offscreen" && name != "dummy") return true;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked && name == asked;
+}
+
+void SleepNs(int64_t ns) {
+  if (ns <= 0) return;
+  timespec t{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+  nanosleep(&t, nullptr);
+}
+
+}  // namespace
+
+SdlSystem::SdlSystem(const Options& options, std::unique_ptr<SdlWindow> window)
+    : options_(options),
+      window_(std::move(window)),
+      start_ns_(SteadyNs()),
+      start_seconds_(options.clock_seconds ? *options.clock_seconds : RealTimeOfDaySeconds()),
+      deadline_ns_(options.max_seconds
+                       ? int64_t(std::min(*options.max_seconds, 1e9) * 1e9)
+                       : std::numeric_limits<int64_t>::max()),
+      pacer_(options.speed, options.speed_max),
+      script_(options.script) {
+  SdlSound::Host host{[this](int64_t until_ns) { Idle(until_ns); }, [this] { return quit_; },
+                      [this] { return Now(); }};
+  sound_ = std::make_unique<SdlSound>(std::move(host));
+  sound_->Open();
+  player_ = std::make_unique<MusicPlayer>(*sound_, SoundRecording{options.wav, options.music_log});
+  music_ = player_.get();
+  InstallQuitSignals();
+  SDL_StartTextInput();
+}
+
+SdlSystem::~SdlSystem() {
+  player_.reset();
+  sound_.reset();
+  window_.reset();
+  SDL_Quit();
+}
+
+int64_t SdlSystem::Now() const { return SteadyNs() - start_ns_; }
+
+KeyText SdlSystem::SlowRead() {
+  if (countdown_ <= 0) {
+    const int64_t batch = pacer_.batch();
+    countdown_ = batch;
+    int64_t now = Now();
+    int64_t until = pacer_.Account(batch, now);
+    if (until > now) {
+      SleepUntil(until);
+    } else {
+      Service(now);
+    }
+  }
+  return TakeKey();
+}
+
+KeyText SdlSystem::TakeKey() {
+  KeyText key;
+  if (quit_) {
+    key = kEscKey;
+  } else if (!keys_.empty()) {
+    key = keys_.front();
+    keys_.pop_front();
+  }
+  attention_ = quit_ || !keys_.empty();
+  return key;
+}
+
+void SdlSystem::RequestQuit() {
+  quit_ = true;
+  attention_ = true;
+}
+
+void SdlSystem::Service(int64_t now_ns) {
+  if (g_quit_signal || now_ns >= deadline_ns_) RequestQuit();
+  if (now_ns >= script_.next_due_ns()) {
+    KeyText key = script_.Advance(now_ns, screen_);
+    if (!key.empty() && keys_.size() < kMaxQueuedKeys) keys_.push_back(key);
+  }
+  if (now_ns - last_present_ns_ >= kFrame_ns) {
+    PumpEvents();
+    window_->Present(screen_);
+    last_present_ns_ = now_ns;
+  }
+  attention_ = quit_ || !keys_.empty();
+}
+
+void SdlSystem::Deliver(const KeyTranslator::Result& result) {
+  if (result.toggle_full_screen) window_->ToggleFullScreen();
+  for (KeyText key : result.keys)
+    if (keys_.size() < kMaxQueuedKeys) keys_.push_back(key);  // a full buffer drops, as on a PC
+}
+
+void SdlSystem::PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        RequestQuit();
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          window_->Invalidate();
+        break;
+      case SDL_KEYDOWN:
+        Deliver(translator_.KeyDown(event.key.keysym.sym, event.key.keysym.mod,
+                                    event.key.repeat != 0));
+        break;
+      case SDL_KEYUP:
+        Deliver(translator_.KeyUp(event.key.keysym.sym, event.key.keysym.mod));
+        break;
+      case SDL_TEXTINPUT:
+        Deliver(translator_.Text(event.text.text));
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void SdlSystem::Idle(int64_t until_ns) {
+  int64_t now = Now();
+  Service(now);
+  // Sleep no further than the wanted moment and the next frame.
+  int64_t next_frame = last_present_ns_ + kFrame_ns;
+  SleepNs(std::min({until_ns, next_frame, now + kEmptyPoll_ns}) - now);
+}
+
+void SdlSystem::SleepUntil(int64_t until_ns) {
+  while (Now() < until_ns) Idle(until_ns);
+}
+
+KeyText SdlSystem::WaitKey() {
+  for (;;) {
+    int64_t now = Now();
+    Service(now);
+    KeyText key = TakeKey();
+    if (!key.empty()) return key;
+    // Events come in between frames too: look at them at every poll.
+    PumpEvents();
+    key = TakeKey();
+    if (!key.empty()) return key;
+    SleepNs(kEmptyPoll_ns);
+  }
+}
+
+double SdlSystem::TimeOfDaySeconds() { return TimeOfDayAfter(start_seconds_, Now()); }
+
+Date SdlSystem::Today() { return options_.date ? *options_.date : RealToday(); }
+
+bool SdlSystem::RunTitleProgram(const std::string& path, std::string* error) {
+  bool started = RunProgramAndWait(path, {}, [] { SDL_PumpEvents(); }, error);
+  // The wait is not the drawing's time: pacing starts afresh.
+  pacer_ = ReadPacer(options_.speed, options_.speed_max);
+  return started;
+}
+
+void SdlSystem::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  sound_->Drain(0.5);
+  if (!options_.screenshot.empty()) WriteScreenshot(screen_.LastGraphics(), options_.screenshot);
+  if (!options_.text_dump.empty()) WriteTextDump(screen_.LastGraphics(), options_.text_dump);
+  player_->Finish();
+}
+
+std::unique_ptr<System> MakeSdlSystem(const Options& options, std::string* error) {
+  // Ctrl+C and SIGTERM are ours: they end the run through its end sequence.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = std::string("cannot open a window (no display?): ") + SDL_GetError();
+    return nullptr;
+  }
+  if (!HasRealDisplay()) {
+    if (error) *error = "cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY not usable)";
+    SDL_Quit();
+    return nullptr;
+  }
+  std::unique_ptr<SdlWindow> window = SdlWindow::Open("The Zelvarine", error);
+  if (!window) {
+    SDL_Quit();
+    return nullptr;
+  }
+  return std::make_unique<SdlSystem>(options, std::move(window));
 }
 
 }  // namespace qel::platform

@@ -1,0 +1,73 @@
+// The window machine: the screen in a window, keys from the keyboard (and the key script, for
+// demos), sound through the audio device, real time. Keyboard reads are paced and present the
+// screen about 60 times a second.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "platform/command_line.h"
+#include "platform/headless/script_runner.h"
+#include "platform/sdl/key_translation.h"
+#include "platform/sdl/read_pacer.h"
+#include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/system.h"
+
+namespace qel::platform {
+
+class SdlSystem final : public System {
+ public:
+  // SDL's video must be initialised and the window open.
+  SdlSystem(const Options& options, std::unique_ptr<SdlWindow> window);
+  ~SdlSystem() override;
+
+  // Runs once per generator pass: a countdown and a test when no key waits.
+  KeyText ReadKey() override {
+    if (--countdown_ > 0 && !attention_) return {};
+    return SlowRead();
+  }
+  KeyText WaitKey() override;
+  double TimeOfDaySeconds() override;
+  Date Today() override;
+  bool RunTitleProgram(const std::string& path, std::string* error) override;
+  void Finish() override;
+
+ private:
+  static constexpr int64_t kFrame_ns = 16'666'667;
+  static constexpr int64_t kEmptyPoll_ns = 5'000'000;
+  static constexpr size_t kMaxQueuedKeys = 32;
+
+  KeyText SlowRead();
+  KeyText TakeKey();
+  int64_t Now() const;
+  // Looks at the outside world: signals, the time limit, the script, and (once a frame) the
+  // window's events and picture.
+  void Service(int64_t now_ns);
+  void PumpEvents();
+  void Deliver(const KeyTranslator::Result& result);
+  void RequestQuit();
+  // Sleeps until until_ns in short steps, keeping the window alive.
+  void SleepUntil(int64_t until_ns);
+  void Idle(int64_t until_ns);
+
+  Options options_;
+  std::unique_ptr<SdlWindow> window_;
+  int64_t start_ns_;  // steady clock at the start
+  double start_seconds_;
+  int64_t deadline_ns_;
+  ReadPacer pacer_;
+  int64_t countdown_ = 1;
+  bool attention_ = false;  // a key waits, or a quit request came
+  bool quit_ = false;
+  bool finished_ = false;
+  int64_t last_present_ns_ = -kFrame_ns;
+  ScriptRunner script_;
+  KeyTranslator translator_;
+  std::deque<KeyText> keys_;
+  std::unique_ptr<SdlSound> sound_;
+  std::unique_ptr<MusicPlayer> player_;
+};
+
+}  // namespace qel::platform

@@ -1,0 +1,120 @@
+#include "platform/sdl/sdl_window.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/vga_palette.h"
+
+namespace qel::platform {
+namespace {
+
+// Room left for the window's title bar and borders.
+constexpr int kFrameAllowance_px = 64;
+
+constexpr std::array<uint32_t, 16> MakeArgbPalette() {
+  std::array<uint32_t, 16> argb{};
+  for (size_t i = 0; i < 16; ++i)
+    argb[i] = 0xFF000000u | uint32_t(kVgaPalette[i].r) << 16 | uint32_t(kVgaPalette[i].g) << 8 |
+              kVgaPalette[i].b;
+  return argb;
+}
+constexpr std::array<uint32_t, 16> kArgbPalette = MakeArgbPalette();
+
+}  // namespace
+
+SDL_Rect LetterboxRect(int width, int height, int out_w, int out_h) {
+  int scale = std::min(out_w / width, out_h / height);
+  int w, h;
+  if (scale >= 1) {
+    w = width * scale;
+    h = height * scale;
+  } else {
+    double fit = std::min(double(out_w) / width, double(out_h) / height);
+    w = std::max(1, int(width * fit));
+    h = std::max(1, int(height * fit));
+  }
+  return SDL_Rect{(out_w - w) / 2, (out_h - h) / 2, w, h};
+}
+
+int FittingScale(int width, int height, int usable_w, int usable_h) {
+  return std::max(1, std::min(usable_w / width, (usable_h - kFrameAllowance_px) / height));
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, std::string* error) {
+  SDL_Rect usable{0, 0, Screen::kWidth, Screen::kMaxHeight + kFrameAllowance_px};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  int scale = FittingScale(Screen::kWidth, Screen::kMaxHeight, usable.w, usable.h);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, Screen::kWidth * scale,
+                                        Screen::kMaxHeight * scale,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (!window) {
+    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(window, Screen::kWidth / 2, Screen::kMaxHeight / 2);
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    if (error) *error = std::string("cannot draw in the window: ") + SDL_GetError();
+    SDL_DestroyWindow(window);
+    return nullptr;
+  }
+  return std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer));
+}
+
+SdlWindow::~SdlWindow() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+}
+
+void SdlWindow::Present(const Screen& screen) {
+  const int width = screen.width();
+  const int height = screen.height();
+  const size_t count = size_t(width) * height;
+  const uint8_t* pixels = screen.shown_pixels();
+  // Comparing costs far less than drawing, and waits for a key change nothing.
+  if (!invalid_ && presented_.size() == count &&
+      std::equal(pixels, pixels + count, presented_.begin()))
+    return;
+  presented_.assign(pixels, pixels + count);
+  invalid_ = false;
+  if (!texture_ || texture_height_ != height) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
+    texture_height_ = height;
+    if (!texture_) {
+      invalid_ = true;
+      return;
+    }
+  }
+  rgb_.resize(count);
+  for (size_t i = 0; i < rgb_.size(); ++i) rgb_[i] = kArgbPalette[pixels[i] & 15];
+  SDL_UpdateTexture(texture_, nullptr, rgb_.data(), width * int(sizeof(uint32_t)));
+
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (out_w > 0 && out_h > 0) {
+    SDL_Rect target = LetterboxRect(width, height, out_w, out_h);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  }
+  SDL_RenderPresent(renderer_);
+  if (!shown_) {
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    shown_ = true;
+  }
+}
+
+void SdlWindow::ToggleFullScreen() {
+  bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  invalid_ = true;
+}
+
+}  // namespace qel::platform

@@ -1,0 +1,115 @@
+// A program on the headless machine for the generator tests: music off, symmetry 1, the plot
+// window set up as a drawing starts, and every shown point recorded. Keys can be scripted at
+// chosen keyboard reads: with 1000 reads per virtual second, "wait:N KEY" delivers KEY at read N
+// (counting from 0), and a later wait counts from the read that delivered the key before it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/program.h"
+#include "generators/generator_frame.h"
+#include "platform/backends.h"
+#include "platform/command_line.h"
+#include "platform/headless/headless_system.h"
+
+namespace qel::test {
+
+struct ShownPoint {
+  float x, y;
+  int16_t s;
+};
+
+// Records the shown points; `after_point` (when set) runs after each, with the count so far, and
+// can change the program state as a key handled by the note player would.
+struct PointLog : PointObserver {
+  void OnPoint(float x, float y, int16_t s) override {
+    points.push_back({x, y, s});
+    if (after_point) after_point(points.size());
+  }
+  std::vector<ShownPoint> points;
+  std::function<void(size_t)> after_point;
+};
+
+class GeneratorRun {
+ public:
+  explicit GeneratorRun(const std::string& keys = "", float range = 1) {
+    platform::Options options;
+    options.headless = true;
+    options.clock_seconds = 10 * 3600.0 + 17.25;
+    options.speed = kReadsPerSecond;
+    options.max_seconds = 1e9;  // no end of the run from outside
+    std::string error;
+    if (!keys.empty()) {
+      auto script = platform::ParseKeyScript(keys, &error);
+      EXPECT_TRUE(script.has_value()) << error;
+      if (script) options.script = *script;
+    }
+    system_ = platform::MakeHeadlessSystem(options);
+    program_ = std::make_unique<Program>(*system_);
+    ProgramState& s = program_->state;
+    s.Sym = 1;
+    s.MusicOn = 0;
+    s.MidiOn = 0;
+    s.CF = 1;
+    s.Scale = 1;
+    s.Rhythm = 2;
+    s.XOn = s.YOn = 1;
+    s.Range = range;
+    SetPlotWindow(range);
+    program_->observer = &log_;
+  }
+
+  void SetPlotWindow(float range) {
+    platform::Screen& screen = program_->screen();
+    screen.SetMode(platform::ScreenMode::Vga640x480);
+    screen.SetViewport(0, 0, 500, 479);
+    screen.SetWindow(-range, -range, range, range, true);
+  }
+
+  Program& p() { return *program_; }
+  float& Range() { return program_->state.Range; }
+  const std::vector<ShownPoint>& points() const { return log_.points; }
+  void AfterPoint(std::function<void(size_t)> f) { log_.after_point = std::move(f); }
+  // Ends the drawing at the end of the pass that shows the n-th point.
+  void StopAfter(size_t n) {
+    AfterPoint([this, n](size_t count) {
+      if (count == n) program_->state.StopFlag = 1;
+    });
+  }
+  // Keyboard reads so far (the virtual clock moves one millisecond per read).
+  long reads() const {
+    const auto& headless = static_cast<const platform::HeadlessSystem&>(*system_);
+    return long(headless.now_ns() / 1000000) + 1;
+  }
+
+  static constexpr double kReadsPerSecond = 1000;
+
+ private:
+  std::unique_ptr<platform::System> system_;
+  std::unique_ptr<Program> program_;
+  PointLog log_;
+};
+
+// The caption without the blanks that pad it to its field.
+inline std::string CaptionText(const Program& p) {
+  std::string text = p.state.Caption.str();
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// Uniform numbers from a fixed list, in order.
+inline Uniform FixedDraws(std::vector<float> values) {
+  auto list = std::make_shared<std::vector<float>>(std::move(values));
+  auto next = std::make_shared<size_t>(0);
+  return [list, next]() -> float {
+    EXPECT_LT(*next, list->size()) << "more draws than expected";
+    return *next < list->size() ? (*list)[(*next)++] : 0.0f;
+  };
+}
+
+}  // namespace qel::test
