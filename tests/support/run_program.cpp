@@ -39,28 +39,54 @@ std::string WorkFolder::Read(const std::string& name) const {
   return s.str();
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 RunResult WorkFolder::Run(const std::vector<std::string>& args) const {
-  const fs::path out_path = path_ / ".stdout", err_path = path_ / ".stderr";
+  std::vector<std::string> argv{ProgramPath().string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Spawn(argv);
+}
+
+RunResult WorkFolder::RunUnprivileged(const std::vector<std::string>& args) const {
+  std::vector<std::string> argv{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                "--clear-groups", ProgramPath().string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Spawn(argv);
+}
+
+RunResult WorkFolder::Spawn(const std::vector<std::string>& args) const {
+  // Output goes beside the folder, which may be read-only for the program.
+  const fs::path out_path = path_.string() + ".stdout", err_path = path_.string() + ".stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, path_.c_str());
-  const std::string program = ProgramPath().string();
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
   RunResult result;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  result.out = Read(".stdout");
-  result.err = Read(".stderr");
+  auto slurp = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  result.out = slurp(out_path);
+  result.err = slurp(err_path);
   fs::remove(out_path);
   fs::remove(err_path);
   return result;

@@ -25,11 +25,18 @@ class WorkFolder {
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
   // Runs qel30g8 with these arguments in the folder.
   RunResult Run(const std::vector<std::string>& args) const;
+  // The same as an unprivileged user (uid and gid 65534), for permission faults that root would
+  // not see.
+  RunResult RunUnprivileged(const std::vector<std::string>& args) const;
   std::string Read(const std::string& name) const;
 
  private:
+  RunResult Spawn(const std::vector<std::string>& argv) const;
   std::filesystem::path path_;
 };
+
+// Lines of a text file's content.
+std::vector<std::string> Lines(const std::string& text);
 
 std::filesystem::path ProgramPath();       // the built qel30g8
 std::filesystem::path TitleProgramPath();  // the built QELTITLE.EXE
