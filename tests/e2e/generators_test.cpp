@@ -1,0 +1,58 @@
+// Every generator reached through its function key draws in the drawing area under its name.
+#include <gtest/gtest.h>
+
+#include "platform/png_io.h"
+#include "tests/support/run_program.h"
+
+namespace qel::test {
+namespace {
+
+struct GeneratorCase {
+  std::string key;
+  std::string name;  // as on row 52
+};
+
+TEST(Generators, EachFunctionKeyDrawsItsGenerator) {
+  const std::vector<GeneratorCase> cases = {
+      {"F1", "Mira       "},      {"F2", "KAM Torus  "}, {"F3", "Hopalong   "},
+      {"F4", "Seahorse   "},      {"F5", "Chebyshchev"}, {"F6", "Ikeda      "},
+      {"F7", "Julia      "},      {"F8", "Ivanov     "}, {"F9", "Icon       "},
+      {"F10", "Duffing    "},     {"Shift+F3", "Hopalong   "}, {"Shift+F10", "Duffing    "}};
+  WorkFolder folder;
+  for (const GeneratorCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    // Chebyshchev's window can be tiny; a few seconds give every generator time to show points.
+    const RunResult r = folder.Run({"--headless", "--clock", "11:11:11.11", "--keys",
+                                    "wait:100 " + c.key + " wait:4000 shot:g.png text:g.txt Q"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const auto screen = Lines(folder.Read("g.txt"));
+    ASSERT_GE(screen.size(), 52u);
+    EXPECT_EQ(screen[51].substr(64, 11), c.name);
+    const auto shot = platform::ReadPng((folder / "g.png").string());
+    ASSERT_TRUE(shot.has_value());
+    int lit = 0;
+    for (int row = 2; row < 478; ++row) {
+      for (int column = 2; column < 499; ++column) lit += shot->pixels[row * 640 + column] != 0;
+    }
+    EXPECT_GT(lit, 20) << "points were shown";
+    for (int row = 0; row < 480; ++row) {
+      ASSERT_EQ(shot->pixels[row * 640 + 501], 0) << "nothing drawn outside the drawing area";
+    }
+  }
+}
+
+TEST(Generators, ChangingGeneratorResetsSymmetry) {
+  WorkFolder folder;
+  const RunResult r = folder.Run({"--headless", "--clock", "11:11:11.11", "--keys",
+                                  "wait:100 5 wait:500 text:mira.txt F3 wait:500 text:hop.txt "
+                                  "F3 wait:500 text:hop2.txt 7 wait:500 F3 wait:500 text:hop3.txt Q"});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  const auto sym = [&](const std::string& file) { return Lines(folder.Read(file))[41].substr(64, 15); };
+  EXPECT_EQ(sym("mira.txt"), "Sym =     5    ");
+  EXPECT_EQ(sym("hop.txt"), "Sym =     1    ");
+  EXPECT_EQ(Lines(folder.Read("hop.txt"))[51].substr(64, 11), "Hopalong   ");
+  EXPECT_EQ(sym("hop3.txt"), "Sym =     7    ") << "the same generator again keeps Sym";
+}
+
+}  // namespace
+}  // namespace qel::test
