@@ -15,16 +15,8 @@ namespace qel {
 namespace {
 
 using test::GeneratorRun;
+using test::TextAt;
 
-std::string TextAt(Program& p, int row, int column, int length) {
-  const platform::Snapshot shot = p.screen().Capture();
-  std::string text;
-  for (int c = column; c < column + length; ++c) {
-    const int16_t code = shot.cells[(row - 1) * platform::Screen::kColumns + (c - 1)];
-    text += code < 0 ? '~' : char(code);
-  }
-  return text;
-}
 
 TEST(HopalongMap, FirstStepFromTheOriginTakesTheSignPlusOne) {
   const HopalongParams h = HopalongParamsFrom(1.5f);

@@ -13,6 +13,7 @@ namespace qel {
 namespace {
 
 using test::GeneratorRun;
+using test::TextAt;
 using test::ShownPoint;
 
 // a = 0.1 stays inside the square for all 500001 passes; a = 0.3 with b = 1.0004 leaves it.
@@ -116,15 +117,6 @@ TEST(MiraFrame, RestartAndStopInOnePassRestartsForOnePass) {
   EXPECT_EQ(run.p().state.RestartFlag, 0);
 }
 
-std::string TextAt(Program& p, int row, int column, int length) {
-  const platform::Snapshot shot = p.screen().Capture();
-  std::string text;
-  for (int c = column; c < column + length; ++c) {
-    const int16_t code = shot.cells[(row - 1) * platform::Screen::kColumns + (c - 1)];
-    text += code < 0 ? '~' : char(code);
-  }
-  return text;
-}
 
 TEST(MiraFrame, RestartReprintsTheOffsetLine) {
   struct ChangeOffset : test::PointLog {

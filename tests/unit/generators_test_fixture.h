@@ -102,6 +102,18 @@ inline std::string CaptionText(const Program& p) {
   return text;
 }
 
+// The text grid at a row and column (from 1); "~" where nothing stands.
+inline std::string TextAt(Program& p, int row, int column, int length) {
+  const platform::Snapshot shot = p.screen().Capture();
+  std::string text;
+  for (int c = column; c < column + length; ++c) {
+    const size_t cell = size_t(row - 1) * platform::Screen::kColumns + size_t(c - 1);
+    const int16_t code = cell < shot.cells.size() ? shot.cells[cell] : int16_t{-1};
+    text += code < 0 ? '~' : char(code);
+  }
+  return text;
+}
+
 // Uniform numbers from a fixed list, in order.
 inline Uniform FixedDraws(std::vector<float> values) {
   auto list = std::make_shared<std::vector<float>>(std::move(values));

@@ -1,0 +1,28 @@
+// Chaotic Icon: the symmetric icon map
+// z' = (lambda + alpha*|z|^2 + beta*Re(z^n) + i*omega)*z + gamma*conj(z)^(n-1), n-fold symmetric.
+#pragma once
+
+#include <string>
+
+#include "generators/generator_frame.h"
+
+namespace qel {
+
+struct IconParams {
+  float n = 0;  // degree of symmetry, a whole number 0..9
+  float gamma = 0, omega = 0;
+  float lambda = -1.8f, alpha = 2.0f, beta = 0.0f;  // fixed, set again at the restart point
+};
+struct IconPoint {
+  float x = 0, y = 0;
+};
+
+inline constexpr float kIconX0 = 0.01f, kIconY0 = 0.003f;
+
+IconParams DrawIconParams(const Uniform& rnd);
+IconPoint IconStep(const IconParams& c, IconPoint q);
+std::string IconCaption(const IconParams& c);
+
+void RunChaoticIcon(Program& p, float& Range, const IconParams& c);
+
+}  // namespace qel

@@ -1,0 +1,127 @@
+#include "generators/chebyshchev.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "generators/generators.h"
+#include "ui/number_text.h"
+
+namespace qel {
+
+namespace {
+constexpr int16_t kMaxCount = 26;
+
+// Nearest integer, halves to even, kept to [low, high] (a uniform draw in [0, 1) always is).
+int16_t RoundedInto(double v, int16_t low, int16_t high) {
+  const int32_t n = RoundHalfEven(v).value_or(low);
+  return static_cast<int16_t>(std::clamp<int32_t>(n, low, high));
+}
+
+bool OutsideLimit(float v, float limit) { return !(std::fabs(v) <= limit); }
+}  // namespace
+
+float ChebyshevT(int16_t degree, float s) {
+  const double x = s;
+  std::array<float, kChebyshevMaxDegree + 1> t{};
+  t[1] = s;
+  t[2] = Single((x * x) * 2 - 1);
+  t[3] = Single(((x * x) * x) * 4 - x * 3);
+  const int16_t d = std::clamp<int16_t>(degree, 1, kChebyshevMaxDegree);
+  for (int n = 4; n <= d; ++n) t[n] = Single((x * t[n - 1]) * 2 - t[n - 2]);
+  return t[d];
+}
+
+float RandomSymmetric(const Uniform& rnd, float h) {
+  return Single((double(rnd()) * h) * 2 - h);
+}
+
+ChebyshchevSetup DrawChebyshchevSetup(const Uniform& rnd, float Range) {
+  ChebyshchevSetup c;
+  c.degree = RoundedInto(double(rnd()) * 10 + 1, 1, kChebyshevMaxDegree);
+  c.limit = Range;
+  c.h = Single(double(rnd()) * 0.2f);
+  c.count = RoundedInto(double(rnd()) * 25 + 1, 1, kMaxCount);
+  c.xx.assign(c.count + 1, 0.0f);
+  c.yy.assign(c.count + 1, 0.0f);
+  for (int16_t j = 1; j <= c.count; ++j) {
+    c.xx[j] = RandomSymmetric(rnd, c.limit);
+    c.yy[j] = RandomSymmetric(rnd, c.limit);
+  }
+  return c;
+}
+
+ChebyshchevPoint ChebyshchevStep(int16_t degree, float h, ChebyshchevPoint q) {
+  const float x_old = q.x, y_old = q.y;
+  q.x = Single(x_old - std::sin(double(ChebyshevT(degree, y_old))) * h);
+  q.y = Single(std::sin(double(ChebyshevT(degree, x_old))) * h + y_old);
+  return q;
+}
+
+std::string ChebyshchevCaption(const ChebyshchevSetup& c) {
+  std::string caption = " Chebyshchev fractal; degree =" + NumberText(int32_t{c.degree}) +
+                        "; h =" + NumberText(c.h) + "; N% =" + NumberText(int32_t{c.count}) +
+                        "; limit =" + NumberText(c.limit) + "; xx(j),yy(j) =";
+  for (int16_t j = 1; j <= c.count; ++j) {
+    caption += NumberText(c.xx[j]) + "," + NumberText(c.yy[j]) + ";";
+  }
+  return caption;
+}
+
+int16_t SymbolFromColour(int colour) {
+  const int k = (colour + 1) % 16;
+  return static_cast<int16_t>(k < 0 ? k + 16 : k);
+}
+
+void RunChebyshchev(Program& p, const Uniform& rnd, const ChebyshchevSetup& c) {
+  p.state.Caption = ChebyshchevCaption(c);
+  const int16_t count = c.count;
+  const float limit = c.limit;
+  // The swarm and its previous values, for this drawing only.
+  std::vector<float> X(count + 1), Y(count + 1), Xo(count + 1), Yo(count + 1);
+  RunDrawing(
+      [&] {
+        for (int16_t j = 1; j <= count; ++j) {
+          X[j] = c.xx[j];
+          Y[j] = c.yy[j];
+        }
+      },
+      [&] {
+        for (int32_t n = 1; n <= kChebyshchevSweeps; ++n) {
+          for (int16_t j = 1; j <= count; ++j) {
+            const platform::KeyText key = p.ReadKey();
+            Xo[j] = X[j];
+            Yo[j] = Y[j];
+            const ChebyshchevPoint next = ChebyshchevStep(c.degree, c.h, {Xo[j], Yo[j]});
+            X[j] = next.x;
+            Y[j] = next.y;
+            const int16_t k = SymbolFromColour(p.screen().ReadPixel(X[j], Y[j]));
+            // Every iterate is shown, even outside the window; then each coordinate that left
+            // the window is put back at random on its own.
+            PointPipeline(p, X[j], Y[j], k, limit);
+            if (OutsideLimit(X[j], limit)) X[j] = RandomSymmetric(rnd, limit);
+            if (OutsideLimit(Y[j], limit)) Y[j] = RandomSymmetric(rnd, limit);
+            switch (FinishPass(p, key)) {
+              case PassEnd::kRestart:
+                return true;
+              case PassEnd::kStop:
+                n = kChebyshchevSweeps;
+                j = count;
+                break;
+              case PassEnd::kNext:
+                break;
+            }
+          }
+        }
+        return false;
+      });
+}
+
+void Chebyshchev(Program& p, float& Range) {
+  ClearRequests(p);
+  p.Reseed();
+  const Uniform rnd = ProgramUniform(p);
+  RunChebyshchev(p, rnd, DrawChebyshchevSetup(rnd, Range));
+}
+
+}  // namespace qel

@@ -1,0 +1,34 @@
+#include "generators/generator_frame.h"
+
+#include <string>
+
+#include "ui/key_handler.h"
+#include "ui/number_text.h"
+
+namespace qel {
+
+void PrintOffsetLine(Program& p) {
+  if (p.state.PanelHidden != 0) return;
+  p.screen().Locate(40, 65);
+  p.screen().Print("offset = " + PrintedNumber(int32_t{p.state.Offset}), false);
+}
+
+PassEnd FinishPass(Program& p, platform::KeyText key) {
+  if (!key.empty()) HandleKey(p, key);
+  if (p.state.RestartFlag == 1) {
+    p.state.RestartFlag = 0;
+    return PassEnd::kRestart;
+  }
+  return p.state.StopFlag == 1 ? PassEnd::kStop : PassEnd::kNext;
+}
+
+std::optional<int32_t> RoundHalfEven(double v) {
+  if (!std::isfinite(v)) return std::nullopt;
+  double r = std::floor(v);
+  const double fraction = v - r;
+  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(r, 2.0) != 0.0)) r += 1.0;
+  if (r < -2147483648.0 || r > 2147483647.0) return std::nullopt;
+  return static_cast<int32_t>(r);
+}
+
+}  // namespace qel

@@ -1,0 +1,114 @@
+// What all ten generators share: the request flags, the offset line, the escape test, the showing
+// of a point, the end of a pass and the pass loop with its restart point.
+//
+// Every real value a generator names is stored as a float; right-hand sides are evaluated in
+// double and rounded when stored, and real loop counters add their step in single precision.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "frame/point_pipeline.h"
+#include "frame/program.h"
+#include "platform/key_text.h"
+
+namespace qel {
+
+// Rounds a value evaluated in double to the single precision it is stored in. The empty asm pins
+// the rounded value: GCC 12's SLP vectorizer was seen to drop a float rounding whose result is
+// widened again at once (two such results side by side), keeping the double instead.
+inline float Single(double v) {
+  float f = static_cast<float>(v);
+#if defined(__GNUC__) && defined(__SSE__)
+  asm("" : "+x"(f));
+#elif defined(__GNUC__)
+  asm("" : "+m"(f));
+#endif
+  return f;
+}
+
+// Where a drawing's uniform numbers in [0, 1) come from: the program's one random source, or a
+// fixed list in tests.
+using Uniform = std::function<float()>;
+inline Uniform ProgramUniform(Program& p) {
+  return [&p] { return p.Rnd(); };
+}
+
+// Every drawing starts with no request pending.
+inline void ClearRequests(Program& p) {
+  p.state.StopFlag = 0;
+  p.state.RestartFlag = 0;
+}
+
+// "offset = " and the printed pitch offset at row 40, column 65, while the panel is shown.
+void PrintOffsetLine(Program& p);
+
+// The escape test: is the point outside the picture square [-range, range]^2? A coordinate that
+// is not a number counts as outside, so an orbit that broke down ends its drawing as an escaping
+// one does instead of feeding NaN to the screen and the music.
+inline bool Outside(float x, float y, float range) {
+  return !(std::fabs(x) <= range && std::fabs(y) <= range);
+}
+
+inline int16_t NextSymbol(int16_t j) { return static_cast<int16_t>((j + 1) % 16); }
+
+// The frame's escape test and showing: an escaped point ends the pass loop (i set to its limit)
+// and is not shown; otherwise the symbol index advances and, after the transient of passes 0 to
+// 100, the point goes to the pipeline.
+inline void ShowOrEscape(Program& p, float x, float y, int16_t& j, float& i, float limit,
+                         float range) {
+  if (Outside(x, y, range)) {
+    i = limit;
+    return;
+  }
+  j = NextSymbol(j);
+  if (i > 100) PointPipeline(p, x, y, j, range);
+}
+
+enum class PassEnd { kNext, kRestart, kStop };
+
+// The end of every pass: the key read in it goes to the handler, then a restart request is taken
+// (and cleared) before a stop request. A stop request stays set, so a restarted drawing still
+// ends after its first pass.
+PassEnd FinishPass(Program& p, platform::KeyText key);
+
+// Runs the restart point and then the loops until they end without a restart request. `loops`
+// returns true when a restart was requested.
+template <typename RestartPoint, typename Loops>
+void RunDrawing(RestartPoint&& restart_point, Loops&& loops) {
+  do {
+    restart_point();
+  } while (loops());
+}
+
+// The frame's pass loop: i runs in single precision from `first` to `limit`, the limit itself the
+// last pass. Each pass polls the keyboard, runs `pass(i)` (escape test, showing, map step; it may
+// set i to the limit) and ends as FinishPass says; a restart re-runs the restart point and counts
+// from `first` again.
+template <typename RestartPoint, typename Pass>
+void RunPasses(Program& p, float first, float limit, RestartPoint&& restart_point, Pass&& pass) {
+  RunDrawing(restart_point, [&] {
+    for (float i = first; i <= limit; i = i + 1.0f) {
+      const platform::KeyText key = p.ReadKey();
+      pass(i);
+      switch (FinishPass(p, key)) {
+        case PassEnd::kRestart:
+          return true;
+        case PassEnd::kStop:
+          i = limit;
+          break;
+        case PassEnd::kNext:
+          break;
+      }
+    }
+    return false;
+  });
+}
+
+// The nearest 32-bit integer, halves to the even neighbour; nothing for a value that is not a
+// number or lies outside the 32-bit range.
+std::optional<int32_t> RoundHalfEven(double v);
+
+}  // namespace qel

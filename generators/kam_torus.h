@@ -1,0 +1,29 @@
+// KAM Torus: an area-preserving quadratic map (Henon's for F = 1) iterated from a row of start
+// points along the diagonal; the tail of each orbit is shown.
+#pragma once
+
+#include <string>
+
+#include "generators/generator_frame.h"
+
+namespace qel {
+
+struct KamParams {
+  float a = 0;  // rotation angle, radians
+  float F = 0;  // factor on y in the second coordinate
+};
+struct KamPoint {
+  float x = 0, y = 0;
+};
+
+KamParams DrawKamParams(const Uniform& rnd);
+KamPoint KamStart(float r);  // (r/3, r/3)
+KamPoint KamStep(const KamParams& k, KamPoint q);
+std::string KamCaption(const KamParams& k);
+
+// The start values r = -1.2, -1.195, ... while r <= 8, each sum rounded to single precision.
+inline constexpr float kKamFirstStart = -1.2f, kKamLastStart = 8.0f, kKamStartStep = 0.005f;
+
+void RunKamTorus(Program& p, float& Range, const KamParams& k);
+
+}  // namespace qel

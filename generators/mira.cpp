@@ -1,0 +1,65 @@
+#include "generators/mira.h"
+
+#include "generators/generators.h"
+#include "ui/number_text.h"
+
+namespace qel {
+
+namespace {
+constexpr float kPasses = 500000.0f;
+}
+
+MiraParams MiraParamsFrom(float a, float b) {
+  return {a, b, Single(2 - double(a) * 2)};
+}
+
+MiraParams DrawMiraParams(const Uniform& rnd) {
+  const float a = rnd();
+  const float b = Single((double(rnd()) * 0.001f - 0.0005f) + 1);
+  return MiraParamsFrom(a, b);
+}
+
+MiraPoint MiraStart(const MiraParams& m) {
+  MiraPoint q{0.0f, 12.0f, 0.0f};
+  const double x = q.x;
+  q.w = Single(m.a * x + m.c / (x * x + 1) * x * x);
+  return q;
+}
+
+MiraPoint MiraStep(const MiraParams& m, MiraPoint q) {
+  const float x_old = q.x;
+  q.x = Single(double(m.b) * q.y + q.w);
+  const float t = Single(double(q.x) * q.x);
+  q.w = Single(double(m.a) * q.x + (double(m.c) / (double(t) + 1)) * t);
+  q.y = Single(double(q.w) - x_old);
+  return q;
+}
+
+std::string MiraCaption(const MiraParams& m, const MiraPoint& start) {
+  return "Mira fractal; a =" + NumberText(m.a) + "; b =" + NumberText(m.b) +
+         "; c =" + NumberText(m.c) + "; x0=" + NumberText(start.x) + "; y0=" + NumberText(start.y);
+}
+
+void RunMira(Program& p, float& Range, const MiraParams& m) {
+  MiraPoint q;
+  int16_t j = 0;
+  RunPasses(
+      p, 0.0f, kPasses,
+      [&] {
+        PrintOffsetLine(p);
+        q = MiraStart(m);
+        p.state.Caption = MiraCaption(m, q);
+      },
+      [&](float& i) {
+        ShowOrEscape(p, q.x, q.y, j, i, kPasses, Range);
+        q = MiraStep(m, q);
+      });
+}
+
+void Mira(Program& p, float& Range) {
+  ClearRequests(p);
+  p.Reseed();
+  RunMira(p, Range, DrawMiraParams(ProgramUniform(p)));
+}
+
+}  // namespace qel
