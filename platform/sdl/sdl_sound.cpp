@@ -30,6 +30,12 @@ void SdlSound::Open() {
 }
 
 void SdlSound::Play(std::span<const int16_t> samples, double duration_s) {
+  if (capture_.is_open()) {
+    // These samples are heard once what is pending now has played.
+    const int64_t heard_at = SamplesSinceCaptureStart() + PendingSamples();
+    if (heard_at - capture_.samples_written() > kCaptureSlack_samples) capture_.PadTo(heard_at);
+    capture_.Write(samples);
+  }
   if (!device_) {
     // Silent: the same time passes as if the sound played.
     int64_t now = host_.now_ns();
@@ -47,6 +53,28 @@ void SdlSound::Play(std::span<const int16_t> samples, double duration_s) {
     }
     host_.idle(host_.now_ns() + 2'000'000);
   }
+}
+
+int64_t SdlSound::PendingSamples() const {
+  if (device_) return int64_t(SDL_GetQueuedAudioSize(device_) / sizeof(int16_t));
+  const int64_t left_ns = silent_end_ns_ - host_.now_ns();
+  return left_ns > 0 ? int64_t(double(left_ns) * kSampleRate_hz * 1e-9) : 0;
+}
+
+int64_t SdlSound::SamplesSinceCaptureStart() const {
+  return int64_t(double(host_.now_ns() - capture_start_ns_) * kSampleRate_hz * 1e-9);
+}
+
+bool SdlSound::StartCapture(const std::string& path) {
+  if (!capture_.Open(path, kSampleRate_hz)) return false;
+  capture_start_ns_ = host_.now_ns();
+  return true;
+}
+
+void SdlSound::StopCapture() {
+  // Silence up to now is part of what was heard; a sound still playing is kept whole.
+  capture_.PadTo(SamplesSinceCaptureStart());
+  capture_.Close();
 }
 
 double SdlSound::NowSeconds() const { return double(host_.now_ns()) * 1e-9; }

@@ -6,8 +6,10 @@
 #include <SDL2/SDL.h>
 
 #include <functional>
+#include <string>
 
 #include "platform/sound/music_player.h"
+#include "platform/sound/sound_file.h"
 
 namespace qel::platform {
 
@@ -32,13 +34,29 @@ class SdlSound final : public SoundOutput {
   // Lets what is queued play out (at most max_wait_s), at the end of the run.
   void Drain(double max_wait_s);
 
+  // Sound capture: from now on everything Play is handed also goes into the sound file, placed
+  // on the run's clock, so a stretch without notes stays silent there for as long as it lasted.
+  bool StartCapture(const std::string& path);
+  void StopCapture();
+  bool capturing() const { return capture_.is_open(); }
+
  private:
   // What may remain queued when Play returns.
   static constexpr double kLeftQueued_s = 0.010;
+  // Lateness of a sound below this is the jitter of the device's buffer, not a pause: the
+  // capture keeps such sounds back to back.
+  static constexpr int64_t kCaptureSlack_samples = 1024;
+
+  // Samples still to be played before anything queued now: in the device's queue, or (silent)
+  // until the clock reaches the end of the sound so far.
+  int64_t PendingSamples() const;
+  int64_t SamplesSinceCaptureStart() const;
 
   Host host_;
   SDL_AudioDeviceID device_ = 0;
   int64_t silent_end_ns_ = 0;  // without a device: when the sound so far would have ended
+  SoundFile capture_;
+  int64_t capture_start_ns_ = 0;
 };
 
 }  // namespace qel::platform

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "platform/headless/process_start.h"
 #include "platform/headless/screen_files.h"
 #include "platform/headless/wall_clock.h"
+#include "platform/sdl/capture.h"
 
 namespace qel::platform {
 namespace {
@@ -143,6 +145,33 @@ void SdlSystem::Deliver(const KeyTranslator::Result& result) {
     if (keys_.size() < kMaxQueuedKeys) keys_.push_back(key);  // a full buffer drops, as on a PC
 }
 
+bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
+  const CaptureKey capture = CaptureKeyOf(key.keysym.sym, key.keysym.mod);
+  if (capture == CaptureKey::kNone) return false;
+  if (key.repeat) return true;  // holding the key down takes one capture
+  if (capture == CaptureKey::kScreenshot) SaveScreenshot(screen_);
+  if (capture == CaptureKey::kSound) ToggleSoundCapture();
+  return true;
+}
+
+void SdlSystem::ToggleSoundCapture() {
+  if (sound_->capturing()) {
+    sound_->StopCapture();
+    std::fprintf(stderr, "qel30g8: sound capture saved to %s\n", capture_name_.c_str());
+    capture_name_.clear();
+    return;
+  }
+  const std::string name = FreeNumberedName("qel-sound", ".wav");
+  if (name.empty()) {
+    std::fprintf(stderr, "qel30g8: no free name for a sound capture (qel-sound-000.wav to "
+                         "qel-sound-999.wav)\n");
+    return;
+  }
+  if (!sound_->StartCapture(name)) return;  // the sound file has said why
+  capture_name_ = name;
+  std::fprintf(stderr, "qel30g8: capturing sound to %s (Ctrl+F6 stops)\n", name.c_str());
+}
+
 void SdlSystem::PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
@@ -157,6 +186,7 @@ void SdlSystem::PumpEvents() {
           window_->Invalidate();
         break;
       case SDL_KEYDOWN:
+        if (TakeCaptureKey(event.key)) break;
         Deliver(translator_.KeyDown(event.key.keysym.sym, event.key.keysym.mod,
                                     event.key.repeat != 0));
         break;
@@ -212,6 +242,7 @@ bool SdlSystem::RunTitleProgram(const std::string& path, std::string* error) {
 void SdlSystem::Finish() {
   if (finished_) return;
   finished_ = true;
+  if (sound_->capturing()) ToggleSoundCapture();  // a capture still running ends with the run
   sound_->Drain(0.5);
   if (!options_.screenshot.empty()) WriteScreenshot(screen_.LastGraphics(), options_.screenshot);
   if (!options_.text_dump.empty()) WriteTextDump(screen_.LastGraphics(), options_.text_dump);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "platform/command_line.h"
 #include "platform/headless/script_runner.h"
@@ -47,6 +48,9 @@ class SdlSystem final : public System {
   void Service(int64_t now_ns);
   void PumpEvents();
   void Deliver(const KeyTranslator::Result& result);
+  // Ctrl+F5 and Ctrl+F6 are the window's own: true when the key press was one of them.
+  bool TakeCaptureKey(const SDL_KeyboardEvent& key);
+  void ToggleSoundCapture();
   void RequestQuit();
   // Sleeps until until_ns in short steps, keeping the window alive.
   void SleepUntil(int64_t until_ns);
@@ -68,6 +72,7 @@ class SdlSystem final : public System {
   std::deque<KeyText> keys_;
   std::unique_ptr<SdlSound> sound_;
   std::unique_ptr<MusicPlayer> player_;
+  std::string capture_name_;  // the sound capture's file while one runs
 };
 
 }  // namespace qel::platform

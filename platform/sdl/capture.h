@@ -1,0 +1,27 @@
+// The window's capture keys: Ctrl+F5 keeps the screen as a PNG, Ctrl+F6 starts and stops keeping
+// the sound. They belong to the window, not to the program: its key tables never see them.
+#pragma once
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/screen.h"
+
+namespace qel::platform {
+
+enum class CaptureKey { kNone, kScreenshot, kSound };
+
+// Ctrl+F5 and Ctrl+F6, with or without Shift (Alt with Ctrl and a function key is the desktop's).
+CaptureKey CaptureKeyOf(SDL_Keycode key, uint16_t modifiers);
+
+// The first of stem-000.ending .. stem-999.ending not present in the working folder; empty when
+// all are taken. Earlier captures are never overwritten.
+std::string FreeNumberedName(std::string_view stem, std::string_view ending);
+
+// Writes what the screen shows to the next free qel-shot-NNN.png and says so on standard error.
+void SaveScreenshot(const Screen& screen);
+
+}  // namespace qel::platform

@@ -1,0 +1,713 @@
+// The program in a real window: Xvfb is the display and xdotool the user's hands. Real key
+// presses go through the window's event translation; numbered text and PNG dumps from the key
+// script show, every quarter second, what the program made of them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/png_io.h"
+#include "tests/support/run_program.h"
+
+extern char** environ;
+
+namespace qel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using platform::Snapshot;
+
+constexpr char kWindowTitle[] = "^The Zelvarine$";
+// A loaded two-core machine can be slow to start a display, a window or a drawing.
+constexpr double kPatience_s = 60;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Installed(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && access((fs::path(dir) / tool).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void Nap(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// Polls until done() or the patience runs out; returns done()'s last answer.
+bool PollUntil(const std::function<bool()>& done, double timeout_s = kPatience_s) {
+  const Clock::time_point start = Clock::now();
+  for (;;) {
+    if (done()) return true;
+    if (SecondsSince(start) > timeout_s) return false;
+    Nap(0.05);
+  }
+}
+
+// A runtime folder of our own, empty, so SDL finds no Wayland compositor of the desktop the
+// tests may run in.
+const fs::path& RuntimeFolder() {
+  static const struct Folder {
+    Folder() {
+      std::string pattern = (fs::temp_directory_path() / "qel-runtime-XXXXXX").string();
+      if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~Folder() {
+      std::error_code ignored;
+      if (!path.empty()) fs::remove_all(path, ignored);
+    }
+    fs::path path;
+  } folder;
+  return folder.path;
+}
+
+// The environment of this process without anything that chooses a display or sound driver,
+// plus the given settings.
+std::vector<std::string> Environment(std::map<std::string, std::string> settings) {
+  settings.emplace("XDG_RUNTIME_DIR", RuntimeFolder().string());
+  // Under the sanitizers: the desktop libraries SDL loads (D-Bus, X11, GL, some unloaded again
+  // at the end) keep allocations of their own that the leak check cannot tell from ours, so it is
+  // off for window runs; every other check stays on, and headless runs check leaks.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  settings.emplace("ASAN_OPTIONS",
+                   std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0");
+  static const std::vector<std::string> kDropped = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                                    "SDL_AUDIODRIVER", "XDG_RUNTIME_DIR"};
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (std::find(kDropped.begin(), kDropped.end(), name) == kDropped.end() &&
+        !settings.count(name))
+      env.push_back(entry);
+  }
+  for (const auto& [name, value] : settings) env.push_back(name + "=" + value);
+  return env;
+}
+
+// A child process with its output in files.
+class Child {
+ public:
+  Child() = default;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() { Kill(); }
+
+  // out_path and err_path empty: /dev/null. extra_fd is passed on as descriptor 3 (or -1).
+  bool Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
+             const fs::path& folder, const fs::path& out_path, const fs::path& err_path,
+             int extra_fd = -1) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    auto output = [&](int fd, const fs::path& path) {
+      if (path.empty())
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
+      else
+        posix_spawn_file_actions_addopen(&actions, fd, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+    };
+    output(1, out_path);
+    output(2, err_path);
+    if (extra_fd >= 0) posix_spawn_file_actions_adddup2(&actions, extra_fd, 3);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) pid_ = 0;
+    return rc == 0;
+  }
+
+  bool Running() {
+    if (pid_ == 0) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    pid_ = 0;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+  }
+
+  // The exit status, or nullopt when the process is still running after timeout_s.
+  std::optional<int> Wait(double timeout_s) {
+    if (!PollUntil([this] { return !Running(); }, timeout_s)) return std::nullopt;
+    return status_;
+  }
+
+  void Kill() {
+    if (pid_ == 0) return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+  // Asks the process to end (it tidies up, as Xvfb removes its lock file), then makes it.
+  void Stop() {
+    if (pid_ != 0) ::kill(pid_, SIGTERM);
+    Wait(10);
+    Kill();
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int status_ = -1;
+};
+
+// A virtual X display of its own: Xvfb picks a free display number and tells it once it accepts
+// connections.
+class VirtualDisplay {
+ public:
+  bool Start(std::string* error) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const bool started =
+        xvfb_.Start({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                    Environment({}), {}, {}, {}, fds[1]);
+    close(fds[1]);
+    std::string number;
+    const Clock::time_point start = Clock::now();
+    while (started && SecondsSince(start) < kPatience_s) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char c;
+      if (read(fds[0], &c, 1) != 1) break;
+      if (c == '\n') break;
+      number.push_back(c);
+    }
+    close(fds[0]);
+    if (number.empty()) {
+      *error = "Xvfb did not start";
+      return false;
+    }
+    name_ = ":" + number;
+    return true;
+  }
+  ~VirtualDisplay() { xvfb_.Stop(); }
+  const std::string& name() const { return name_; }
+
+ private:
+  Child xvfb_;
+  std::string name_;
+};
+
+// A tool run to its end: exit status and standard output.
+struct ToolResult {
+  int status = -1;
+  std::string out;
+};
+
+ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const fs::path& scratch, double timeout_s = kPatience_s) {
+  static int counter = 0;
+  const fs::path out = scratch / ("tool-" + std::to_string(counter++) + ".out");
+  Child tool;
+  ToolResult result;
+  if (!tool.Start(args, env, {}, out, {})) return result;
+  result.status = tool.Wait(timeout_s).value_or(-1);
+  tool.Kill();
+  result.out = Slurp(out);
+  fs::remove(out);
+  return result;
+}
+
+// Rows of a text dump as code points (the dump is UTF-8), so columns count characters.
+std::vector<std::u32string> DumpRows(const std::string& utf8) {
+  std::vector<std::u32string> rows(1);
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = utf8[i];
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length && i + k < utf8.size(); ++k) c = (c << 6) | (utf8[i + k] & 0x3F);
+    i += length;
+    if (c == U'\n')
+      rows.emplace_back();
+    else
+      rows.back().push_back(c);
+  }
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// The text at a row and column (from 1), as ASCII; blanks beyond the row's end.
+std::string TextAt(const std::vector<std::u32string>& rows, int row, int column, size_t length) {
+  std::string text;
+  for (size_t k = 0; k < length; ++k) {
+    const size_t index = size_t(column - 1) + k;
+    char32_t c =
+        size_t(row - 1) < rows.size() && index < rows[row - 1].size() ? rows[row - 1][index] : U' ';
+    text.push_back(c < 0x80 ? char(c) : '?');
+  }
+  return text;
+}
+
+// The pixels of a region, row by row.
+std::vector<uint8_t> Region(const Snapshot& shot, int x1, int y1, int x2, int y2) {
+  std::vector<uint8_t> pixels;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) pixels.push_back(shot.pixels[size_t(y) * shot.width + x]);
+  return pixels;
+}
+
+int Pixel(const Snapshot& shot, int x, int y) { return shot.pixels[size_t(y) * shot.width + x]; }
+
+// The panel strip, right of the drawing area and the black column 501.
+std::vector<uint8_t> Panel(const Snapshot& shot) { return Region(shot, 502, 0, 639, 479); }
+
+// One dump of the running program: the text grid and the picture, taken at the same moment.
+struct Dump {
+  int number = -1;
+  std::vector<std::u32string> rows;
+  Snapshot shot;
+  std::string Text(int row, int column, size_t length) const {
+    return TextAt(rows, row, column, length);
+  }
+};
+
+// qel30g8 in the window under Xvfb, its key script writing dumps d0000.txt/.png, d0001...
+class WindowProgram {
+ public:
+  static constexpr int kDumpInterval_ms = 250;
+
+  WindowProgram(const std::string& display, const std::vector<std::string>& options,
+                double max_seconds)
+      : display_(display) {
+    std::string script;
+    const int dumps = int(max_seconds * 1000 / kDumpInterval_ms);
+    for (int n = 0; n < dumps; ++n)
+      script += "wait:" + std::to_string(kDumpInterval_ms) + " text:" + DumpName(n, ".txt") +
+                " shot:" + DumpName(n, ".png") + " ";
+    std::vector<std::string> args = {
+        ProgramPath().string(),           "--clock", "12:00:00.00", "--max-seconds",
+        std::to_string(int(max_seconds)), "--keys",  script};
+    args.insert(args.end(), options.begin(), options.end());
+    started_ =
+        program_.Start(args, Env(), folder_.path(), folder_ / "out.txt", folder_ / "err.txt");
+  }
+
+  bool started() const { return started_; }
+  const WorkFolder& folder() const { return folder_; }
+  Child& process() { return program_; }
+  std::string Err() const { return folder_.Read("err.txt"); }
+
+  std::vector<std::string> Env() const {
+    return Environment({{"DISPLAY", display_}, {"SDL_AUDIODRIVER", "dummy"}});
+  }
+
+  // The window's id, once it exists.
+  bool FindWindow() {
+    ToolResult found =
+        RunTool({"xdotool", "search", "--sync", "--name", kWindowTitle}, Env(), folder_.path());
+    std::istringstream lines(found.out);
+    std::getline(lines, window_);
+    return found.status == 0 && !window_.empty();
+  }
+
+  // xdotool COMMAND --window ID ARGS...
+  void Xdotool(const std::string& command, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"xdotool", command, "--window", window_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ToolResult result = RunTool(argv, Env(), folder_.path());
+    EXPECT_EQ(result.status, 0) << "xdotool " << command;
+  }
+  void Press(const std::vector<std::string>& keys) { Xdotool("key", keys); }
+
+  // The newest dump whose files are complete: the next one has begun, so this one was written.
+  int LatestDump() {
+    while (fs::exists(folder_ / DumpName(latest_ + 2, ".txt"))) ++latest_;
+    return latest_;
+  }
+
+  Dump ReadDump(int n) const {
+    Dump dump;
+    dump.number = n;
+    dump.rows = DumpRows(folder_.Read(DumpName(n, ".txt")));
+    dump.shot = platform::ReadPng((folder_ / DumpName(n, ".png")).string()).value_or(Snapshot{});
+    return dump;
+  }
+
+  // The first complete dump after `after` that shows what test asks for.
+  std::optional<Dump> WaitForDump(int after, const std::function<bool(const Dump&)>& test) {
+    std::optional<Dump> found;
+    int next = after + 1;
+    PollUntil([&] {
+      for (; next <= LatestDump(); ++next) {
+        Dump dump = ReadDump(next);
+        if (dump.shot.width > 0 && test(dump)) {
+          found = std::move(dump);
+          return true;
+        }
+      }
+      return !program_.Running();
+    });
+    return found;
+  }
+
+  bool WaitForErr(const std::string& text) {
+    return PollUntil([&] { return Err().find(text) != std::string::npos; });
+  }
+
+ private:
+  static std::string DumpName(int n, const char* ending) {
+    char name[32];
+    std::snprintf(name, sizeof name, "d%04d%s", n, ending);
+    return name;
+  }
+
+  std::string display_;
+  WorkFolder folder_;
+  Child program_;
+  bool started_ = false;
+  std::string window_;
+  int latest_ = -1;
+};
+
+struct LogNote {
+  double time_s;
+  int note;
+};
+
+// The note lines of a music log ("t n=K"), rests and refused strings left out.
+std::vector<LogNote> LoggedNotes(const std::string& log) {
+  std::vector<LogNote> notes;
+  for (const std::string& line : Lines(log)) {
+    const size_t blank = line.find(' ');
+    const std::string text = line.substr(blank + 1);
+    if (text.rfind("n=", 0) != 0 || text.find("refused") != std::string::npos) continue;
+    const int note = std::stoi(text.substr(2));
+    if (note > 0) notes.push_back({std::stod(line.substr(0, blank)), note});
+  }
+  return notes;
+}
+
+std::vector<int16_t> ReadSound(const fs::path& path, int* rate_hz) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file) return {};
+  std::vector<int16_t> samples(size_t(info.frames));
+  sf_readf_short(file, samples.data(), info.frames);
+  sf_close(file);
+  *rate_hz = info.samplerate;
+  return samples;
+}
+
+// The sounding stretches of a capture: each note is followed by the silent part of its length.
+struct Segment {
+  size_t from, count;
+};
+std::vector<Segment> SoundingSegments(const std::vector<int16_t>& s) {
+  constexpr size_t kGap = 200;  // zeros in a row that part two notes
+  std::vector<Segment> segments;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == 0) ++i;
+    if (i == s.size()) break;
+    const size_t from = i;
+    size_t last = i, zeros = 0;
+    for (; i < s.size() && zeros < kGap; ++i) {
+      zeros = s[i] == 0 ? zeros + 1 : 0;
+      if (s[i] != 0) last = i;
+    }
+    segments.push_back({from, last + 1 - from});
+  }
+  return segments;
+}
+
+double Power(const std::vector<int16_t>& s, size_t from, size_t count, double freq_hz,
+             int rate_hz) {
+  const double w = 2 * std::numbers::pi * freq_hz / rate_hz, coefficient = 2 * std::cos(w);
+  double s1 = 0, s2 = 0;
+  for (size_t i = from; i < from + count && i < s.size(); ++i) {
+    const double s0 = s[i] + coefficient * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+}
+
+double NoteFrequency(int note) {
+  static const int kTopOctave[12] = {4186, 4435, 4699, 4978, 5274, 5588,
+                                     5920, 6272, 6645, 7040, 7459, 7902};
+  return kTopOctave[(note - 1) % 12] / std::pow(2.0, 6 - (note - 1) / 12);
+}
+
+bool SoundsNote(const std::vector<int16_t>& s, const Segment& segment, int note, int rate_hz) {
+  const double f = NoteFrequency(note);
+  const double at_note = Power(s, segment.from, segment.count, f, rate_hz);
+  const double off_note = Power(s, segment.from, segment.count, f * 1.19, rate_hz);  // minor third
+  return at_note > 20 * off_note;
+}
+
+// A WAV file whose header was completed: RIFF and data sizes agree with the file's length.
+bool WavComplete(const std::string& bytes) {
+  auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+  };
+  if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || u32(4) != bytes.size() - 8)
+    return false;
+  for (size_t at = 12; at + 8 <= bytes.size(); at += 8 + u32(at + 4) + (u32(at + 4) & 1))
+    if (bytes.compare(at, 4, "data") == 0) return u32(at + 4) == bytes.size() - at - 8;
+  return false;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Installed("Xvfb") || !Installed("xdotool"))
+      GTEST_SKIP() << "Xvfb or xdotool is not installed (./scripts/setup test installs them)";
+    std::string error;
+    ASSERT_TRUE(display_.Start(&error)) << error;
+  }
+  VirtualDisplay display_;
+};
+
+// Real key presses, one after another, each checked in the dumps that follow it.
+TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
+  WindowProgram run(display_.name(), {"--music-log", "music.log", "--text-dump", "final.txt"}, 240);
+  ASSERT_TRUE(run.started());
+  const fs::path folder = run.folder().path();
+  // A screenshot file from before: the window's screenshots take the next free numbers.
+  const std::string earlier_shot = "not a picture of this run";
+  std::ofstream(folder / "qel-shot-000.png") << earlier_shot;
+
+  ASSERT_TRUE(run.FindWindow()) << run.Err();
+  std::optional<Dump> first = run.WaitForDump(-1, [](const Dump& d) {
+    return d.Text(52, 65, 11) == "Mira       " && d.Text(43, 65, 12) == "Tempo =  120";
+  });
+  ASSERT_TRUE(first) << "the panel never appeared\n" << run.Err();
+
+  struct Step {
+    const char* what;
+    std::vector<std::string> keys;
+    std::function<bool(const Dump&)> shows;
+  };
+  const std::vector<Step> steps = {
+      {"F3 chooses Hopalong",
+       {"F3"},
+       [](const Dump& d) { return d.Text(52, 65, 11) == "Hopalong   "; }},
+      {"F1 chooses Mira",
+       {"F1"},
+       [](const Dump& d) { return d.Text(52, 65, 11) == "Mira       "; }},
+      {"@ (Shift+2) sets Sym 20",
+       {"shift+2"},
+       [](const Dump& d) { return d.Text(42, 65, 15) == "Sym =    < 2 > "; }},
+      {"Home raises the tempo",
+       {"Home"},
+       [](const Dump& d) { return d.Text(43, 65, 12) == "Tempo =  130"; }},
+      {"Ctrl+Home raises CF by 100",
+       {"ctrl+Home"},
+       [](const Dump& d) { return d.Text(51, 65, 9) == "CF = 101 "; }},
+  };
+  int seen = first->number;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const int before = run.LatestDump();
+    ASSERT_FALSE(step.shows(run.ReadDump(before))) << "shown before the key";
+    run.Press(step.keys);
+    std::optional<Dump> after = run.WaitForDump(before, step.shows);
+    ASSERT_TRUE(after) << run.Err();
+    seen = after->number;
+  }
+
+  // Ctrl+F5 while the drawing develops: the panel (which music off leaves alone) is that of the
+  // dumps around it, with the changes the keys made.
+  run.Press({"ctrl+F5"});
+  ASSERT_TRUE(run.WaitForErr("qel30g8: screenshot saved to qel-shot-001.png\n")) << run.Err();
+  const std::optional<Snapshot> drawing_shot =
+      platform::ReadPng((folder / "qel-shot-001.png").string());
+  ASSERT_TRUE(drawing_shot);
+  std::optional<Dump> near_shot =
+      run.WaitForDump(run.LatestDump(), [](const Dump&) { return true; });
+  ASSERT_TRUE(near_shot);
+  EXPECT_EQ(Panel(*drawing_shot), Panel(run.ReadDump(seen).shot));
+  EXPECT_EQ(Panel(*drawing_shot), Panel(near_shot->shot));
+  EXPECT_NE(Panel(*drawing_shot), Panel(first->shot)) << "the panel of the start";
+  EXPECT_EQ(Pixel(*drawing_shot, 0, 0), 9);
+  EXPECT_EQ(Pixel(*drawing_shot, 500, 479), 9);
+  EXPECT_EQ(Pixel(*drawing_shot, 1, 1), 8);
+  EXPECT_EQ(run.folder().Read("qel-shot-000.png"), earlier_shot);
+
+  // Music on, then Ctrl+F6 twice around a few seconds of notes.
+  run.Press({"m"});
+  ASSERT_TRUE(PollUntil([&] { return LoggedNotes(run.folder().Read("music.log")).size() >= 4; }))
+      << run.Err();
+  run.Press({"ctrl+F6"});
+  ASSERT_TRUE(run.WaitForErr("qel30g8: capturing sound to qel-sound-000.wav")) << run.Err();
+  const Clock::time_point capture_start = Clock::now();
+  const size_t notes_at_start = LoggedNotes(run.folder().Read("music.log")).size();
+  ASSERT_TRUE(PollUntil(
+      [&] { return LoggedNotes(run.folder().Read("music.log")).size() >= notes_at_start + 24; }));
+  run.Press({"ctrl+F6"});
+  ASSERT_TRUE(run.WaitForErr("qel30g8: sound capture saved to qel-sound-000.wav\n")) << run.Err();
+  const double capture_s = SecondsSince(capture_start);
+  // A second capture, left running to the end of the run.
+  run.Press({"ctrl+F6"});
+  ASSERT_TRUE(run.WaitForErr("qel30g8: capturing sound to qel-sound-001.wav")) << run.Err();
+
+  // Alt + keypad 1 7 8 hides the panel: the drawing area is filled light grey.
+  {
+    SCOPED_TRACE("Alt+178 hides the panel");
+    const int before = run.LatestDump();
+    run.Xdotool("keydown", {"Alt_L"});
+    run.Press({"KP_1", "KP_7", "KP_8"});
+    run.Xdotool("keyup", {"Alt_L"});
+    std::optional<Dump> hidden = run.WaitForDump(before, [](const Dump& d) {
+      const std::vector<uint8_t> inside = Region(d.shot, 2, 2, 498, 477);
+      const auto grey = std::count(inside.begin(), inside.end(), uint8_t{7});
+      return grey > long(inside.size() * 9 / 10) && d.Text(42, 65, 15) == std::string(15, ' ');
+    });
+    ASSERT_TRUE(hidden) << run.Err();
+    EXPECT_EQ(Pixel(hidden->shot, 0, 0), 9);
+    const std::vector<uint8_t> strip = Region(hidden->shot, 501, 0, 639, 399);  // above row 51
+    EXPECT_EQ(std::count(strip.begin(), strip.end(), uint8_t{0}), long(strip.size()));
+  }
+
+  // Q: the final wait.
+  {
+    SCOPED_TRACE("Q ends the drawings");
+    const int before = run.LatestDump();
+    run.Press({"q"});
+    std::optional<Dump> end = run.WaitForDump(
+        before, [](const Dump& d) { return d.Text(58, 25, 21) == "Hit any key to end..."; });
+    ASSERT_TRUE(end) << run.Err();
+  }
+
+  // Ctrl+F5 in the final wait takes the still screen and does not end the wait.
+  run.Press({"ctrl+F5"});
+  ASSERT_TRUE(run.WaitForErr("qel30g8: screenshot saved to qel-shot-002.png\n")) << run.Err();
+  std::optional<Dump> still = run.WaitForDump(run.LatestDump(), [](const Dump&) { return true; });
+  ASSERT_TRUE(still);
+  EXPECT_TRUE(run.process().Running()) << "Ctrl+F5 reached the program as a key";
+  const std::optional<Snapshot> end_shot =
+      platform::ReadPng((folder / "qel-shot-002.png").string());
+  ASSERT_TRUE(end_shot);
+  EXPECT_EQ(end_shot->pixels, still->shot.pixels);
+  EXPECT_EQ(end_shot->width, 640);
+  EXPECT_EQ(end_shot->height, 480);
+
+  // The last key ends the run.
+  run.Press({"space"});
+  EXPECT_EQ(run.process().Wait(kPatience_s), std::optional<int>(0)) << run.Err();
+  const std::vector<std::u32string> final_rows = DumpRows(run.folder().Read("final.txt"));
+  EXPECT_EQ(TextAt(final_rows, 58, 25, 21), "Hit any key to end...");
+
+  // The capture left running was closed with the run.
+  const std::string err = run.Err();
+  EXPECT_NE(err.find("qel30g8: sound capture saved to qel-sound-001.wav\n"), std::string::npos)
+      << err;
+  EXPECT_TRUE(WavComplete(run.folder().Read("qel-sound-001.wav")));
+  EXPECT_TRUE(WavComplete(run.folder().Read("qel-sound-000.wav")));
+
+  // The first capture holds the logged notes of its span, in order and at their times.
+  int rate_hz = 0;
+  const std::vector<int16_t> sound = ReadSound(folder / "qel-sound-000.wav", &rate_hz);
+  ASSERT_EQ(rate_hz, 44100);
+  const double length_s = double(sound.size()) / rate_hz;
+  EXPECT_NEAR(length_s, capture_s, 0.5);
+  const std::vector<Segment> segments = SoundingSegments(sound);
+  ASSERT_GE(segments.size(), 20u);
+  const std::vector<LogNote> log = LoggedNotes(run.folder().Read("music.log"));
+  auto onset_s = [&](size_t j) { return double(segments[j].from) / rate_hz; };
+  constexpr double kTimeSlack_s = 0.05;
+  std::optional<size_t> match;
+  for (size_t k = 0; !match && k + segments.size() <= log.size(); ++k) {
+    bool all = true;
+    for (size_t j = 0; all && j < segments.size(); ++j) {
+      const double logged_s = log[k + j].time_s - log[k].time_s;
+      all = SoundsNote(sound, segments[j], log[k + j].note, rate_hz) &&
+            std::abs(onset_s(j) - onset_s(0) - logged_s) < kTimeSlack_s;
+    }
+    if (all) match = k;
+  }
+  ASSERT_TRUE(match) << segments.size() << " notes in the capture, none matching the log";
+  const size_t k = *match;
+  // Nothing of the span is missing: the logged note before came before the capture began, the
+  // one after comes after it ended.
+  ASSERT_GT(k, 0u);
+  EXPECT_LT(onset_s(0) - (log[k].time_s - log[k - 1].time_s), kTimeSlack_s);
+  const size_t next = k + segments.size();
+  ASSERT_LT(next, log.size());
+  EXPECT_GT(onset_s(0) + log[next].time_s - log[k].time_s, length_s - kTimeSlack_s);
+}
+
+// Without any display the window cannot open: a clear message and exit status 1.
+TEST(WindowFaults, NoDisplayIsSaidAndEndsTheRun) {
+  WorkFolder folder;
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+  };
+  const std::vector<Case> cases = {
+      {"no DISPLAY", {}},
+      {"a DISPLAY nobody serves", {{"DISPLAY", ":4095"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Child program;
+    ASSERT_TRUE(program.Start({ProgramPath().string(), "--max-seconds", "10"}, Environment(c.env),
+                              folder.path(), folder / "out.txt", folder / "err.txt"));
+    EXPECT_EQ(program.Wait(kPatience_s), std::optional<int>(1));
+    const std::string err = folder.Read("err.txt");
+    EXPECT_NE(err.find("qel30g8: cannot open a window"), std::string::npos) << err;
+    EXPECT_NE(err.find("no display"), std::string::npos) << err;
+  }
+}
+
+// A sound driver that cannot open: one line says so, and the run goes on silent, paced by the
+// clock as if the notes sounded.
+TEST_F(WindowTest, NoAudioDeviceRunsOnSilently) {
+  WorkFolder folder;
+  Child program;
+  std::map<std::string, std::string> env = {{"DISPLAY", display_.name()},
+                                            {"SDL_AUDIODRIVER", "no-such-driver"}};
+  ASSERT_TRUE(
+      program.Start({ProgramPath().string(), "--clock", "12:00:00.00", "--max-seconds", "120",
+                     "--music-log", "music.log", "--keys", "M wait:3000 Q wait:300 Space"},
+                    Environment(env), folder.path(), folder / "out.txt", folder / "err.txt"));
+  EXPECT_EQ(program.Wait(2 * kPatience_s), std::optional<int>(0)) << folder.Read("err.txt");
+  const std::vector<std::string> err = Lines(folder.Read("err.txt"));
+  ASSERT_EQ(err.size(), 1u) << folder.Read("err.txt");
+  EXPECT_EQ(err[0].rfind("qel30g8: sound is unavailable", 0), 0u) << err[0];
+  // Notes a sixteenth apart at tempo 120, for the three seconds of music.
+  const std::vector<LogNote> notes = LoggedNotes(folder.Read("music.log"));
+  ASSERT_GE(notes.size(), 12u);
+  EXPECT_GT(notes.back().time_s - notes.front().time_s, 2.5);
+  std::vector<double> gaps;
+  for (size_t i = 1; i < notes.size(); ++i) gaps.push_back(notes[i].time_s - notes[i - 1].time_s);
+  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+  EXPECT_NEAR(gaps[gaps.size() / 2], 0.125, 0.02);
+}
+
+}  // namespace
+}  // namespace qel::test
