@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "frame/point_pipeline.h"
 #include "frame/program.h"
@@ -26,19 +28,21 @@ struct Fixture {
   std::unique_ptr<qel::Program> program;
 };
 
-// Points along a spiral, so the plotter touches memory as a drawing does.
+// Points along a spiral, made beforehand, so the plotter touches memory as a drawing does.
 void BM_PointPipeline(benchmark::State& state) {
   Fixture f;
   qel::Program& p = *f.program;
   p.state.Sym = static_cast<int16_t>(state.range(0));
   p.state.TextureOn = static_cast<int16_t>(state.range(1));
-  float angle = 0;
-  int16_t j = 0;
+  std::vector<std::pair<float, float>> points(1 << 16);
+  for (size_t i = 0; i < points.size(); ++i) {
+    const float angle = 0.01f * float(i), radius = 20.0f * std::fabs(std::sin(angle * 0.013f));
+    points[i] = {radius * std::cos(angle), radius * std::sin(angle)};
+  }
+  size_t i = 0;
   for (auto _ : state) {
-    angle += 0.01f;
-    const float radius = 20.0f * std::fabs(std::sin(angle * 0.013f));
-    qel::PointPipeline(p, radius * std::cos(angle), radius * std::sin(angle), j, 22);
-    j = static_cast<int16_t>((j + 1) & 15);
+    const auto& [x, y] = points[i++ & (points.size() - 1)];
+    qel::PointPipeline(p, x, y, static_cast<int16_t>(i & 15), 22);
   }
   state.counters["points_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -46,9 +46,9 @@ IconPoint IconStep(const IconParams& c, IconPoint q) {
 }
 
 std::string IconCaption(const IconParams& c) {
-  return "Chaotic Icon; n =" + NumberText(c.n) +
-         "; gamma =" + NumberText(c.gamma) + "; omega =" + NumberText(c.omega) +
-         "; x0=" + NumberText(kIconX0) + "; y0=" + NumberText(kIconY0);
+  return "Chaotic Icon; n =" + NumberText(c.n) + "; gamma =" + NumberText(c.gamma) +
+         "; omega =" + NumberText(c.omega) + "; x0=" + NumberText(kIconX0) +
+         "; y0=" + NumberText(kIconY0);
 }
 
 void RunChaoticIcon(Program& p, float& Range, const IconParams& drawn) {

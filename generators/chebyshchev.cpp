@@ -32,9 +32,7 @@ float ChebyshevT(int16_t degree, float s) {
   return t[d];
 }
 
-float RandomSymmetric(const Uniform& rnd, float h) {
-  return Single((double(rnd()) * h) * 2 - h);
-}
+float RandomSymmetric(const Uniform& rnd, float h) { return Single((double(rnd()) * h) * 2 - h); }
 
 ChebyshchevSetup DrawChebyshchevSetup(const Uniform& rnd, float Range) {
   ChebyshchevSetup c;

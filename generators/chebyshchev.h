@@ -20,10 +20,10 @@ float ChebyshevT(int16_t degree, float s);
 float RandomSymmetric(const Uniform& rnd, float h);
 
 struct ChebyshchevSetup {
-  int16_t degree = 1;  // 1..11
-  float h = 0;         // step factor
-  int16_t count = 1;   // N%, the points of the swarm, 1..26
-  float limit = 0;     // the window's half-width, a copy of Range
+  int16_t degree = 1;         // 1..11
+  float h = 0;                // step factor
+  int16_t count = 1;          // N%, the points of the swarm, 1..26
+  float limit = 0;            // the window's half-width, a copy of Range
   std::vector<float> xx, yy;  // start points, index 1..count
 };
 struct ChebyshchevPoint {

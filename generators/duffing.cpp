@@ -47,27 +47,30 @@ void RunDuffing(Program& p, float& Range, const DuffingParams& d) {
   p.state.Caption = DuffingCaption(d);  // once: a restart keeps it
   DuffingPoint q;
   int16_t j = 0;
-  RunDrawing([&] { q = {d.x0, d.y0, d.z0}; },
-             [&] {
-               for (float i = 0; i <= kPasses; i = i + 1.0f) {
-                 ShowOrEscape(p, q.x, q.y, j, i, kPasses, Range);
-                 // Every sub-step polls the keyboard; a stop lets the remaining ones run.
-                 for (int16_t k = 1; k <= kSubSteps; ++k) {
-                   const platform::KeyText key = p.ReadKey();
-                   q = DuffingStep(d, q);
-                   switch (FinishPass(p, key)) {
-                     case PassEnd::kRestart:
-                       return true;
-                     case PassEnd::kStop:
-                       i = kPasses;
-                       break;
-                     case PassEnd::kNext:
-                       break;
-                   }
-                 }
-               }
-               return false;
-             });
+  RunDrawing(
+      [&] {
+        q = {d.x0, d.y0, d.z0};
+      },
+      [&] {
+        for (float i = 0; i <= kPasses; i = i + 1.0f) {
+          ShowOrEscape(p, q.x, q.y, j, i, kPasses, Range);
+          // Every sub-step polls the keyboard; a stop lets the remaining ones run.
+          for (int16_t k = 1; k <= kSubSteps; ++k) {
+            const platform::KeyText key = p.ReadKey();
+            q = DuffingStep(d, q);
+            switch (FinishPass(p, key)) {
+              case PassEnd::kRestart:
+                return true;
+              case PassEnd::kStop:
+                i = kPasses;
+                break;
+              case PassEnd::kNext:
+                break;
+            }
+          }
+        }
+        return false;
+      });
 }
 
 void DuffingAttractor(Program& p, float& Range) {

@@ -84,9 +84,9 @@ void RunDrawing(RestartPoint&& restart_point, Loops&& loops) {
 }
 
 // The frame's pass loop: i runs in single precision from `first` to `limit`, the limit itself the
-// last pass. Each pass polls the keyboard, runs `pass(i)` (escape test, showing, map step; it may
-// set i to the limit) and ends as FinishPass says; a restart re-runs the restart point and counts
-// from `first` again.
+// last pass (limits stay far below 2^24, where adding 1 would no longer move a float). Each pass
+// polls the keyboard, runs `pass(i)` (escape test, showing, map step; it may set i to the limit)
+// and ends as FinishPass says; a restart re-runs the restart point and counts from `first` again.
 template <typename RestartPoint, typename Pass>
 void RunPasses(Program& p, float first, float limit, RestartPoint&& restart_point, Pass&& pass) {
   RunDrawing(restart_point, [&] {

@@ -32,8 +32,7 @@ std::optional<float> HopalongFold(float v, float range) {
 
 HopalongPoint HopalongStep(const HopalongParams& h, HopalongPoint q, float Range) {
   const int16_t s = q.x < 0 ? -1 : 1;
-  const float x_new =
-      Single(q.y - s * std::sqrt(std::fabs(double(h.b) * q.x - h.c)));
+  const float x_new = Single(q.y - s * std::sqrt(std::fabs(double(h.b) * q.x - h.c)));
   const float y_new = Single(double(h.a) - q.x);
   if (!Outside(x_new, y_new, Range)) return {x_new, y_new};
   // Both coordinates fold when either leaves. A fold that cannot be computed leaves that

@@ -9,7 +9,7 @@ namespace qel {
 
 namespace {
 constexpr float kPasses = 150000.0f;
-constexpr float kForcing = 1.0f;                           // p, added to the new real part
+constexpr float kForcing = 1.0f;                                   // p, added to the new real part
 constexpr float kScale = 1.0f, kOffsetX = -1.0f, kOffsetY = 0.0f;  // display s, ox, oy
 }  // namespace
 
@@ -33,8 +33,7 @@ IkedaPoint IkedaStep(const IkedaParams& k, IkedaPoint q) {
 }
 
 IkedaPoint IkedaShown(IkedaPoint q) {
-  return {Single(double(q.x) * kScale + kOffsetX),
-          Single(double(q.y) * kScale + kOffsetY)};
+  return {Single(double(q.x) * kScale + kOffsetX), Single(double(q.y) * kScale + kOffsetY)};
 }
 
 std::string IkedaCaption(const IkedaParams& k) {

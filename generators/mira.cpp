@@ -9,9 +9,7 @@ namespace {
 constexpr float kPasses = 500000.0f;
 }
 
-MiraParams MiraParamsFrom(float a, float b) {
-  return {a, b, Single(2 - double(a) * 2)};
-}
+MiraParams MiraParamsFrom(float a, float b) { return {a, b, Single(2 - double(a) * 2)}; }
 
 MiraParams DrawMiraParams(const Uniform& rnd) {
   const float a = rnd();

@@ -18,9 +18,7 @@ int16_t NextRowSymbol(int16_t j) {
 }
 }  // namespace
 
-float Ripple(float s) {
-  return Single(std::sin(std::sin(double(s) * 3) + s));
-}
+float Ripple(float s) { return Single(std::sin(std::sin(double(s) * 3) + s)); }
 
 SeahorseParams DrawSeahorseParams(const Uniform& rnd) {
   SeahorseParams h;
@@ -32,10 +30,8 @@ SeahorseParams DrawSeahorseParams(const Uniform& rnd) {
 SeahorsePoint SeahorseStep(const SeahorseParams& h, float L, SeahorsePoint q, float t) {
   const float x_old = q.x, y_old = q.y;
   const double drift = double(h.ee) * t;
-  q.x = Single(drift + (double(kC1) * x_old -
-                                    double(L) * Ripple(Single(double(kC3) * y_old))));
-  q.y = Single(drift + (double(kC2) * y_old -
-                                    double(L) * Ripple(Single(double(kC4) * x_old))));
+  q.x = Single(drift + (double(kC1) * x_old - double(L) * Ripple(Single(double(kC3) * y_old))));
+  q.y = Single(drift + (double(kC2) * y_old - double(L) * Ripple(Single(double(kC4) * x_old))));
   return q;
 }
 

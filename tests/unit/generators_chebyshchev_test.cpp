@@ -35,7 +35,8 @@ TEST(ChebyshevPolynomials, FirstKindValues) {
   for (int16_t n = 1; n <= 11; ++n) {
     for (double theta : {0.0, 0.3, 1.1, 2.0, 3.0}) {
       const float s = float(std::cos(theta));
-      EXPECT_NEAR(ChebyshevT(n, s), std::cos(n * std::acos(double(s))), 2e-5) << "T" << n << "(" << s << ")";
+      EXPECT_NEAR(ChebyshevT(n, s), std::cos(n * std::acos(double(s))), 2e-5)
+          << "T" << n << "(" << s << ")";
     }
     EXPECT_EQ(ChebyshevT(n, 1.0f), 1.0f) << n;
     EXPECT_EQ(ChebyshevT(n, -1.0f), n % 2 ? -1.0f : 1.0f) << n;
@@ -61,8 +62,8 @@ TEST(ChebyshchevSetup, DegreeAndCountRoundHalvesToEven) {
     int16_t degree, count;
   };
   const Case cases[] = {
-      {0.0f, 1, 1},   {0.04f, 1, 2},   {0.05f, 2, 2},  {0.25f, 4, 7},
-      {0.5f, 6, 14},  {0.75f, 8, 20},  {0.999f, 11, 26}, {0.99999994f, 11, 26},
+      {0.0f, 1, 1},  {0.04f, 1, 2},  {0.05f, 2, 2},    {0.25f, 4, 7},
+      {0.5f, 6, 14}, {0.75f, 8, 20}, {0.999f, 11, 26}, {0.99999994f, 11, 26},
   };
   for (const Case& c : cases) {
     // The same number for degree and N%; h and the start points from fixed values.
@@ -155,7 +156,8 @@ TEST(ChebyshchevFrame, SweepsVisitThePointsInOrder) {
 
 TEST(ChebyshchevFrame, StopEndsBothLoopsAfterThisPoint) {
   GeneratorRun run("wait:4 Space", 2);
-  RunChebyshchev(run.p(), FixedDraws({}), Swarm(2, 0.05f, 2.0f, {0.1f, 0.2f, -0.3f, 0.4f, 0.5f, -0.6f}));
+  RunChebyshchev(run.p(), FixedDraws({}),
+                 Swarm(2, 0.05f, 2.0f, {0.1f, 0.2f, -0.3f, 0.4f, 0.5f, -0.6f}));
   EXPECT_EQ(run.points().size(), 5u) << "sweep 2 ends at its second point";
   EXPECT_EQ(run.reads(), 5);
 }
@@ -169,7 +171,8 @@ TEST(ChebyshchevFrame, RestartMovesTheSwarmBackToItsStartPoints) {
     }
     if (count == 14) run.p().state.StopFlag = 1;
   });
-  RunChebyshchev(run.p(), FixedDraws({}), Swarm(7, 0.1f, 2.0f, {0.1f, 0.2f, -0.3f, 0.4f, 0.5f, -0.6f}));
+  RunChebyshchev(run.p(), FixedDraws({}),
+                 Swarm(7, 0.1f, 2.0f, {0.1f, 0.2f, -0.3f, 0.4f, 0.5f, -0.6f}));
   ASSERT_EQ(run.points().size(), 14u);
   for (int n = 0; n < 7; ++n) {
     EXPECT_EQ(run.points()[7 + n].x, run.points()[n].x) << n;

@@ -25,11 +25,22 @@ TEST(GeneratorFrame, RoundHalfEvenTo32Bits) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {0.5, 0},           {1.5, 2},          {2.5, 2},           {-2.5, -2},
-      {-3.5, -4},         {2.4999, 2},       {2.5001, 3},        {-0.5, 0},
-      {7, 7},             {2147483647.0, 2147483647},            {2147483647.4, 2147483647},
-      {2147483647.5, std::nullopt},          {-2147483648.5, -2147483648},
-      {-2147483649.0, std::nullopt},         {nan, std::nullopt}, {inf, std::nullopt},
+      {0.5, 0},
+      {1.5, 2},
+      {2.5, 2},
+      {-2.5, -2},
+      {-3.5, -4},
+      {2.4999, 2},
+      {2.5001, 3},
+      {-0.5, 0},
+      {7, 7},
+      {2147483647.0, 2147483647},
+      {2147483647.4, 2147483647},
+      {2147483647.5, std::nullopt},
+      {-2147483648.5, -2147483648},
+      {-2147483649.0, std::nullopt},
+      {nan, std::nullopt},
+      {inf, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(RoundHalfEven(c.v), c.rounded) << c.v;
 }
@@ -48,7 +59,7 @@ TEST(GeneratorFrame, EscapeTestCountsNonNumbersAsOutside) {
 
 TEST(GeneratorFrame, SingleRoundsToNearest) {
   EXPECT_EQ(Single(0.1), 0.1f);
-  EXPECT_EQ(Single(1.0 + 0x1p-24), 1.0f);               // a tie goes to even
+  EXPECT_EQ(Single(1.0 + 0x1p-24), 1.0f);  // a tie goes to even
   EXPECT_EQ(Single(1.0 + 0x1p-24 + 0x1p-40), 1.0f + 0x1p-23f);
 }
 
@@ -66,16 +77,26 @@ TEST(GeneratorFrame, EndOfPassHandlesTheKeyThenRestartBeforeStop) {
   EXPECT_EQ(FinishPass(p, {}), PassEnd::kStop);
 }
 
-TEST(GeneratorFrame, PassLoopCountsInSinglePrecisionToItsLimit) {
+TEST(GeneratorFrame, PassLoopRunsToItsLimitInclusive) {
   GeneratorRun run;
   std::vector<float> passes;
   int restart_points = 0;
-  RunPasses(run.p(), 0.0f, 16777217.0f, [&] { ++restart_points; },
-            [&](float& i) {
-              passes.push_back(i);
-              if (passes.size() == 3) i = 16777217.0f;  // the limit, rounded to 2^24
-            });
+  RunPasses(
+      run.p(), 0.0f, 5.0f, [&] { ++restart_points; }, [&](float& i) { passes.push_back(i); });
   EXPECT_EQ(restart_points, 1);
+  EXPECT_EQ(passes, (std::vector<float>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(run.reads(), 6);
+}
+
+TEST(GeneratorFrame, SettingTheCounterToItsLimitFinishesThisPassOnly) {
+  GeneratorRun run;
+  std::vector<float> passes;
+  RunPasses(
+      run.p(), 0.0f, 500000.0f, [] {},
+      [&](float& i) {
+        passes.push_back(i);
+        if (passes.size() == 3) i = 500000.0f;
+      });
   EXPECT_EQ(passes, (std::vector<float>{0, 1, 2}));
   EXPECT_EQ(run.reads(), 3);
 }
@@ -84,8 +105,8 @@ TEST(GeneratorFrame, RestartRunsTheRestartPointAndCountsFromTheFirstPass) {
   GeneratorRun run("wait:2 Enter");
   std::vector<float> passes;
   int restart_points = 0;
-  RunPasses(run.p(), 1.0f, 4.0f, [&] { ++restart_points; },
-            [&](float& i) { passes.push_back(i); });
+  RunPasses(
+      run.p(), 1.0f, 4.0f, [&] { ++restart_points; }, [&](float& i) { passes.push_back(i); });
   EXPECT_EQ(restart_points, 2);
   EXPECT_EQ(passes, (std::vector<float>{1, 2, 3, 1, 2, 3, 4}));
 }

@@ -17,7 +17,6 @@ namespace {
 using test::GeneratorRun;
 using test::TextAt;
 
-
 TEST(HopalongMap, FirstStepFromTheOriginTakesTheSignPlusOne) {
   const HopalongParams h = HopalongParamsFrom(1.5f);
   const HopalongPoint next = HopalongStep(h, {0.0f, 0.0f}, 5);
@@ -40,10 +39,21 @@ TEST(HopalongMap, FoldRoundsHalvesToEvenAndKeepsTheDividendsSign) {
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
-      {-7, 5, -2},   {7, 5, 2},     {2.5f, 5, 2},  {-3.5f, 5, -4}, {3.5f, 5, 4},
-      {5.5f, 5, 1},  {-5.5f, 5, -1}, {12.4f, 5, 2}, {-12.6f, 5, -3}, {0.49f, 5, 0},
-      {9, 4.5f, 1},  {-10, 5, 0},   {7, 0.4f, std::nullopt},  // the divisor rounds to 0
-      {3e10f, 5, std::nullopt}, {nan, 5, std::nullopt},
+      {-7, 5, -2},
+      {7, 5, 2},
+      {2.5f, 5, 2},
+      {-3.5f, 5, -4},
+      {3.5f, 5, 4},
+      {5.5f, 5, 1},
+      {-5.5f, 5, -1},
+      {12.4f, 5, 2},
+      {-12.6f, 5, -3},
+      {0.49f, 5, 0},
+      {9, 4.5f, 1},
+      {-10, 5, 0},
+      {7, 0.4f, std::nullopt},  // the divisor rounds to 0
+      {3e10f, 5, std::nullopt},
+      {nan, 5, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HopalongFold(c.v, c.range), c.folded) << c.v << " mod " << c.range;
@@ -54,7 +64,7 @@ TEST(HopalongMap, LeavingInYAloneFoldsXToo) {
   const HopalongParams h = HopalongParamsFrom(2.9f);
   const HopalongPoint q{-2.3f, 1.2f};
   const float x_new = float(1.2 + std::sqrt(std::fabs(h.b * -2.3 - h.c)));
-  ASSERT_LE(std::fabs(x_new), 5.0f);  // x alone would stay inside
+  ASSERT_LE(std::fabs(x_new), 5.0f);                 // x alone would stay inside
   const HopalongPoint next = HopalongStep(h, q, 5);  // y = 2.9 + 2.3 = 5.2 leaves
   EXPECT_EQ(next.x, std::fmod(std::nearbyint(x_new), 5.0f));
   EXPECT_EQ(next.y, 0.0f);

@@ -20,7 +20,8 @@ TEST(IkedaMap, StepIsTheRingCavityMap) {
   const IkedaPoint q{0.3f, -0.2f};
   const std::complex<double> z(0.3f, -0.2f);
   const double t = 0.4f - 6.0 / (1 + std::norm(z));
-  const std::complex<double> expected = 1.0 + double(0.9f) * z * std::exp(std::complex<double>(0, t));
+  const std::complex<double> expected =
+      1.0 + double(0.9f) * z * std::exp(std::complex<double>(0, t));
   const IkedaPoint next = IkedaStep(k, q);
   EXPECT_NEAR(next.x, expected.real(), 1e-6);
   EXPECT_NEAR(next.y, expected.imag(), 1e-6);
@@ -83,13 +84,13 @@ TEST(JuliaMap, ZeroBranchGivesTheRootZero) {
 
 TEST(JuliaMap, PrincipalRootOnEachBranch) {
   const JuliaPoint cases[] = {
-      {0.3f, 0.3f},     // wx = 0, wy > 0
-      {0.3f, -0.7f},    // wx = 0, wy < 0
-      {1.5f, 0.4f},     // wx > 0
-      {1.5f, -0.9f},    // wx > 0, wy < 0
-      {-0.8f, 0.5f},    // wx < 0, wy > 0
-      {-0.8f, -0.6f},   // wx < 0, wy < 0
-      {-0.8f, -0.2f},   // wx < 0, wy = 0
+      {0.3f, 0.3f},    // wx = 0, wy > 0
+      {0.3f, -0.7f},   // wx = 0, wy < 0
+      {1.5f, 0.4f},    // wx > 0
+      {1.5f, -0.9f},   // wx > 0, wy < 0
+      {-0.8f, 0.5f},   // wx < 0, wy > 0
+      {-0.8f, -0.6f},  // wx < 0, wy < 0
+      {-0.8f, -0.2f},  // wx < 0, wy = 0
   };
   for (const JuliaPoint& z : cases) {
     const std::complex<double> w(double(z.x - kC.xc), double(z.y - kC.yc));

@@ -95,9 +95,10 @@ TEST(IconMap, StepIsTheSymmetricIconMap) {
     const IconParams c = Icon(n, 1.1f, 0.2f);
     const IconPoint q{0.3f, -0.4f};
     const std::complex<double> z(0.3f, -0.4f);
-    const std::complex<double> expected =
-        (double(c.lambda) + double(c.alpha) * std::norm(z) + std::complex<double>(0, double(c.omega))) * z +
-        double(c.gamma) * std::pow(std::conj(z), int(n) - 1);
+    const std::complex<double> expected = (double(c.lambda) + double(c.alpha) * std::norm(z) +
+                                           std::complex<double>(0, double(c.omega))) *
+                                              z +
+                                          double(c.gamma) * std::pow(std::conj(z), int(n) - 1);
     const IconPoint next = IconStep(c, q);
     EXPECT_NEAR(next.x, expected.real(), 1e-6) << n;
     EXPECT_NEAR(next.y, expected.imag(), 1e-6) << n;

@@ -13,8 +13,8 @@ namespace qel {
 namespace {
 
 using test::GeneratorRun;
-using test::TextAt;
 using test::ShownPoint;
+using test::TextAt;
 
 // a = 0.1 stays inside the square for all 500001 passes; a = 0.3 with b = 1.0004 leaves it.
 const MiraParams kBounded = MiraParamsFrom(0.1f, 0.9995f);
@@ -35,8 +35,8 @@ int FirstOutside(const std::vector<MiraPoint>& orbit, float range) {
 
 // The points passes first..last of the orbit show, with the symbol index of the pass (j counts
 // every pass that did not escape, from `advances_before`).
-void ExpectShown(const std::vector<ShownPoint>& shown, size_t at, const std::vector<MiraPoint>& orbit,
-                 int first, int last, int advances_before) {
+void ExpectShown(const std::vector<ShownPoint>& shown, size_t at,
+                 const std::vector<MiraPoint>& orbit, int first, int last, int advances_before) {
   ASSERT_GE(shown.size(), at + (last - first + 1));
   for (int pass = first; pass <= last; ++pass) {
     const ShownPoint& s = shown[at + (pass - first)];
@@ -117,7 +117,6 @@ TEST(MiraFrame, RestartAndStopInOnePassRestartsForOnePass) {
   EXPECT_EQ(run.p().state.RestartFlag, 0);
 }
 
-
 TEST(MiraFrame, RestartReprintsTheOffsetLine) {
   struct ChangeOffset : test::PointLog {
     Program* p = nullptr;
@@ -155,7 +154,8 @@ TEST(Mira, ClearsRequestsReseedsAndDrawsAThenB) {
   p.random.Seed(99);  // whatever came before does not matter
   Mira(p, run.Range());
   EXPECT_EQ(p.state.Caption.str().substr(0, 14), "Mira fractal; ");
-  EXPECT_EQ(p.state.Caption.view(), FixedText<255>(MiraCaption(expected, MiraStart(expected))).view());
+  EXPECT_EQ(p.state.Caption.view(),
+            FixedText<255>(MiraCaption(expected, MiraStart(expected))).view());
   EXPECT_EQ(run.reads(), 111) << "the pending restart request was cleared";
   ASSERT_EQ(run.points().size(), 10u);
   EXPECT_EQ(run.points()[0].x, Orbit(expected, 102)[101].x);

@@ -56,7 +56,8 @@ Expected Drawing(const SeahorseParams& h, float range, int16_t j = 0) {
   return e;
 }
 
-void ExpectShown(const std::vector<ShownPoint>& got, size_t at, const std::vector<ShownPoint>& want) {
+void ExpectShown(const std::vector<ShownPoint>& got, size_t at,
+                 const std::vector<ShownPoint>& want) {
   ASSERT_GE(got.size(), at + want.size());
   for (size_t n = 0; n < want.size(); ++n) {
     ASSERT_EQ(got[at + n].x, want[n].x) << n;

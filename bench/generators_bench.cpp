@@ -1,0 +1,168 @@
+// Each generator's whole frame (key polls, escape test, pipeline, plotter; headless, music off,
+// reads unpaced, Sym 1) in shown points per second, beside its bare map step.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "frame/program.h"
+#include "generators/chaotic_icon.h"
+#include "generators/chebyshchev.h"
+#include "generators/duffing.h"
+#include "generators/generators.h"
+#include "generators/hopalong.h"
+#include "generators/ikeda.h"
+#include "generators/ivanov.h"
+#include "generators/julia.h"
+#include "generators/kam_torus.h"
+#include "generators/mira.h"
+#include "generators/seahorse.h"
+#include "platform/backends.h"
+
+namespace {
+
+using namespace qel;
+
+// Counts the shown points; ends a drawing after `cap` of them (Chebyshchev never ends by itself).
+struct Counter : PointObserver {
+  void OnPoint(float, float, int16_t) override {
+    ++shown;
+    if (++in_drawing == cap) p->state.StopFlag = 1;
+  }
+  Program* p = nullptr;
+  long shown = 0, in_drawing = 0;
+  long cap = 200000;
+};
+
+// One drawing per iteration, each on a fresh machine whose clock is a hundredth later, so every
+// drawing has new parameters (with reads unpaced the virtual clock does not move by itself).
+void BM_Frame(benchmark::State& state) {
+  const int number = int(state.range(0));
+  const GeneratorEntry& g = kGenerators[number - 1];
+  state.SetLabel(std::string(g.name));
+  Counter counter;
+  long drawings = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    platform::Options options;
+    options.headless = true;
+    options.speed_max = true;
+    options.clock_seconds = 9 * 3600.0 + 0.01 * double(drawings);
+    auto system = platform::MakeHeadlessSystem(options);
+    Program p(*system);
+    p.state.Sym = 1;
+    counter.p = &p;
+    counter.in_drawing = 0;
+    p.observer = &counter;
+    p.random.SeedFromTimeOfDay(system->TimeOfDaySeconds());
+    p.state.Range = g.range < 0 ? float(double(p.Rnd()) * -g.range) : g.range;
+    platform::Screen& screen = p.screen();
+    screen.SetMode(platform::ScreenMode::Vga640x480);
+    screen.SetViewport(0, 0, 500, 479);
+    screen.SetWindow(-p.state.Range, -p.state.Range, p.state.Range, p.state.Range, true);
+    state.ResumeTiming();
+    g.run(p, p.state.Range);
+    ++drawings;
+  }
+  state.counters["points_per_s"] =
+      benchmark::Counter(double(counter.shown), benchmark::Counter::kIsRate);
+  state.counters["points_per_drawing"] = double(counter.shown) / double(drawings);
+}
+BENCHMARK(BM_Frame)->ArgName("generator")->DenseRange(1, 10)->Unit(benchmark::kMillisecond);
+
+// The bare map steps, from a typical start, back to it when the orbit leaves its square.
+template <typename Point, typename Step>
+void RunSteps(benchmark::State& state, Point start, float range, Step step) {
+  Point q = start;
+  for (auto _ : state) {
+    q = step(q);
+    benchmark::DoNotOptimize(q);
+    if (Outside(q.x, q.y, range)) q = start;
+  }
+  state.counters["steps_per_s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_MiraStep(benchmark::State& s) {
+  const MiraParams m = MiraParamsFrom(0.1f, 0.9995f);
+  RunSteps(s, MiraStart(m), 22, [&](MiraPoint q) { return MiraStep(m, q); });
+}
+void BM_KamStep(benchmark::State& s) {
+  const KamParams k{1.3f, 1.0f};
+  RunSteps(s, KamStart(0.5f), 1, [&](KamPoint q) { return KamStep(k, q); });
+}
+void BM_HopalongStep(benchmark::State& s) {
+  const HopalongParams h = HopalongParamsFrom(-1.7f);
+  RunSteps(s, HopalongPoint{}, 5, [&](HopalongPoint q) { return HopalongStep(h, q, 5); });
+}
+void BM_SeahorseStep(benchmark::State& s) {
+  const SeahorseParams h{0.5f, 0.1f};
+  RunSteps(s, SeahorsePoint{0.5f, 0.5f}, 6,
+           [&](SeahorsePoint q) { return SeahorseStep(h, h.Lambda, q, 10.5f); });
+}
+void BM_ChebyshchevStep(benchmark::State& s) {
+  const int16_t degree = int16_t(s.range(0));
+  RunSteps(s, ChebyshchevPoint{0.3f, -0.4f}, 2,
+           [&](ChebyshchevPoint q) { return ChebyshchevStep(degree, 0.1f, q); });
+}
+void BM_IkedaStep(benchmark::State& s) {
+  const IkedaParams k{0.4f, 0.9f, 6.0f};
+  RunSteps(s, IkedaPoint{kIkedaX0, kIkedaY0}, 3, [&](IkedaPoint q) { return IkedaStep(k, q); });
+}
+void BM_JuliaStep(benchmark::State& s) {
+  const JuliaParams c{0.3f, -0.2f};
+  bool flip = false;
+  RunSteps(s, JuliaPoint{0.25f, 0}, 2, [&](JuliaPoint q) {
+    flip = !flip;
+    return JuliaStep(c, q, false, flip ? 0.7f : 0.2f);
+  });
+}
+void BM_IvanovStep(benchmark::State& s) {
+  IvanovParams k;
+  k.us0 = 8;
+  k.vs0 = 3;
+  k.rkh = 0.2f;
+  k.rq = 7.3f;
+  const IvanovRotation r = IvanovRotationOf(k.rq);
+  struct P {
+    float x, y;
+    IvanovPoint q;
+  };
+  RunSteps(s, P{8, 3, {8, 3, 0}}, 20, [&](P p) {
+    p.q = IvanovStep(k, r, p.q);
+    return P{p.q.u, p.q.v, p.q};
+  });
+}
+void BM_IconStep(benchmark::State& s) {
+  IconParams c;
+  c.n = float(s.range(0));
+  c.gamma = 1.0f;
+  c.omega = 0.1f;
+  RunSteps(s, IconPoint{kIconX0, kIconY0}, 1, [&](IconPoint q) { return IconStep(c, q); });
+}
+void BM_DuffingStep(benchmark::State& s) {
+  DuffingParams d;
+  d.a = 0.5f;
+  d.b = 0.25f;
+  d.c = 0.25f;
+  struct P {
+    float x, y;
+    DuffingPoint q;
+  };
+  RunSteps(s, P{1.75f, -2.625f, {1.75f, -2.625f, 0}}, 10, [&](P p) {
+    p.q = DuffingStep(d, p.q);
+    return P{p.q.x, p.q.y, p.q};
+  });
+}
+
+BENCHMARK(BM_MiraStep);
+BENCHMARK(BM_KamStep);
+BENCHMARK(BM_HopalongStep);
+BENCHMARK(BM_SeahorseStep);
+BENCHMARK(BM_ChebyshchevStep)->ArgName("degree")->Arg(1)->Arg(11);
+BENCHMARK(BM_IkedaStep);
+BENCHMARK(BM_JuliaStep);
+BENCHMARK(BM_IvanovStep);
+BENCHMARK(BM_IconStep)->ArgName("n")->Arg(3)->Arg(9);
+BENCHMARK(BM_DuffingStep);
+
+}  // namespace
