@@ -50,7 +50,7 @@ bool RecordingIsComplete(const std::string& text) {
 
 TEST(Soak, RandomKeyScriptsEndCleanlyAndCloseEveryRecording) {
   const char* runs_text = std::getenv("QEL_SOAK_RUNS");
-  const int runs = runs_text ? std::atoi(runs_text) : 12;
+  const int runs = runs_text ? std::atoi(runs_text) : 30;
   std::mt19937 rng(20261222);
   for (int run = 0; run < runs; ++run) {
     WorkFolder folder;
