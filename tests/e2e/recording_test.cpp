@@ -73,6 +73,7 @@ TEST(Recording, SizeLimitClosesTheFileAndSoundsTheSweep) {
   EXPECT_EQ(tones.front(), "tone 1000 0.1");
   EXPECT_EQ(tones.back(), "tone 15000 0.1");
   EXPECT_FALSE(fs::exists(folder / "TXT2MIDI.001")) << "later notes are dropped, not recorded";
+  EXPECT_GT(fs::file_size(folder / "TXT2MIDI.000.mid"), 10000u) << "the sequencer file is there too";
   const auto screen = Lines(folder.Read("end.txt"));
   EXPECT_EQ(screen[55].substr(64, 4), "    ") << "the Midi mark is blanked";
 }

@@ -65,6 +65,18 @@ TEST(StartUp, TitleFileThatIsAFolderFailsClearly) {
   EXPECT_TRUE(fs::is_directory(folder / "QELTITLE.EXE"));
 }
 
+TEST(StartUp, UnreadableTitleFileFailsClearly) {
+  WorkFolder folder;
+  fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+  fs::permissions(folder / "QELTITLE.EXE", fs::perms::none);
+  const RunResult r = folder.RunUnprivileged(kQuickRun);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_NE(r.out.find("QELTITLE.EXE cannot be read"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(fs::file_size(folder / "QELTITLE.EXE"), 49718u);
+}
+
 TEST(StartUp, TheBuiltTitleProgramHasItsExactSize) {
   EXPECT_EQ(fs::file_size(TitleProgramPath()), 49718u);
 }
