@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/support/test_program.h"
@@ -104,6 +106,122 @@ TEST(PointPipeline, MusicOffNeverReachesTheNotePlayer) {
     t->state.CfCount = 0;
     PointPipeline(*t, 1, 2, 0, 10);
     EXPECT_EQ(t->state.CfCount, 0) << "Sym " << sym;
+  }
+}
+
+// Changes the program state while a copy is being emitted, as a key handled by the note player
+// would: `change(k)` runs as copy k (from 0, the point itself first) is emitted.
+struct ChangingObserver : test::RecordingObserver {
+  explicit ChangingObserver(Program& program) : p(program) {}
+  void OnCopy(float u, float v, int16_t s) override {
+    RecordingObserver::OnCopy(u, v, s);
+    if (change) change(copies.size() - 1);
+  }
+  Program& p;
+  std::function<void(size_t)> change;
+};
+
+TEST(PointPipeline, ModeIsReadOnceRightAfterThePointItself) {
+  struct Case {
+    int16_t sym_before, sym_after;
+    size_t changed_at;  // the copy during which Sym changes
+    std::vector<Copy> expected;
+  };
+  const std::vector<Case> cases = {
+      // A change while the point itself is emitted already chooses the further copies.
+      {60, 20, 0, {{3, 1}, {-3, 1}}},
+      {1, 30, 0, {{3, 1}, {3, -1}}},
+      {20, 1, 0, {{3, 1}}},
+      // A later change leaves the remaining copies of the point to the mode it was read as.
+      {60, 20, 1, {{3, 1}, {-3, -1}, {-1, -3}, {1, 3}}},
+      {100, 1, 2, {{3, 1}, {0.6f, 0.2f}, {2.4f, 0.8f}, {1.2f, 0.4f}, {1.8f, 0.6f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("Sym " + std::to_string(c.sym_before) + " -> " + std::to_string(c.sym_after) +
+                 " at copy " + std::to_string(c.changed_at));
+    test::TestProgram t;
+    t.SetPlotWindow(10);
+    ChangingObserver observer(*t);
+    observer.change = [&](size_t k) {
+      if (k == c.changed_at) t->state.Sym = c.sym_after;
+    };
+    t->observer = &observer;
+    t->state.Sym = c.sym_before;
+    PointPipeline(*t, 3, 1, 0, 10);
+    ASSERT_EQ(observer.copies.size(), c.expected.size());
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_NEAR(observer.copies[i].x, c.expected[i].u, 2e-6) << "copy " << i;
+      EXPECT_NEAR(observer.copies[i].y, c.expected[i].v, 2e-6) << "copy " << i;
+    }
+  }
+}
+
+TEST(PointPipeline, RotationCountIsFixedButEachStepDividesByTheCurrentSym) {
+  struct Case {
+    int16_t sym_after;
+    size_t changed_at;
+  };
+  for (const Case& c : std::vector<Case>{{10, 1}, {2, 1}, {101, 2}, {7, 3}}) {
+    SCOPED_TRACE("Sym 5 -> " + std::to_string(c.sym_after) + " at copy " +
+                 std::to_string(c.changed_at));
+    test::TestProgram t;
+    t.SetPlotWindow(10);
+    ChangingObserver observer(*t);
+    observer.change = [&](size_t k) {
+      if (k == c.changed_at) t->state.Sym = c.sym_after;
+    };
+    t->observer = &observer;
+    t->state.Sym = 5;
+    PointPipeline(*t, 1, 0, 0, 10);
+    // Four rotated copies whatever Sym becomes; the steps after the change use its new value.
+    ASSERT_EQ(observer.copies.size(), 5u);
+    float phi = 0;
+    for (size_t k = 1; k < 5; ++k) {
+      const int n = k <= c.changed_at ? 5 : c.sym_after;
+      phi = float(double(phi) + double(6.283184f) / n);
+      if (phi >= 6.283184f) phi -= 6.283184f;
+      EXPECT_NEAR(observer.copies[k].x, std::cos(phi), 2e-6) << "copy " << k;
+      EXPECT_NEAR(observer.copies[k].y, std::sin(phi), 2e-6) << "copy " << k;
+    }
+  }
+}
+
+TEST(PointPipeline, MusicAndRecordingAreTestedAgainBeforeEachCopy) {
+  // With CF = 1000 the note player only counts its calls in CfCount. The change is seen from copy
+  // `changed_at` on, as after a key handled while the copy before it was played.
+  struct Case {
+    int16_t music, midi;
+    size_t changed_at;
+    int16_t music_after, midi_after;
+    int16_t calls;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 1, 1, 0, 3},  // music switched on while the point played: the three copies play
+      {0, 0, 2, 0, 1, 2},  // recording opened during the first copy: the last two play
+      {1, 0, 1, 0, 0, 1},  // music switched off after the point: the copies are only drawn
+      {1, 0, 3, 0, 1, 4},  // music off but recording on: every copy still plays
+      {0, 1, 2, 0, 0, 2},  // recording closed during the first copy
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("music " + std::to_string(c.music) + " midi " + std::to_string(c.midi) +
+                 ", changed at copy " + std::to_string(c.changed_at));
+    test::TestProgram t;
+    t.SetPlotWindow(10);
+    ChangingObserver observer(*t);
+    observer.change = [&](size_t k) {
+      if (k != c.changed_at) return;
+      t->state.MusicOn = c.music_after;
+      t->state.MidiOn = c.midi_after;
+    };
+    t->observer = &observer;
+    t->state.Sym = 60;
+    t->state.CF = 1000;
+    t->state.CfCount = 0;
+    t->state.MusicOn = c.music;
+    t->state.MidiOn = c.midi;
+    PointPipeline(*t, 3, 1, 0, 10);
+    EXPECT_EQ(observer.copies.size(), 4u);
+    EXPECT_EQ(t->state.CfCount, c.calls);
   }
 }
 
