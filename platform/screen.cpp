@@ -381,6 +381,10 @@ Snapshot Screen::Capture() const {
   return s;
 }
 
-Snapshot Screen::LastGraphics() const { return last_graphics_.width ? last_graphics_ : Capture(); }
+Snapshot Screen::LastGraphics() const {
+  // While a graphics mode is on, it is the last one; the kept copy is of an earlier mode.
+  if (mode_ != ScreenMode::Text80x25 || !last_graphics_.width) return Capture();
+  return last_graphics_;
+}
 
 }  // namespace qel::platform

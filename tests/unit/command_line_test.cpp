@@ -52,6 +52,19 @@ TEST(KeyScript, EveryTokenFormGivesItsItem) {
   }
 }
 
+TEST(KeyScript, EveryFunctionKeyHasItsScanCode) {
+  for (int n = 1; n <= 10; ++n) {
+    const std::string plain = "F" + std::to_string(n);
+    for (const auto& [token, scan] : {std::pair{plain, 58 + n}, {"Shift+" + plain, 83 + n}}) {
+      std::string error;
+      auto items = ParseKeyScript(token, &error);
+      ASSERT_TRUE(items.has_value()) << "token " << token << ": " << error;
+      ASSERT_EQ(items->size(), 1u) << "token " << token;
+      EXPECT_EQ((*items)[0], Ext(scan)) << "token " << token;
+    }
+  }
+}
+
 TEST(KeyScript, BadTokensAreNamedInTheMessage) {
   const std::vector<std::string> bad = {
       "Foo",     "F11",       "F0",      "Shift+F11", "Ctrl+F1", "esc",      "code:256",

@@ -406,6 +406,18 @@ TEST(Screen, LeavingGraphicsKeepsTheLastScreen) {
   EXPECT_EQ(s.text_colour(), 15);
 }
 
+TEST(Screen, LastGraphicsIsTheScreenNowWhileAGraphicsModeIsOn) {
+  Screen s;
+  s.SetMode(ScreenMode::Vga640x350x2);  // start-up's mode, left for the 480-line one
+  s.SetPixel(1, 1, 4);
+  s.SetMode(ScreenMode::Vga640x480);
+  s.SetPixel(7, 8, 11);
+  const Snapshot now = s.LastGraphics();
+  EXPECT_EQ(now.height, 480);
+  EXPECT_EQ(now.pixels[8 * 640 + 7], 11);
+  EXPECT_EQ(now.pixels[1 * 640 + 1], 0);
+}
+
 TEST(Screen, ModeResetsViewportWindowAndColour) {
   Screen s;
   s.SetMode(ScreenMode::Vga640x480);
