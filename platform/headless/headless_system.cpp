@@ -18,6 +18,10 @@ int64_t ToNs(double seconds) {
   return int64_t(std::llround(std::clamp(seconds, 0.0, kLimit_s) * 1e9));
 }
 
+// Unpaced reads still move the virtual clock a little, so that waits in the key script and the
+// time limit end even when nothing sounds: a million reads make a virtual second.
+constexpr int64_t kUnpacedReadStep_ns = 1000;
+
 }  // namespace
 
 // Sound takes virtual time: the clock moves on by the sound's exact duration.
@@ -33,7 +37,7 @@ class HeadlessSystem::Sound final : public SoundOutput {
 
 HeadlessSystem::HeadlessSystem(const Options& options)
     : options_(options),
-      period_ns_(options.speed_max ? 0 : ToNs(1.0 / options.speed)),
+      period_ns_(options.speed_max ? kUnpacedReadStep_ns : ToNs(1.0 / options.speed)),
       deadline_ns_(ToNs(options.max_seconds.value_or(kDefaultMaxSeconds))),
       start_seconds_(options.clock_seconds ? *options.clock_seconds : RealTimeOfDaySeconds()),
       script_(options.script),

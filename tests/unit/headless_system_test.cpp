@@ -110,15 +110,23 @@ TEST(HeadlessClock, SoundMovesTheClockAndReadsDoNotCatchUp) {
   EXPECT_EQ(system.now_ns(), 251'000'000);
 }
 
-TEST(HeadlessClock, SpeedMaxLeavesTheClockAlone) {
-  Options options = HeadlessOptions("");
+TEST(HeadlessClock, SpeedMaxMovesTheClockByATinyStepSoWaitsStillEnd) {
+  Options options = HeadlessOptions("wait:1 a");
   options.speed_max = true;
+  options.max_seconds = 0.01;
   HeadlessSystem system(options);
   for (int i = 0; i < 1000; ++i) system.ReadKey();
-  EXPECT_EQ(system.now_ns(), 0);
+  EXPECT_EQ(system.now_ns(), 999 * 1000);  // the first read takes place at once
   system.sound_output().Play({}, 0.1);
-  system.ReadKey();
-  EXPECT_EQ(system.now_ns(), 100'000'000);
+  EXPECT_EQ(system.now_ns(), 100'000'000 + 999 * 1000);
+  // Without sound the one-millisecond wait and the time limit end after enough reads.
+  HeadlessSystem silent(options);
+  int reads_until_key = 0;
+  while (silent.ReadKey().empty()) ++reads_until_key;
+  EXPECT_EQ(reads_until_key, 1'000);
+  while (silent.ReadKey() != kEscKey) {
+  }
+  EXPECT_GE(silent.now_ns(), 10'000'000);
 }
 
 TEST(HeadlessClock, SameOptionsSameClock) {

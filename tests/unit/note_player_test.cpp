@@ -365,6 +365,17 @@ TEST(PlayPoint, KeyIsHandledAfterTheNotes) {
   EXPECT_EQ(p.Play(p.Centre(3), p.Centre(8)), (Strings{"n=31"}));
 }
 
+// A key that arrives while a call's notes are sounding is read by the next call, at its start:
+// that call's notes still sound with the old state, and the key acts after them.
+TEST(PlayPoint, KeyPressedDuringTheNotesIsReadByTheNextCall) {
+  Player p("wait:100 X");  // due 0.1 s in, while the first point's 0.25 s of notes sound
+  EXPECT_EQ(p.Play(p.Centre(3), p.Centre(8)), (Strings{"n=36", "n=31"}));
+  EXPECT_EQ(p.t->state.XOn, 1);
+  EXPECT_EQ(p.Play(p.Centre(3), p.Centre(8)), (Strings{"n=36", "n=31"}));
+  EXPECT_EQ(p.t->state.XOn, 0);
+  EXPECT_EQ(p.Play(p.Centre(3), p.Centre(8)), (Strings{"n=31"}));
+}
+
 TEST(PlayPoint, KeyIsHandledOnCallsThatDoNotSound) {
   Player p("X");
   p.t->state.CF = 2;
