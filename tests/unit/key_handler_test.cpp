@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/banner.h"
-#include "music/note_tables.h"
+#include "frame/start_up.h"
 #include "ui/panel.h"
 #include "tests/support/test_program.h"
 
@@ -46,22 +45,7 @@ struct KeyTest {
     Program& p = *t;
     ProgramState& s = p.state;
     p.screen().SetMode(platform::ScreenMode::Vga640x480);
-    for (int i = 1; i <= kScaleCount; ++i) s.ScaleName[i] = std::string(kScales[i - 1].name);
-    for (int row = 0; row < 4; ++row)
-      for (int col = 0; col < 15; ++col) s.Banner[row][col] = uint8_t(kBannerRows[row][col]);
-    s.CF = 1;
-    s.StyleText = " Normal";
-    s.XOn = s.YOn = 1;
-    s.Rhythm = 2;
-    s.Range = 22;
-    s.GeneratorNo = 1;
-    s.Sym = 1;
-    s.MeterText = "Double";
-    s.TextureText = "No ";
-    s.GeneratorName = "Mira       ";
-    s.Scale = 1;
-    s.Tempo = 120;
-    s.ContinueFlag = 1;
+    GiveStartValues(s);
     s.Caption = "a = .5 b = -2.5";
     DrawPanel(p, s.Range);
     p.sys.music().SetListener([this](const std::string& line) { music.push_back(line); });

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frame/banner.h"
-#include "music/note_tables.h"
+#include "frame/start_up.h"
 #include "tests/support/test_program.h"
 
 namespace qel {
@@ -19,22 +19,7 @@ constexpr int kWidth = 640;
 void StartState(Program& p) {
   ProgramState& s = p.state;
   p.screen().SetMode(platform::ScreenMode::Vga640x480);
-  for (int i = 1; i <= kScaleCount; ++i) s.ScaleName[i] = std::string(kScales[i - 1].name);
-  for (int row = 0; row < 4; ++row)
-    for (int col = 0; col < 15; ++col) s.Banner[row][col] = uint8_t(kBannerRows[row][col]);
-  s.PanelHidden = 0;
-  s.CF = 1;
-  s.StyleText = " Normal";
-  s.XOn = s.YOn = 1;
-  s.Offset = 0;
-  s.Rhythm = 2;
-  s.Range = 22;
-  s.Sym = 1;
-  s.MeterText = "Double";
-  s.TextureText = "No ";
-  s.GeneratorName = "Mira       ";
-  s.Scale = 1;
-  s.Tempo = 120;
+  GiveStartValues(s);
 }
 
 // The code page 437 text of a stretch of cells; never-written cells read as '~'.
