@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/support/run_program.h"
+#include "tests/support/sound_analysis.h"
 
 namespace qel::test {
 namespace {
@@ -34,25 +35,6 @@ std::vector<float> ReadSound(const WorkFolder& folder, int* rate_hz) {
   sf_close(file);
   *rate_hz = info.samplerate;
   return samples;
-}
-
-// Energy of one frequency in a stretch of samples (Goertzel).
-double Power(const std::vector<float>& s, size_t from, size_t count, double freq_hz, int rate_hz) {
-  const double w = 2 * std::numbers::pi * freq_hz / rate_hz, coefficient = 2 * std::cos(w);
-  double s1 = 0, s2 = 0;
-  for (size_t i = from; i < from + count && i < s.size(); ++i) {
-    const double s0 = s[i] + coefficient * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-}
-
-double NoteFrequency(int note) {
-  static const int kTopOctave[12] = {4186, 4435, 4699, 4978, 5274, 5588,
-                                     5920, 6272, 6645, 7040, 7459, 7902};
-  const int octave = (note - 1) / 12, semitone = (note - 1) % 12;
-  return kTopOctave[semitone] / std::pow(2.0, 6 - octave);
 }
 
 struct MusicRun : ::testing::Test {

@@ -27,6 +27,7 @@
 
 #include "platform/png_io.h"
 #include "tests/support/run_program.h"
+#include "tests/support/sound_analysis.h"
 
 extern char** environ;
 
@@ -441,24 +442,6 @@ std::vector<Segment> SoundingSegments(const std::vector<int16_t>& s) {
     segments.push_back({from, last + 1 - from});
   }
   return segments;
-}
-
-double Power(const std::vector<int16_t>& s, size_t from, size_t count, double freq_hz,
-             int rate_hz) {
-  const double w = 2 * std::numbers::pi * freq_hz / rate_hz, coefficient = 2 * std::cos(w);
-  double s1 = 0, s2 = 0;
-  for (size_t i = from; i < from + count && i < s.size(); ++i) {
-    const double s0 = s[i] + coefficient * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-}
-
-double NoteFrequency(int note) {
-  static const int kTopOctave[12] = {4186, 4435, 4699, 4978, 5274, 5588,
-                                     5920, 6272, 6645, 7040, 7459, 7902};
-  return kTopOctave[(note - 1) % 12] / std::pow(2.0, 6 - (note - 1) / 12);
 }
 
 bool SoundsNote(const std::vector<int16_t>& s, const Segment& segment, int note, int rate_hz) {
