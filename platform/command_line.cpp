@@ -173,9 +173,9 @@ std::string BadValue(std::string_view option, std::string_view value, std::strin
 }
 
 // Applies one option's value; false with *error set when the value is not acceptable.
-bool ApplyOption(const OptionSpec& spec, std::string_view value, Options& options,
+bool ApplyOption(const OptionSpec& option_spec, std::string_view value, Options& options,
                  std::string* error) {
-  switch (spec.id) {
+  switch (option_spec.id) {
     case OptionId::Headless:
       options.headless = true;
       return true;
@@ -193,7 +193,7 @@ bool ApplyOption(const OptionSpec& spec, std::string_view value, Options& option
     case OptionId::Clock: {
       auto seconds = ParseClock(value);
       if (!seconds) {
-        *error = BadValue(spec.name, value, "HH:MM:SS.cc");
+        *error = BadValue(option_spec.name, value, "HH:MM:SS.cc");
         return false;
       }
       options.clock_seconds = seconds;
@@ -202,7 +202,7 @@ bool ApplyOption(const OptionSpec& spec, std::string_view value, Options& option
     case OptionId::Date: {
       auto date = ParseDate(value);
       if (!date) {
-        *error = BadValue(spec.name, value, "MM-DD-YYYY");
+        *error = BadValue(option_spec.name, value, "MM-DD-YYYY");
         return false;
       }
       options.date = date;
@@ -215,7 +215,7 @@ bool ApplyOption(const OptionSpec& spec, std::string_view value, Options& option
       }
       auto speed = ParseDecimal(value);
       if (!speed || *speed <= 0) {
-        *error = BadValue(spec.name, value, "a number of reads per second above 0, or max");
+        *error = BadValue(option_spec.name, value, "a number of reads per second above 0, or max");
         return false;
       }
       options.speed = *speed;
@@ -225,7 +225,7 @@ bool ApplyOption(const OptionSpec& spec, std::string_view value, Options& option
     case OptionId::MaxSeconds: {
       auto seconds = ParseDecimal(value);
       if (!seconds) {
-        *error = BadValue(spec.name, value, "a number of seconds");
+        *error = BadValue(option_spec.name, value, "a number of seconds");
         return false;
       }
       options.max_seconds = seconds;
@@ -236,12 +236,12 @@ bool ApplyOption(const OptionSpec& spec, std::string_view value, Options& option
     case OptionId::MusicLog:
     case OptionId::TextDump: {
       if (value.empty()) {
-        *error = BadValue(spec.name, value, "a file name");
+        *error = BadValue(option_spec.name, value, "a file name");
         return false;
       }
-      std::string* target = spec.id == OptionId::Screenshot ? &options.screenshot
-                            : spec.id == OptionId::Wav      ? &options.wav
-                            : spec.id == OptionId::MusicLog ? &options.music_log
+      std::string* target = option_spec.id == OptionId::Screenshot ? &options.screenshot
+                            : option_spec.id == OptionId::Wav      ? &options.wav
+                            : option_spec.id == OptionId::MusicLog ? &options.music_log
                                                             : &options.text_dump;
       *target = std::string(value);
       return true;
@@ -286,29 +286,29 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
       name = arg.substr(0, eq);
       inline_value = arg.substr(eq + 1);
     }
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* option_spec = nullptr;
     for (const OptionSpec& candidate : kOptions)
-      if (candidate.name == name) spec = &candidate;
-    if (!spec) {
+      if (candidate.name == name) option_spec = &candidate;
+    if (!option_spec) {
       message = arg.starts_with("-") ? "unknown option '" + std::string(arg) + "'"
                                      : "unexpected argument '" + std::string(arg) + "'";
       break;
     }
     std::string_view value;
-    if (spec->takes_value) {
+    if (option_spec->takes_value) {
       if (inline_value) {
         value = *inline_value;
       } else if (i + 1 < argc) {
         value = argv[++i];
       } else {
-        message = "missing value for " + std::string(spec->name);
+        message = "missing value for " + std::string(option_spec->name);
         break;
       }
     } else if (inline_value) {
-      message = std::string(spec->name) + " takes no value";
+      message = std::string(option_spec->name) + " takes no value";
       break;
     }
-    if (!ApplyOption(*spec, value, options, &message)) break;
+    if (!ApplyOption(*option_spec, value, options, &message)) break;
   }
   if (!message.empty()) {
     if (error) *error = message;
