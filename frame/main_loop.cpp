@@ -5,6 +5,7 @@
 #include "music/midi_writer.h"
 #include "music/note_player.h"
 #include "ui/panel.h"
+#include "ui/status_lines.h"
 
 namespace qel {
 
@@ -27,8 +28,7 @@ void MainLoop(Program& p) {
     if (s.MidiOn == 1) {
       MidiClose(p);
       s.MidiOn = 0;
-      p.screen().Locate(56, 65);
-      p.screen().Print("    ", true);
+      WriteMidiMark(p, false);
     }
   }
   p.screen().Locate(58, 25);

@@ -11,6 +11,7 @@
 #include "frame/program.h"
 #include "music/standard_midi_file.h"
 #include "ui/number_text.h"
+#include "ui/status_lines.h"
 
 namespace qel {
 
@@ -154,8 +155,7 @@ void MidiNote(Program& p, int16_t n) {
   if (m.bytes_written > kSizeLimit_bytes) {
     MidiClose(p);
     SoundSweep(p);
-    p.screen().Locate(56, 65);
-    p.screen().Print("    ", false);
+    WriteMidiMark(p, false);
   }
 }
 
