@@ -7,14 +7,23 @@
 #include "frame/start_up.h"
 #include "platform/backends.h"
 #include "platform/command_line.h"
+#include "platform/version.h"
 
 int main(int argc, char** argv) {
   using namespace qel::platform;
   std::string error;
   const std::optional<Options> options = ParseCommandLine(argc, argv, &error);
   if (!options) {
-    std::fprintf(stderr, "qel30g8: %s\n%s", error.c_str(), UsageText().c_str());
+    std::fprintf(stderr, "qel30g8: %s; try --help\n", error.c_str());
     return 2;
+  }
+  if (options->action == Action::ShowHelp) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options->action == Action::ShowVersion) {
+    std::puts(VersionLine().c_str());
+    return 0;
   }
   std::unique_ptr<System> system =
       options->headless ? MakeHeadlessSystem(*options) : MakeSdlSystem(*options, &error);

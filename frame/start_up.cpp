@@ -30,13 +30,28 @@ void ReportOnTerminal(Program& p, const std::string& line) {
   p.screen().Print(line, true);
 }
 
+// The title program is looked for in the working folder only: say which folder that was.
+void SayWhereTitleWasLookedFor(const std::string& name) {
+  std::error_code error;
+  const fs::path folder = fs::current_path(error);
+  std::fprintf(stderr,
+               "qel30g8: looked for %s in %s; the program runs in the folder that holds its "
+               "title program (cd build/out, or start it with ./run)\n",
+               name.c_str(), error ? "the working folder" : folder.c_str());
+}
+
+void ReportMissing(Program& p, const std::string& name) {
+  ReportOnTerminal(p, "File " + name + " is missing!");
+  SayWhereTitleWasLookedFor(name);
+}
+
 }  // namespace
 
 bool CheckFile(Program& p, const std::string& name, int32_t size) {
   std::error_code error;
   const fs::file_status status = fs::status(name, error);
   if (!fs::exists(status)) {
-    ReportOnTerminal(p, "File " + name + " is missing!");
+    ReportMissing(p, name);
     return false;
   }
   if (fs::is_directory(status)) {
@@ -52,7 +67,7 @@ bool CheckFile(Program& p, const std::string& name, int32_t size) {
   file.close();
   if (length == 0) {
     fs::remove(name, error);
-    ReportOnTerminal(p, "File " + name + " is missing!");
+    ReportMissing(p, name);
     return false;
   }
   if (length != size) {

@@ -1,6 +1,7 @@
 // Parsing of the command line and of the key script.
 #include "platform/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -146,25 +147,34 @@ std::optional<ScriptItem> ParseToken(std::string_view token) {
 }
 
 enum class OptionId { Headless, Keys, Clock, Date, Speed, MaxSeconds, Screenshot, Wav, MusicLog,
-                      TextDump };
+                      TextDump, Help, Version };
 
-struct OptionSpec {
+// One row per option: the table the parser reads and the usage text is made from.
+struct OptionRow {
   std::string_view name;
+  std::string_view short_name;  // empty: none
   OptionId id;
-  bool takes_value;
+  std::string_view value;  // what the value is, for the usage; empty: the option takes none
+  std::string_view meaning;
 };
 
-constexpr std::array<OptionSpec, 10> kOptions = {{
-    {"--headless", OptionId::Headless, false},
-    {"--keys", OptionId::Keys, true},
-    {"--clock", OptionId::Clock, true},
-    {"--date", OptionId::Date, true},
-    {"--speed", OptionId::Speed, true},
-    {"--max-seconds", OptionId::MaxSeconds, true},
-    {"--screenshot", OptionId::Screenshot, true},
-    {"--wav", OptionId::Wav, true},
-    {"--music-log", OptionId::MusicLog, true},
-    {"--text-dump", OptionId::TextDump, true},
+constexpr std::array<OptionRow, 12> kOptions = {{
+    {"--headless", "", OptionId::Headless, "", "no window and no sound device; a virtual clock"},
+    {"--keys", "", OptionId::Keys, "SCRIPT", "keys to deliver, in order (blank-separated tokens)"},
+    {"--clock", "", OptionId::Clock, "HH:MM:SS.cc", "the time of day at start"},
+    {"--date", "", OptionId::Date, "MM-DD-YYYY", "the date the program reads"},
+    {"--speed", "", OptionId::Speed, "N|max",
+     "at most N keyboard reads per second (default 10000)"},
+    {"--max-seconds", "", OptionId::MaxSeconds, "S",
+     "end the run after S seconds (headless default 60)"},
+    {"--screenshot", "", OptionId::Screenshot, "FILE",
+     "the last graphics screen as a PNG at the end"},
+    {"--wav", "", OptionId::Wav, "FILE", "all sound of the run as a WAV file"},
+    {"--music-log", "", OptionId::MusicLog, "FILE", "one line per music string or tone played"},
+    {"--text-dump", "", OptionId::TextDump, "FILE",
+     "the text grid of the last graphics screen at the end"},
+    {"--help", "-h", OptionId::Help, "", "this text"},
+    {"--version", "-V", OptionId::Version, "", "the program's version and the build's commit"},
 }};
 
 std::string BadValue(std::string_view option, std::string_view value, std::string_view expected) {
@@ -173,9 +183,15 @@ std::string BadValue(std::string_view option, std::string_view value, std::strin
 }
 
 // Applies one option's value; false with *error set when the value is not acceptable.
-bool ApplyOption(const OptionSpec& option_spec, std::string_view value, Options& options,
+bool ApplyOption(const OptionRow& option, std::string_view value, Options& options,
                  std::string* error) {
-  switch (option_spec.id) {
+  switch (option.id) {
+    case OptionId::Help:
+      options.action = Action::ShowHelp;
+      return true;
+    case OptionId::Version:
+      options.action = Action::ShowVersion;
+      return true;
     case OptionId::Headless:
       options.headless = true;
       return true;
@@ -193,7 +209,7 @@ bool ApplyOption(const OptionSpec& option_spec, std::string_view value, Options&
     case OptionId::Clock: {
       auto seconds = ParseClock(value);
       if (!seconds) {
-        *error = BadValue(option_spec.name, value, "HH:MM:SS.cc");
+        *error = BadValue(option.name, value, "HH:MM:SS.cc");
         return false;
       }
       options.clock_seconds = seconds;
@@ -202,7 +218,7 @@ bool ApplyOption(const OptionSpec& option_spec, std::string_view value, Options&
     case OptionId::Date: {
       auto date = ParseDate(value);
       if (!date) {
-        *error = BadValue(option_spec.name, value, "MM-DD-YYYY");
+        *error = BadValue(option.name, value, "MM-DD-YYYY");
         return false;
       }
       options.date = date;
@@ -215,7 +231,7 @@ bool ApplyOption(const OptionSpec& option_spec, std::string_view value, Options&
       }
       auto speed = ParseDecimal(value);
       if (!speed || *speed <= 0) {
-        *error = BadValue(option_spec.name, value, "a number of reads per second above 0, or max");
+        *error = BadValue(option.name, value, "a number of reads per second above 0, or max");
         return false;
       }
       options.speed = *speed;
@@ -225,7 +241,7 @@ bool ApplyOption(const OptionSpec& option_spec, std::string_view value, Options&
     case OptionId::MaxSeconds: {
       auto seconds = ParseDecimal(value);
       if (!seconds) {
-        *error = BadValue(option_spec.name, value, "a number of seconds");
+        *error = BadValue(option.name, value, "a number of seconds");
         return false;
       }
       options.max_seconds = seconds;
@@ -236,12 +252,12 @@ bool ApplyOption(const OptionSpec& option_spec, std::string_view value, Options&
     case OptionId::MusicLog:
     case OptionId::TextDump: {
       if (value.empty()) {
-        *error = BadValue(option_spec.name, value, "a file name");
+        *error = BadValue(option.name, value, "a file name");
         return false;
       }
-      std::string* target = option_spec.id == OptionId::Screenshot ? &options.screenshot
-                            : option_spec.id == OptionId::Wav      ? &options.wav
-                            : option_spec.id == OptionId::MusicLog ? &options.music_log
+      std::string* target = option.id == OptionId::Screenshot ? &options.screenshot
+                            : option.id == OptionId::Wav      ? &options.wav
+                            : option.id == OptionId::MusicLog ? &options.music_log
                                                             : &options.text_dump;
       *target = std::string(value);
       return true;
@@ -286,29 +302,32 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
       name = arg.substr(0, eq);
       inline_value = arg.substr(eq + 1);
     }
-    const OptionSpec* option_spec = nullptr;
-    for (const OptionSpec& candidate : kOptions)
-      if (candidate.name == name) option_spec = &candidate;
-    if (!option_spec) {
+    const OptionRow* option = nullptr;
+    for (const OptionRow& candidate : kOptions)
+      if (candidate.name == name || (!candidate.short_name.empty() && candidate.short_name == arg))
+        option = &candidate;
+    if (!option) {
       message = arg.starts_with("-") ? "unknown option '" + std::string(arg) + "'"
                                      : "unexpected argument '" + std::string(arg) + "'";
       break;
     }
     std::string_view value;
-    if (option_spec->takes_value) {
+    if (!option->value.empty()) {
       if (inline_value) {
         value = *inline_value;
       } else if (i + 1 < argc) {
         value = argv[++i];
       } else {
-        message = "missing value for " + std::string(option_spec->name);
+        message = "missing value for " + std::string(option->name);
         break;
       }
     } else if (inline_value) {
-      message = std::string(option_spec->name) + " takes no value";
+      message = std::string(option->name) + " takes no value";
       break;
     }
-    if (!ApplyOption(*option_spec, value, options, &message)) break;
+    if (!ApplyOption(*option, value, options, &message)) break;
+    // Help and version answer at once; what follows them is not looked at.
+    if (options.action != Action::Run) break;
   }
   if (!message.empty()) {
     if (error) *error = message;
@@ -318,23 +337,24 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
 }
 
 std::string UsageText() {
-  return "usage: qel30g8 [options]\n"
-         "  --headless            no window and no sound device; a virtual clock\n"
-         "  --keys SCRIPT         keys to deliver, in order (blank-separated tokens)\n"
-         "  --clock HH:MM:SS.cc   the time of day at start\n"
-         "  --date MM-DD-YYYY     the date the program reads\n"
-         "  --speed N|max         at most N keyboard reads per second (default 10000)\n"
-         "  --max-seconds S       end the run after S seconds (headless default 60)\n"
-         "  --screenshot FILE     the last graphics screen as a PNG at the end\n"
-         "  --wav FILE            all sound of the run as a WAV file\n"
-         "  --music-log FILE      one line per music string or tone played\n"
-         "  --text-dump FILE      the text grid of the last graphics screen at the end\n"
+  std::string text = "usage: qel30g8 [options]\n";
+  for (const OptionRow& option : kOptions) {
+    std::string left = std::string(option.name);
+    if (!option.short_name.empty()) left = std::string(option.short_name) + ", " + left;
+    if (!option.value.empty()) left += " " + std::string(option.value);
+    left.resize(std::max<size_t>(left.size() + 1, 22), ' ');
+    text += "  " + left + std::string(option.meaning) + "\n";
+  }
+  return text +
          "key script tokens:\n"
          "  a printable character; Space Enter Esc Up Down Left Right Home End PgUp PgDn\n"
          "  F1..F10 Shift+F1..Shift+F10 Ctrl+Up Ctrl+Down Ctrl+PgUp Ctrl+PgDn Ctrl+Home\n"
          "  Ctrl+End Ctrl+Left Ctrl+Right Ctrl+Ins Ctrl+Del Ctrl+5;\n"
          "  code:N (character code 0..255), ext:N (extended key, scan code 0..255),\n"
-         "  wait:MS (let MS milliseconds pass), shot:FILE (PNG now), text:FILE (text dump now)\n";
+         "  wait:MS (let MS milliseconds pass), shot:FILE (PNG now), text:FILE (text dump now)\n"
+         "keys of the window (beside the program's own, listed in its panel):\n"
+         "  F11 or Alt+Enter full screen; F12 the code-178 key (hide or show the panel);\n"
+         "  Ctrl+F5 screenshot; Ctrl+F6 sound capture on and off\n";
 }
 
 }  // namespace qel::platform

@@ -21,7 +21,11 @@ struct ScriptItem {
   bool operator==(const ScriptItem&) const = default;
 };
 
+// What the command line asks for: a run, or only the usage or the version on standard output.
+enum class Action { Run, ShowHelp, ShowVersion };
+
 struct Options {
+  Action action = Action::Run;
   bool headless = false;
   std::vector<ScriptItem> script;
   std::optional<double> clock_seconds;  // time of day at start, seconds since midnight

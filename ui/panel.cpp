@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "frame/program.h"
+#include "platform/version.h"
 #include "ui/status_lines.h"
 
 namespace qel {
@@ -33,6 +34,9 @@ const PanelText kHelpLines[] = {
     {34, "PU/D:   CF(10)"},  {35, "H/E:    CF(100)"}, {36, "5:      Trace"},
 };
 
+constexpr std::string_view kVersionTitle = "v3.0a";
+static_assert(kVersionTitle.substr(1) == platform::kProgramVersion, "the panel shows the version");
+
 // A section header: a title in light red between rules of code-220 blocks in blue.
 struct Header {
   int row;
@@ -42,7 +46,7 @@ struct Header {
 };
 
 const Header kHeaders[] = {
-    {6, 5, "v3.0a", 5},
+    {6, 5, kVersionTitle, 5},
     {24, 4, "Key Pad", 4},
     {31, 1, "<Ctrl>Key Pad", 1},
     {38, 5, "Status", 4},

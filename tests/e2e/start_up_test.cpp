@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "tests/support/run_program.h"
@@ -26,6 +27,22 @@ TEST(StartUp, TitleProgramMissingLeavesNoFileBehind) {
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.out, "File QELTITLE.EXE is missing!\n");
   EXPECT_FALSE(fs::exists(folder / "QELTITLE.EXE"));
+}
+
+// Started from the wrong folder: the program's own line, then where it looked and where to start.
+TEST(StartUp, MissingTitleProgramSaysWhereItLooked) {
+  for (bool empty_file : {false, true}) {
+    SCOPED_TRACE(empty_file ? "an empty file" : "no file");
+    WorkFolder folder(false);
+    if (empty_file) WriteBytes(folder / "QELTITLE.EXE", 0);
+    const RunResult r = folder.Run(kQuickRun);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.out, "File QELTITLE.EXE is missing!\n");
+    EXPECT_EQ(r.err, "qel30g8: looked for QELTITLE.EXE in " +
+                         fs::canonical(folder.path()).string() +
+                         "; the program runs in the folder that holds its title program "
+                         "(cd build/out, or start it with ./run)\n");
+  }
 }
 
 TEST(StartUp, EmptyTitleProgramIsMissingAndDeleted) {
@@ -101,6 +118,28 @@ TEST(StartUp, BadOptionsExitWithUsage) {
     const RunResult r = folder.Run(args);
     EXPECT_EQ(r.exit_status, 2) << args.back();
     EXPECT_NE(r.err.find(args.back()), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.ends_with("; try --help\n")) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// Help and version are answers, not runs: standard output, status 0, no title program needed.
+TEST(StartUp, HelpAndVersionPrintAndEnd) {
+  WorkFolder folder(false);
+  const std::regex version_line(R"(qel30g8 3\.0a \(([0-9a-f]{7,}|unknown)\)\n)");
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"--help", true}, {"-h", true}, {"--version", false}, {"-V", false}};
+  for (const auto& [option, usage] : cases) {
+    SCOPED_TRACE(option);
+    const RunResult r = folder.Run({option});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.err, "");
+    if (usage) {
+      EXPECT_TRUE(r.out.starts_with("usage: qel30g8 [options]\n")) << r.out;
+      EXPECT_NE(r.out.find("-V, --version"), std::string::npos) << r.out;
+    } else {
+      EXPECT_TRUE(std::regex_match(r.out, version_line)) << r.out;
+    }
   }
 }
 

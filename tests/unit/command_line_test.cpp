@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -208,11 +209,41 @@ TEST(CommandLine, BadOptionsAndValuesAreNamed) {
   }
 }
 
+TEST(CommandLine, HelpAndVersionAnswerAtOnce) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<Action> action;  // nullopt: a bad command line
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, Action::ShowHelp},
+      {{"-h"}, Action::ShowHelp},
+      {{"--version"}, Action::ShowVersion},
+      {{"-V"}, Action::ShowVersion},
+      {{"--headless", "--keys", "M", "--help"}, Action::ShowHelp},
+      {{"--version", "--no-such-option"}, Action::ShowVersion},  // not looked at
+      {{"--no-such-option", "--help"}, std::nullopt},
+      {{"--help=yes"}, std::nullopt},
+      {{"-H"}, std::nullopt},
+      {{"--h"}, std::nullopt},
+      {{"--headless"}, Action::Run},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    std::string error;
+    auto options = Parse(c.args, &error);
+    ASSERT_EQ(options.has_value(), c.action.has_value()) << shown << error;
+    if (options) {
+      EXPECT_EQ(options->action, *c.action) << shown;
+    }
+  }
+}
+
 TEST(CommandLine, UsageListsEveryOption) {
   const std::string usage = UsageText();
   for (const char* option : {"--headless", "--keys", "--clock", "--date", "--speed",
                              "--max-seconds", "--screenshot", "--wav", "--music-log",
-                             "--text-dump"})
+                             "--text-dump", "-h, --help", "-V, --version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
