@@ -4,7 +4,8 @@
 
 #include <memory>
 
-#include "frame/program.h"
+#include "commands/key_handler.h"
+#include "program/program.h"
 #include "generators/chaotic_icon.h"
 #include "generators/chebyshchev.h"
 #include "generators/duffing.h"
@@ -48,7 +49,7 @@ void BM_Frame(benchmark::State& state) {
     options.speed_max = true;
     options.clock_seconds = 9 * 3600.0 + 0.01 * double(drawings);
     auto system = platform::MakeHeadlessSystem(options);
-    Program p(*system);
+    Program p(*system, CommandUpCalls());
     p.state.Sym = 1;
     counter.p = &p;
     counter.in_drawing = 0;

@@ -5,8 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "frame/point_pipeline.h"
-#include "frame/program.h"
+#include "pipeline/point_pipeline.h"
+#include "commands/key_handler.h"
+#include "program/program.h"
 #include "platform/backends.h"
 
 namespace {
@@ -18,7 +19,7 @@ struct Fixture {
     options.speed_max = true;
     options.clock_seconds = 0;
     system = qel::platform::MakeHeadlessSystem(options);
-    program = std::make_unique<qel::Program>(*system);
+    program = std::make_unique<qel::Program>(*system, qel::CommandUpCalls());
     qel::platform::Screen& screen = program->screen();
     screen.SetMode(qel::platform::ScreenMode::Vga640x480);
     screen.SetViewport(0, 0, 500, 479);

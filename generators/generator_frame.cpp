@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ui/key_handler.h"
-#include "ui/number_text.h"
+#include "commands/key_handler.h"
+#include "program/number_text.h"
 
 namespace qel {
 

@@ -10,8 +10,8 @@
 #include <functional>
 #include <optional>
 
-#include "frame/point_pipeline.h"
-#include "frame/program.h"
+#include "pipeline/point_pipeline.h"
+#include "program/program.h"
 #include "platform/key_text.h"
 
 namespace qel {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "generators/generators.h"
-#include "ui/number_text.h"
+#include "program/number_text.h"
 
 namespace qel {
 

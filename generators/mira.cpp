@@ -1,7 +1,7 @@
 #include "generators/mira.h"
 
 #include "generators/generators.h"
-#include "ui/number_text.h"
+#include "program/number_text.h"
 
 namespace qel {
 

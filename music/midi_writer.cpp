@@ -8,10 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "frame/program.h"
+#include "program/program.h"
 #include "music/standard_midi_file.h"
-#include "ui/number_text.h"
-#include "ui/status_lines.h"
+#include "program/number_text.h"
 
 namespace qel {
 
@@ -155,7 +154,7 @@ void MidiNote(Program& p, int16_t n) {
   if (m.bytes_written > kSizeLimit_bytes) {
     MidiClose(p);
     SoundSweep(p);
-    WriteMidiMark(p, false);
+    if (p.up.recording_stopped) p.up.recording_stopped(p);
   }
 }
 

@@ -3,21 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <string>
 #include <string_view>
 
 namespace qel {
 
 struct Program;
-
-struct MidiWriterState {
-  int32_t MidiTime = 0;
-  int16_t MidiStep = 0;
-  std::string MidiFileName;
-  std::FILE* file = nullptr;  // open from MidiOpen to MidiClose
-  long bytes_written = 0;
-};
 
 // Returns the number of the file it opened (or the number its search reached on failure).
 int16_t MidiOpen(Program& p, int16_t startNumber, std::string_view scaleName,

@@ -3,10 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "frame/program.h"
+#include "program/program.h"
 #include "music/midi_writer.h"
-#include "ui/key_handler.h"
-#include "ui/number_text.h"
+#include "program/number_text.h"
 
 namespace qel {
 
@@ -133,7 +132,7 @@ void PlayPoint(Program& p, float x, float y, int16_t scale) {
     }
   }
 
-  if (!key.empty()) HandleKey(p, key);
+  if (!key.empty() && p.up.handle_key) p.up.handle_key(p, key);
 }
 
 }  // namespace qel

@@ -1,6 +1,7 @@
-// The one interface between the program logic and the machine. A backend (SDL window or headless)
-// implements it; the program logic reaches screen, keyboard, sound, clock and process start only
-// through here.
+// The one interface between the program logic and the machine. The backend base
+// (platform/shared/backend.h) implements what the backends share, each backend (SDL window or
+// headless) the rest; the program logic reaches screen, keyboard, sound, clock and process start
+// only through here.
 #pragma once
 
 #include <string>
@@ -20,7 +21,7 @@ class System {
   virtual ~System() = default;
 
   Screen& screen() { return screen_; }
-  MusicPlayer& music() { return *music_; }
+  virtual MusicPlayer& music() = 0;
 
   // Non-waiting key read. Called once per generator pass: cheap when no key is waiting. After a
   // quit request it delivers Esc on every call.
@@ -40,9 +41,8 @@ class System {
   // The end of the run: writes the requested screenshot, text dump, sound file and music log.
   virtual void Finish() = 0;
 
- protected:
+ private:
   Screen screen_;
-  MusicPlayer* music_ = nullptr;  // owned by the backend
 };
 
 }  // namespace qel::platform

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/program.h"
+#include "program/program.h"
 #include "platform/version.h"
 #include "ui/status_lines.h"
 

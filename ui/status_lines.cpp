@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "frame/program.h"
-#include "ui/number_text.h"
+#include "program/program.h"
+#include "program/number_text.h"
 
 namespace qel {
 

@@ -4,20 +4,17 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "platform/command_line.h"
-#include "platform/headless/script_runner.h"
-#include "platform/system.h"
+#include "platform/shared/backend.h"
 
 namespace qel::platform {
 
-class HeadlessSystem final : public System {
+class HeadlessSystem final : public Backend {
  public:
   static constexpr double kDefaultMaxSeconds = 60;
 
   explicit HeadlessSystem(const Options& options);
-  ~HeadlessSystem() override;
 
   // Runs once per generator pass: one comparison when nothing falls due.
   KeyText ReadKey() override {
@@ -28,33 +25,24 @@ class HeadlessSystem final : public System {
     return OnEvent();
   }
   KeyText WaitKey() override;
-  double TimeOfDaySeconds() override;
-  Date Today() override;
   bool RunTitleProgram(const std::string& path, std::string* error) override;
-  void Finish() override;
 
   // The virtual clock: nanoseconds since the start of the run.
   int64_t now_ns() const { return now_ns_; }
-  SoundOutput& sound_output();
-  bool quit_requested() const { return quit_; }
+  // Sound takes virtual time: the clock moves on by the sound's exact duration.
+  SoundOutput& sound_output() { return *this; }
 
  private:
-  class Sound;
+  void Play(std::span<const int16_t> samples, double duration_s) override;
+  double NowSeconds() const override;
+  int64_t ElapsedNs() const override { return now_ns_; }
+  void OnQuitRequest() override;
   KeyText OnEvent();
-  void RequestQuit();
 
-  Options options_;
   int64_t now_ns_ = 0;
   int64_t last_read_ns_;
   int64_t period_ns_;
-  int64_t deadline_ns_;
   int64_t next_event_ns_;  // the earlier of the next script item and the deadline
-  bool quit_ = false;
-  bool finished_ = false;
-  double start_seconds_;  // time of day at the start
-  ScriptRunner script_;
-  std::unique_ptr<Sound> sound_;
-  std::unique_ptr<MusicPlayer> player_;
 };
 
 }  // namespace qel::platform

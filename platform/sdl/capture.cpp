@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/headless/screen_files.h"
+#include "platform/shared/screen_files.h"
 
 namespace qel::platform {
 

@@ -6,14 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <string_view>
 
 #include "platform/backends.h"
-#include "platform/headless/process_start.h"
-#include "platform/headless/screen_files.h"
-#include "platform/headless/wall_clock.h"
 #include "platform/sdl/capture.h"
+#include "platform/shared/process_start.h"
 
 namespace qel::platform {
 namespace {
@@ -65,31 +62,29 @@ void SleepNs(int64_t ns) {
 }  // namespace
 
 SdlSystem::SdlSystem(const Options& options, std::unique_ptr<SdlWindow> window)
-    : options_(options),
+    : Backend(options, std::nullopt),
       window_(std::move(window)),
       start_ns_(SteadyNs()),
-      start_seconds_(options.clock_seconds ? *options.clock_seconds : RealTimeOfDaySeconds()),
-      deadline_ns_(options.max_seconds
-                       ? int64_t(std::min(*options.max_seconds, 1e9) * 1e9)
-                       : std::numeric_limits<int64_t>::max()),
-      pacer_(options.speed, options.speed_max),
-      script_(options.script) {
-  SdlSound::Host host{[this](int64_t until_ns) { Idle(until_ns); }, [this] { return quit_; },
-                      [this] { return Now(); }};
+      pacer_(options.speed, options.speed_max) {
+  SdlSound::Host host{[this](int64_t until_ns) { Idle(until_ns); },
+                      [this] { return quit_requested(); }, [this] { return Now(); }};
   sound_ = std::make_unique<SdlSound>(std::move(host));
   sound_->Open();
-  player_ = std::make_unique<MusicPlayer>(*sound_, SoundRecording{options.wav, options.music_log});
-  music_ = player_.get();
   InstallQuitSignals();
   SDL_StartTextInput();
 }
 
 SdlSystem::~SdlSystem() {
-  player_.reset();
   sound_.reset();
   window_.reset();
   SDL_Quit();
 }
+
+void SdlSystem::Play(std::span<const int16_t> samples, double duration_s) {
+  sound_->Play(samples, duration_s);
+}
+
+double SdlSystem::NowSeconds() const { return sound_->NowSeconds(); }
 
 int64_t SdlSystem::Now() const { return SteadyNs() - start_ns_; }
 
@@ -110,33 +105,30 @@ KeyText SdlSystem::SlowRead() {
 
 KeyText SdlSystem::TakeKey() {
   KeyText key;
-  if (quit_) {
+  if (quit_requested()) {
     key = kEscKey;
   } else if (!keys_.empty()) {
     key = keys_.front();
     keys_.pop_front();
   }
-  attention_ = quit_ || !keys_.empty();
+  attention_ = quit_requested() || !keys_.empty();
   return key;
 }
 
-void SdlSystem::RequestQuit() {
-  quit_ = true;
-  attention_ = true;
-}
+void SdlSystem::OnQuitRequest() { attention_ = true; }
 
 void SdlSystem::Service(int64_t now_ns) {
-  if (g_quit_signal || now_ns >= deadline_ns_) RequestQuit();
-  if (now_ns >= script_.next_due_ns()) {
-    KeyText key = script_.Advance(now_ns, screen_);
+  if (g_quit_signal || now_ns >= deadline_ns()) RequestQuit();
+  if (now_ns >= script().next_due_ns()) {
+    KeyText key = script().Advance(now_ns, screen());
     if (!key.empty() && keys_.size() < kMaxQueuedKeys) keys_.push_back(key);
   }
   if (now_ns - last_present_ns_ >= kFrame_ns) {
     PumpEvents();
-    window_->Present(screen_);
+    window_->Present(screen());
     last_present_ns_ = now_ns;
   }
-  attention_ = quit_ || !keys_.empty();
+  attention_ = quit_requested() || !keys_.empty();
 }
 
 void SdlSystem::Deliver(const KeyTranslator::Result& result) {
@@ -149,7 +141,7 @@ bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
   const CaptureKey capture = CaptureKeyOf(key.keysym.sym, key.keysym.mod);
   if (capture == CaptureKey::kNone) return false;
   if (key.repeat) return true;  // holding the key down takes one capture
-  if (capture == CaptureKey::kScreenshot) SaveScreenshot(screen_);
+  if (capture == CaptureKey::kScreenshot) SaveScreenshot(screen());
   if (capture == CaptureKey::kSound) ToggleSoundCapture();
   return true;
 }
@@ -228,25 +220,16 @@ KeyText SdlSystem::WaitKey() {
   }
 }
 
-double SdlSystem::TimeOfDaySeconds() { return TimeOfDayAfter(start_seconds_, Now()); }
-
-Date SdlSystem::Today() { return options_.date ? *options_.date : RealToday(); }
-
 bool SdlSystem::RunTitleProgram(const std::string& path, std::string* error) {
   bool started = RunProgramAndWait(path, {}, [] { SDL_PumpEvents(); }, error);
   // The wait is not the drawing's time: pacing starts afresh.
-  pacer_ = ReadPacer(options_.speed, options_.speed_max);
+  pacer_ = ReadPacer(options().speed, options().speed_max);
   return started;
 }
 
-void SdlSystem::Finish() {
-  if (finished_) return;
-  finished_ = true;
-  if (sound_->capturing()) ToggleSoundCapture();  // a capture still running ends with the run
+void SdlSystem::FinishSound() {
+  if (sound_->capturing()) ToggleSoundCapture();
   sound_->Drain(0.5);
-  if (!options_.screenshot.empty()) WriteScreenshot(screen_.LastGraphics(), options_.screenshot);
-  if (!options_.text_dump.empty()) WriteTextDump(screen_.LastGraphics(), options_.text_dump);
-  player_->Finish();
 }
 
 std::unique_ptr<System> MakeSdlSystem(const Options& options, std::string* error) {

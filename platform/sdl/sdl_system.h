@@ -9,16 +9,15 @@
 #include <string>
 
 #include "platform/command_line.h"
-#include "platform/headless/script_runner.h"
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/read_pacer.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/system.h"
+#include "platform/shared/backend.h"
 
 namespace qel::platform {
 
-class SdlSystem final : public System {
+class SdlSystem final : public Backend {
  public:
   // SDL's video must be initialised and the window open.
   SdlSystem(const Options& options, std::unique_ptr<SdlWindow> window);
@@ -30,15 +29,19 @@ class SdlSystem final : public System {
     return SlowRead();
   }
   KeyText WaitKey() override;
-  double TimeOfDaySeconds() override;
-  Date Today() override;
   bool RunTitleProgram(const std::string& path, std::string* error) override;
-  void Finish() override;
 
  private:
   static constexpr int64_t kFrame_ns = 16'666'667;
   static constexpr int64_t kEmptyPoll_ns = 5'000'000;
   static constexpr size_t kMaxQueuedKeys = 32;
+
+  void Play(std::span<const int16_t> samples, double duration_s) override;
+  double NowSeconds() const override;
+  int64_t ElapsedNs() const override { return Now(); }
+  void OnQuitRequest() override;
+  // A capture still running ends with the run, and what is queued plays out.
+  void FinishSound() override;
 
   KeyText SlowRead();
   KeyText TakeKey();
@@ -51,27 +54,19 @@ class SdlSystem final : public System {
   // Ctrl+F5 and Ctrl+F6 are the window's own: true when the key press was one of them.
   bool TakeCaptureKey(const SDL_KeyboardEvent& key);
   void ToggleSoundCapture();
-  void RequestQuit();
   // Sleeps until until_ns in short steps, keeping the window alive.
   void SleepUntil(int64_t until_ns);
   void Idle(int64_t until_ns);
 
-  Options options_;
   std::unique_ptr<SdlWindow> window_;
   int64_t start_ns_;  // steady clock at the start
-  double start_seconds_;
-  int64_t deadline_ns_;
   ReadPacer pacer_;
   int64_t countdown_ = 1;
   bool attention_ = false;  // a key waits, or a quit request came
-  bool quit_ = false;
-  bool finished_ = false;
   int64_t last_present_ns_ = -kFrame_ns;
-  ScriptRunner script_;
   KeyTranslator translator_;
   std::deque<KeyText> keys_;
   std::unique_ptr<SdlSound> sound_;
-  std::unique_ptr<MusicPlayer> player_;
   std::string capture_name_;  // the sound capture's file while one runs
 };
 

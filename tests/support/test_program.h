@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/program.h"
+#include "commands/key_handler.h"
+#include "program/program.h"
 #include "platform/backends.h"
 #include "platform/command_line.h"
 
@@ -21,7 +22,7 @@ struct TestProgram {
     std::string error;
     if (!keys.empty()) options.script = *platform::ParseKeyScript(keys, &error);
     system = platform::MakeHeadlessSystem(options);
-    program = std::make_unique<Program>(*system);
+    program = std::make_unique<Program>(*system, CommandUpCalls());
   }
   // The drawing area with the plot window [-range, range]^2, y upwards, as a drawing starts.
   void SetPlotWindow(float range) {

@@ -7,7 +7,7 @@
 #include "generators/generators.h"
 #include "generators/mira.h"
 #include "tests/unit/generators_test_fixture.h"
-#include "ui/number_text.h"
+#include "program/number_text.h"
 
 namespace qel {
 namespace {

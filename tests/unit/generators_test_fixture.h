@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/program.h"
+#include "commands/key_handler.h"
+#include "program/program.h"
 #include "generators/generator_frame.h"
 #include "platform/backends.h"
 #include "platform/command_line.h"
@@ -50,7 +51,7 @@ class GeneratorRun {
       if (script) options.script = *script;
     }
     system_ = platform::MakeHeadlessSystem(options);
-    program_ = std::make_unique<Program>(*system_);
+    program_ = std::make_unique<Program>(*system_, CommandUpCalls());
     ProgramState& s = program_->state;
     s.Sym = 1;
     s.MusicOn = 0;

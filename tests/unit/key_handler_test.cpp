@@ -1,4 +1,4 @@
-#include "ui/key_handler.h"
+#include "commands/key_handler.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/start_up.h"
+#include "app/start_up.h"
 #include "ui/panel.h"
 #include "tests/support/test_program.h"
 

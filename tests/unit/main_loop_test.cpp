@@ -1,11 +1,11 @@
-#include "frame/main_loop.h"
+#include "app/main_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "frame/program.h"
+#include "program/program.h"
 #include "tests/support/test_program.h"
 
 namespace qel {

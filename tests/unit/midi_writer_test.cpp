@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/program.h"
+#include "commands/key_handler.h"
+#include "program/program.h"
 #include "platform/backends.h"
 #include "platform/sound/music_log.h"
 
@@ -40,7 +41,7 @@ class MidiWriter : public ::testing::Test {
     options.date = platform::Date{3, 7, 2024};
     options.speed_max = true;
     system_ = platform::MakeHeadlessSystem(options);
-    program_ = std::make_unique<Program>(*system_);
+    program_ = std::make_unique<Program>(*system_, CommandUpCalls());
     program_->screen().SetMode(platform::ScreenMode::Vga640x480);
     program_->screen().SetTextRows(60);
     system_->music().SetListener([this](const std::string& line) { sent_.push_back(line); });

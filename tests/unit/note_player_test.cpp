@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "music/midi_writer.h"
-#include "music/note_tables.h"
+#include "music/calc_notes.h"
+#include "program/note_tables.h"
 #include "tests/support/test_program.h"
 
 namespace qel {

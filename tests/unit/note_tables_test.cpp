@@ -1,4 +1,5 @@
-#include "music/note_tables.h"
+#include "music/calc_notes.h"
+#include "program/note_tables.h"
 
 #include <gtest/gtest.h>
 

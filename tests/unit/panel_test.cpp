@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/banner.h"
-#include "frame/start_up.h"
+#include "program/banner.h"
+#include "app/start_up.h"
 #include "tests/support/test_program.h"
 
 namespace qel {

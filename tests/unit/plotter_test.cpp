@@ -1,4 +1,4 @@
-#include "frame/plotter.h"
+#include "pipeline/plotter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frame/point_pipeline.h"
+#include "pipeline/point_pipeline.h"
 
 #include <gtest/gtest.h>
 

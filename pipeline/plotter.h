@@ -4,13 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/screen.h"
-
 namespace qel {
 
 struct Program;
-
-using SymbolImages = std::array<platform::Image, 16>;
 
 // The built-in colour table: 16 symbols of 3 rows of 3 colours.
 extern const std::array<uint8_t, 144> kSymbolColours;

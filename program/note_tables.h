@@ -1,4 +1,4 @@
-// The 21 scales and the five note tables built from them once at start-up.
+// The 21 scales and the five note tables that music builds from them once at start-up.
 #pragma once
 
 #include <array>
@@ -6,8 +6,6 @@
 #include <string_view>
 
 namespace qel {
-
-struct Program;
 
 inline constexpr int kScaleCount = 21;
 
@@ -25,9 +23,5 @@ struct NoteTables {
   Double DoubleX{}, DoubleY{};
   Triple Triple1{}, Triple2{}, Triple3{};
 };
-
-// Fills the tables for all scales with OctaveShift octaves added, drawing the progress text and
-// bar; leaves Scale past the last scale, as its loop counter.
-void CalcNotes(Program& p, int16_t OctaveShift);
 
 }  // namespace qel

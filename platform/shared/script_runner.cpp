@@ -1,8 +1,8 @@
-#include "platform/headless/script_runner.h"
+#include "platform/shared/script_runner.h"
 
 #include <cmath>
 
-#include "platform/headless/screen_files.h"
+#include "platform/shared/screen_files.h"
 
 namespace qel::platform {
 

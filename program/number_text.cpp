@@ -1,4 +1,4 @@
-#include "ui/number_text.h"
+#include "program/number_text.h"
 
 #include <cmath>
 #include <cstdio>

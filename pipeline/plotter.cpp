@@ -1,6 +1,6 @@
-#include "frame/plotter.h"
+#include "pipeline/plotter.h"
 
-#include "frame/program.h"
+#include "program/program.h"
 
 namespace qel {
 

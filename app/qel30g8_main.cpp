@@ -3,8 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "frame/program.h"
-#include "frame/start_up.h"
+#include "commands/key_handler.h"
+#include "program/program.h"
+#include "app/start_up.h"
 #include "platform/backends.h"
 #include "platform/command_line.h"
 #include "platform/version.h"
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qel30g8: %s\n", error.c_str());
     return 1;
   }
-  auto program = std::make_unique<qel::Program>(*system);
+  auto program = std::make_unique<qel::Program>(*system, qel::CommandUpCalls());
   const int status = qel::RunQel30g8(*program);
   system->Finish();
   return status;

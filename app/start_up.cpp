@@ -1,4 +1,4 @@
-#include "frame/start_up.h"
+#include "app/start_up.h"
 
 #include <unistd.h>
 
@@ -9,11 +9,13 @@
 #include <fstream>
 #include <iostream>
 
-#include "frame/banner.h"
-#include "frame/main_loop.h"
-#include "frame/program.h"
+#include "program/banner.h"
+#include "app/main_loop.h"
+#include "pipeline/plotter.h"
+#include "program/program.h"
 #include "music/note_player.h"
-#include "music/note_tables.h"
+#include "music/calc_notes.h"
+#include "program/note_tables.h"
 
 namespace qel {
 

@@ -1,7 +1,8 @@
-#include "platform/headless/wall_clock.h"
+#include "platform/shared/wall_clock.h"
 
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qel::platform {
@@ -29,6 +30,11 @@ double TimeOfDayAfter(double start_seconds, long long elapsed_ns) {
   hundredths %= kDayHundredths;
   if (hundredths < 0) hundredths += kDayHundredths;
   return double(hundredths) / 100.0;
+}
+
+int64_t NsFromSeconds(double seconds) {
+  constexpr double kLimit_s = 100.0 * 365 * 86400;
+  return int64_t(std::llround(std::clamp(seconds, 0.0, kLimit_s) * 1e9));
 }
 
 }  // namespace qel::platform

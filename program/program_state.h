@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/fixed_text.h"
+#include "program/fixed_text.h"
 
 namespace qel {
 

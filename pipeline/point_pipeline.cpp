@@ -1,9 +1,10 @@
-#include "frame/point_pipeline.h"
+#include "pipeline/point_pipeline.h"
 
 #include <array>
 #include <cmath>
 
-#include "frame/program.h"
+#include "pipeline/plotter.h"
+#include "program/program.h"
 #include "music/note_player.h"
 
 namespace qel {

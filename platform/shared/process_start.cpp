@@ -1,4 +1,4 @@
-#include "platform/headless/process_start.h"
+#include "platform/shared/process_start.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

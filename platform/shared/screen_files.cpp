@@ -1,4 +1,4 @@
-#include "platform/headless/screen_files.h"
+#include "platform/shared/screen_files.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,11 +1,11 @@
-#include "ui/key_handler.h"
+#include "commands/key_handler.h"
 
 #include <algorithm>
 #include <string>
 
-#include "frame/program.h"
+#include "program/program.h"
 #include "music/midi_writer.h"
-#include "ui/number_text.h"
+#include "program/number_text.h"
 #include "ui/panel.h"
 #include "ui/status_lines.h"
 
@@ -239,6 +239,13 @@ void HandleKey(Program& p, KeyText key) {
     key = p.sys.WaitKey();
     Redraw(p);
   }
+}
+
+UpCalls CommandUpCalls() {
+  UpCalls calls;
+  calls.handle_key = HandleKey;
+  calls.recording_stopped = [](Program& p) { WriteMidiMark(p, false); };
+  return calls;
 }
 
 }  // namespace qel

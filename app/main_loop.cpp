@@ -1,6 +1,6 @@
-#include "frame/main_loop.h"
+#include "app/main_loop.h"
 
-#include "frame/program.h"
+#include "program/program.h"
 #include "generators/generators.h"
 #include "music/midi_writer.h"
 #include "music/note_player.h"

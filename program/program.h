@@ -2,14 +2,31 @@
 // every procedure, so a test builds a fresh program in a line.
 #pragma once
 
-#include "frame/plotter.h"
-#include "frame/program_state.h"
-#include "frame/random_source.h"
-#include "music/midi_writer.h"
-#include "music/note_tables.h"
+#include <array>
+#include <cstdint>
+
+#include "platform/key_text.h"
+#include "platform/screen.h"
 #include "platform/system.h"
+#include "program/midi_writer_state.h"
+#include "program/note_tables.h"
+#include "program/program_state.h"
+#include "program/random_source.h"
 
 namespace qel {
+
+struct Program;
+
+// The texture mode's 16 symbols, 3x3 pixels each, built once at start-up.
+using SymbolImages = std::array<platform::Image, 16>;
+
+// The calls that run up the floors: a key read inside the note player is handled by the key
+// handler, and a recording that the size limit ended shows so on the panel. The key handler's
+// floor supplies them (CommandUpCalls), so music and ui never include each other.
+struct UpCalls {
+  void (*handle_key)(Program& p, platform::KeyText key) = nullptr;
+  void (*recording_stopped)(Program& p) = nullptr;
+};
 
 // Sees every point a generator hands to the point pipeline, and every copy the pipeline emits;
 // for tests and benchmarks.
@@ -21,11 +38,12 @@ class PointObserver {
 };
 
 struct Program {
-  explicit Program(platform::System& system) : sys(system) {}
+  Program(platform::System& system, const UpCalls& calls) : sys(system), up(calls) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
   platform::System& sys;
+  const UpCalls up;
   ProgramState state;
   NoteTables notes;
   SymbolImages symbols;

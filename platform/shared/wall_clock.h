@@ -1,6 +1,8 @@
 // The machine's own clock and calendar, for runs without --clock or --date.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/system.h"
 
 namespace qel::platform {
@@ -11,5 +13,8 @@ Date RealToday();               // local date
 // Seconds since midnight, to the hundredth (rounded down), for a start time plus elapsed
 // nanoseconds; wraps at midnight.
 double TimeOfDayAfter(double start_seconds, long long elapsed_ns);
+
+// Nanoseconds for a count of seconds, kept far from overflow (a century is plenty).
+int64_t NsFromSeconds(double seconds);
 
 }  // namespace qel::platform

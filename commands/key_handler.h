@@ -7,7 +7,12 @@
 namespace qel {
 
 struct Program;
+struct UpCalls;
 
 void HandleKey(Program& p, platform::KeyText key);
+
+// The answers to the floors below: keys read inside the note player, and the panel's Midi mark
+// when the size limit ends a recording. Every program is made with them.
+UpCalls CommandUpCalls();
 
 }  // namespace qel
