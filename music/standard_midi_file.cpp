@@ -5,30 +5,20 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/sound/midi_bytes.h"
+#include "platform/sound/whole_file.h"
+
 namespace qel {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = platform::MidiBytes;
+using platform::PutBigEndian;
+using platform::PutVarLen;
 
 constexpr int64_t kMaxVarLen = 0x0FFFFFFF;  // the largest value four bytes of 7 bits can hold
 // Far beyond any real time, and no difference of two of them overflows.
 constexpr int64_t kMaxTicks = std::numeric_limits<int64_t>::max() / 4;
 constexpr int64_t kMinTicks = -kMaxTicks;
-
-void PutVarLen(Bytes& out, uint32_t value) {
-  uint8_t groups[4];
-  int n = 0;
-  do {
-    groups[n++] = value & 0x7F;
-    value >>= 7;
-  } while (value != 0 && n < 4);
-  while (n > 1) out.push_back(groups[--n] | 0x80);
-  out.push_back(groups[0]);
-}
-
-void PutBigEndian(Bytes& out, uint32_t value, int byte_count) {
-  for (int shift = 8 * (byte_count - 1); shift >= 0; shift -= 8) out.push_back((value >> shift) & 0xFF);
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -262,9 +252,7 @@ bool ConvertTrack(Lines& lines, Bytes& out) {
     ended = event.size() == 3 && event[0] == 0xFF && event[1] == 0x2F;
   }
   if (!ended || track.size() > std::numeric_limits<uint32_t>::max()) return false;
-  out.insert(out.end(), {'M', 'T', 'r', 'k'});
-  PutBigEndian(out, static_cast<uint32_t>(track.size()), 4);
-  out.insert(out.end(), track.begin(), track.end());
+  platform::PutChunk(out, "MTrk", track);
   return true;
 }
 
@@ -279,17 +267,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::fclose(f);
   if (!ok) return std::nullopt;
   return data;
-}
-
-// Writes a new file (never through an existing one at that name); false if any byte failed.
-bool WriteNewFile(const std::string& path, const Bytes& data) {
-  std::remove(path.c_str());
-  std::FILE* f = std::fopen(path.c_str(), "wbx");
-  if (!f) return false;
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
 }
 
 }  // namespace
@@ -307,11 +284,9 @@ std::optional<Bytes> ConvertMidiText(std::string_view text) {
     return std::nullopt;
   }
 
-  Bytes out = {'M', 'T', 'h', 'd'};
-  PutBigEndian(out, 6, 4);
-  PutBigEndian(out, static_cast<uint32_t>(*format), 2);
-  PutBigEndian(out, static_cast<uint32_t>(*ntrks), 2);
-  PutBigEndian(out, static_cast<uint32_t>(*division), 2);
+  Bytes out;
+  platform::PutHeaderChunk(out, static_cast<uint16_t>(*format), static_cast<uint16_t>(*ntrks),
+                           static_cast<uint16_t>(*division));
   for (int64_t t = 0; t < *ntrks; ++t) {
     if (!ConvertTrack(lines, out)) return std::nullopt;
   }
@@ -324,12 +299,7 @@ bool WriteStandardMidiFile(const std::string& text_path, const std::string& mid_
   if (!text) return false;
   std::optional<Bytes> smf = ConvertMidiText(*text);
   if (!smf) return false;
-  const std::string temp_path = mid_path + ".tmp";
-  if (!WriteNewFile(temp_path, *smf) || std::rename(temp_path.c_str(), mid_path.c_str()) != 0) {
-    std::remove(temp_path.c_str());
-    return false;
-  }
-  return true;
+  return platform::WriteWholeFile(mid_path, *smf);
 }
 
 }  // namespace qel

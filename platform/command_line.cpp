@@ -146,8 +146,7 @@ std::optional<ScriptItem> ParseToken(std::string_view token) {
   return std::nullopt;
 }
 
-enum class OptionId { Headless, Keys, Clock, Date, Speed, MaxSeconds, Screenshot, Wav, MusicLog,
-                      TextDump, Help, Version };
+enum class OptionId { Headless, Keys, Clock, Date, Speed, MaxSeconds, OutputFile, Help, Version };
 
 // One row per option: the table the parser reads and the usage text is made from.
 struct OptionRow {
@@ -156,9 +155,10 @@ struct OptionRow {
   OptionId id;
   std::string_view value;  // what the value is, for the usage; empty: the option takes none
   std::string_view meaning;
+  std::string Options::*file = nullptr;  // OptionId::OutputFile: where the name goes
 };
 
-constexpr std::array<OptionRow, 12> kOptions = {{
+constexpr std::array<OptionRow, 13> kOptions = {{
     {"--headless", "", OptionId::Headless, "", "no window and no sound device; a virtual clock"},
     {"--keys", "", OptionId::Keys, "SCRIPT", "keys to deliver, in order (blank-separated tokens)"},
     {"--clock", "", OptionId::Clock, "HH:MM:SS.cc", "the time of day at start"},
@@ -167,12 +167,15 @@ constexpr std::array<OptionRow, 12> kOptions = {{
      "at most N keyboard reads per second (default 10000)"},
     {"--max-seconds", "", OptionId::MaxSeconds, "S",
      "end the run after S seconds (headless default 60)"},
-    {"--screenshot", "", OptionId::Screenshot, "FILE",
-     "the last graphics screen as a PNG at the end"},
-    {"--wav", "", OptionId::Wav, "FILE", "all sound of the run as a WAV file"},
-    {"--music-log", "", OptionId::MusicLog, "FILE", "one line per music string or tone played"},
-    {"--text-dump", "", OptionId::TextDump, "FILE",
-     "the text grid of the last graphics screen at the end"},
+    {"--screenshot", "", OptionId::OutputFile, "FILE",
+     "the last graphics screen as a PNG at the end", &Options::screenshot},
+    {"--wav", "", OptionId::OutputFile, "FILE", "all sound of the run as a WAV file", &Options::wav},
+    {"--music-log", "", OptionId::OutputFile, "FILE", "one line per music string or tone played",
+     &Options::music_log},
+    {"--text-dump", "", OptionId::OutputFile, "FILE",
+     "the text grid of the last graphics screen at the end", &Options::text_dump},
+    {"--midi", "", OptionId::OutputFile, "FILE", "what was heard, as a Standard MIDI File",
+     &Options::midi},
     {"--help", "-h", OptionId::Help, "", "this text"},
     {"--version", "-V", OptionId::Version, "", "the program's version and the build's commit"},
 }};
@@ -247,21 +250,13 @@ bool ApplyOption(const OptionRow& option, std::string_view value, Options& optio
       options.max_seconds = seconds;
       return true;
     }
-    case OptionId::Screenshot:
-    case OptionId::Wav:
-    case OptionId::MusicLog:
-    case OptionId::TextDump: {
+    case OptionId::OutputFile:
       if (value.empty()) {
         *error = BadValue(option.name, value, "a file name");
         return false;
       }
-      std::string* target = option.id == OptionId::Screenshot ? &options.screenshot
-                            : option.id == OptionId::Wav      ? &options.wav
-                            : option.id == OptionId::MusicLog ? &options.music_log
-                                                            : &options.text_dump;
-      *target = std::string(value);
+      options.*option.file = std::string(value);
       return true;
-    }
   }
   return false;
 }

@@ -33,7 +33,7 @@ struct Options {
   double speed = 10000;  // keyboard reads per second
   bool speed_max = false;
   std::optional<double> max_seconds;  // headless default: 60
-  std::string screenshot, wav, music_log, text_dump;
+  std::string screenshot, wav, music_log, text_dump, midi;
 };
 
 // Tokens separated by blanks; returns nullopt with a message naming the bad token.

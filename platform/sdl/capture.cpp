@@ -15,27 +15,32 @@ CaptureKey CaptureKeyOf(SDL_Keycode key, uint16_t modifiers) {
   return CaptureKey::kNone;
 }
 
-std::string FreeNumberedName(std::string_view stem, std::string_view ending) {
+std::string FreeNumberedStem(std::string_view stem,
+                             std::initializer_list<std::string_view> endings) {
   for (int number = 0; number <= 999; ++number) {
     char digits[4];
     std::snprintf(digits, sizeof digits, "%03d", number);
-    std::string name = std::string(stem) + "-" + digits + std::string(ending);
-    std::error_code error;
+    const std::string name = std::string(stem) + "-" + digits;
     // Only a name known to be absent is free: one that cannot be looked at may be a capture.
-    if (std::filesystem::symlink_status(name, error).type() ==
-        std::filesystem::file_type::not_found)
-      return name;
+    bool free = true;
+    for (std::string_view ending : endings) {
+      std::error_code error;
+      free = free && std::filesystem::symlink_status(name + std::string(ending), error).type() ==
+                         std::filesystem::file_type::not_found;
+    }
+    if (free) return name;
   }
   return {};
 }
 
 void SaveScreenshot(const Screen& screen) {
-  const std::string name = FreeNumberedName("qel-shot", ".png");
-  if (name.empty()) {
+  const std::string stem = FreeNumberedStem("qel-shot", {".png"});
+  if (stem.empty()) {
     std::fprintf(stderr,
                  "qel30g8: no free name for a screenshot (qel-shot-000.png to qel-shot-999.png)\n");
     return;
   }
+  const std::string name = stem + ".png";
   if (WriteScreenshot(screen.Capture(), name))
     std::fprintf(stderr, "qel30g8: screenshot saved to %s\n", name.c_str());
 }

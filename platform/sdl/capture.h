@@ -5,6 +5,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,10 @@ enum class CaptureKey { kNone, kScreenshot, kSound };
 // Ctrl+F5 and Ctrl+F6, with or without Shift (Alt with Ctrl and a function key is the desktop's).
 CaptureKey CaptureKeyOf(SDL_Keycode key, uint16_t modifiers);
 
-// The first of stem-000.ending .. stem-999.ending not present in the working folder; empty when
-// all are taken. Earlier captures are never overwritten.
-std::string FreeNumberedName(std::string_view stem, std::string_view ending);
+// The first of stem-000 .. stem-999 for which no file with any of the endings is present in the
+// working folder; empty when all are taken. Earlier captures are never overwritten.
+std::string FreeNumberedStem(std::string_view stem,
+                             std::initializer_list<std::string_view> endings);
 
 // Writes what the screen shows to the next free qel-shot-NNN.png and says so on standard error.
 void SaveScreenshot(const Screen& screen);

@@ -149,19 +149,23 @@ bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
 void SdlSystem::ToggleSoundCapture() {
   if (sound_->capturing()) {
     sound_->StopCapture();
-    std::fprintf(stderr, "qel30g8: sound capture saved to %s\n", capture_name_.c_str());
-    capture_name_.clear();
+    const std::string midi_name = capture_stem_ + ".mid";
+    const bool midi_saved = music().SaveMidiCapture(midi_name);
+    std::fprintf(stderr, "qel30g8: sound capture saved to %s.wav%s\n", capture_stem_.c_str(),
+                 midi_saved ? (" and " + midi_name).c_str() : "");
+    capture_stem_.clear();
     return;
   }
-  const std::string name = FreeNumberedName("qel-sound", ".wav");
-  if (name.empty()) {
+  const std::string stem = FreeNumberedStem("qel-sound", {".wav", ".mid"});
+  if (stem.empty()) {
     std::fprintf(stderr, "qel30g8: no free name for a sound capture (qel-sound-000.wav to "
                          "qel-sound-999.wav)\n");
     return;
   }
-  if (!sound_->StartCapture(name)) return;  // the sound file has said why
-  capture_name_ = name;
-  std::fprintf(stderr, "qel30g8: capturing sound to %s (Ctrl+F6 stops)\n", name.c_str());
+  if (!sound_->StartCapture(stem + ".wav")) return;  // the sound file has said why
+  music().StartMidiCapture();
+  capture_stem_ = stem;
+  std::fprintf(stderr, "qel30g8: capturing sound to %s.wav (Ctrl+F6 stops)\n", stem.c_str());
 }
 
 void SdlSystem::PumpEvents() {

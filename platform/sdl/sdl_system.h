@@ -67,7 +67,7 @@ class SdlSystem final : public Backend {
   KeyTranslator translator_;
   std::deque<KeyText> keys_;
   std::unique_ptr<SdlSound> sound_;
-  std::string capture_name_;  // the sound capture's file while one runs
+  std::string capture_stem_;  // the sound capture's file name without its ending, while one runs
 };
 
 }  // namespace qel::platform

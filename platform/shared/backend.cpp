@@ -12,7 +12,7 @@ Backend::Backend(const Options& options, std::optional<double> default_max_secon
                    : default_max_seconds ? NsFromSeconds(*default_max_seconds)
                                          : ScriptRunner::kNever),
       script_(options.script),
-      player_(*this, SoundRecording{options.wav, options.music_log}) {}
+      player_(*this, SoundRecording{options.wav, options.music_log, options.midi}) {}
 
 Backend::~Backend() = default;
 

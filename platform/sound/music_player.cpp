@@ -1,13 +1,18 @@
 #include "platform/sound/music_player.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
+#include "platform/sound/heard_midi.h"
 #include "platform/sound/music_log.h"
 #include "platform/sound/music_state.h"
 #include "platform/sound/music_string.h"
 #include "platform/sound/sound_file.h"
 #include "platform/sound/synthesizer.h"
+#include "platform/sound/whole_file.h"
 
 namespace qel::platform {
 
@@ -36,21 +41,59 @@ struct MusicPlayer::Impl {
   }
 
   int64_t NowSample() const { return std::llround(output.NowSeconds() * kSampleRate_hz); }
+  // Where the next sound goes on the sound timeline: now, or after the sound before it if that
+  // is still playing.
+  int64_t NextSample() const { return std::max(NowSample(), timeline_end); }
 
   void Sound(const NoteEvent& note) {
-    synth.Render(note.freq_hz, note.sound_s, note.total_s, samples);
+    const int64_t sounding = synth.Render(note.freq_hz, note.sound_s, note.total_s, samples);
+    const int64_t onset = NextSample();
+    timeline_end = onset + int64_t(samples.size());
     if (sound_file.is_open()) {
-      sound_file.PadTo(NowSample());
+      sound_file.PadTo(onset);
       sound_file.Write(samples);
+    }
+    if (Synthesizer::Audible(note.freq_hz, sounding)) {
+      for (std::optional<HeardMidi>* midi : {&heard, &capture})
+        if (*midi) (*midi)->AddNote(onset, sounding, note.freq_hz);
     }
     output.Play(samples, note.total_s);
   }
+
+  void TempoChanged() {
+    for (std::optional<HeardMidi>* midi : {&heard, &capture})
+      if (*midi) (*midi)->SetTempo(NextSample(), state.tempo);
+  }
+
+  int64_t timeline_end = 0;
+  std::optional<HeardMidi> heard;    // --midi
+  std::optional<HeardMidi> capture;  // the window's sound capture
+  std::string midi_path;
 };
+
+namespace {
+
+bool SaveMidi(const HeardMidi& midi, const std::string& path) {
+  if (!WriteWholeFile(path, midi.Bytes())) {
+    std::fprintf(stderr, "qel30g8: cannot write the MIDI file %s\n", path.c_str());
+    return false;
+  }
+  if (midi.left_out() > 0)
+    std::fprintf(stderr, "qel30g8: %d sounds outside MIDI's notes left out of %s\n",
+                 midi.left_out(), path.c_str());
+  return true;
+}
+
+}  // namespace
 
 MusicPlayer::MusicPlayer(SoundOutput& output, const SoundRecording& recording)
     : impl_(std::make_unique<Impl>(output)) {
   if (!recording.music_log_path.empty()) impl_->log.Open(recording.music_log_path);
   if (!recording.wav_path.empty()) impl_->sound_file.Open(recording.wav_path, kSampleRate_hz);
+  if (!recording.midi_path.empty()) {
+    impl_->heard.emplace(0, impl_->state.tempo);
+    impl_->midi_path = recording.midi_path;
+  }
 }
 
 // Files are closed without touching the output, which may already be gone.
@@ -64,7 +107,12 @@ bool MusicPlayer::Play(std::string_view music) {
     return false;
   }
   m.Record(std::string(music));
-  for (const NoteEvent& note : ApplyMusic(m.state, parse.commands)) m.Sound(note);
+  // One command at a time, so that a tempo change is placed between the notes around it.
+  for (const MusicCommand& command : parse.commands) {
+    const int tempo_before = m.state.tempo;
+    for (const NoteEvent& note : ApplyMusic(m.state, {&command, 1})) m.Sound(note);
+    if (m.state.tempo != tempo_before) m.TempoChanged();
+  }
   return true;
 }
 
@@ -79,15 +127,28 @@ void MusicPlayer::SetListener(std::function<void(const std::string&)> listener) 
   impl_->listener = std::move(listener);
 }
 
-void MusicPlayer::Finish() {
+void MusicPlayer::StartMidiCapture() {
+  impl_->capture.emplace(impl_->NextSample(), impl_->state.tempo);
+}
+
+bool MusicPlayer::SaveMidiCapture(const std::string& path) {
   Impl& m = *impl_;
-  if (m.finished) return;
+  if (!m.capture) return false;
+  const bool saved = SaveMidi(*m.capture, path);
+  m.capture.reset();
+  return saved;
+}
+
+bool MusicPlayer::Finish() {
+  Impl& m = *impl_;
+  if (m.finished) return true;
   m.finished = true;
   if (m.sound_file.is_open()) {
     m.sound_file.PadTo(m.NowSample());
     m.sound_file.Close();
   }
   m.log.Close();
+  return !m.heard || SaveMidi(*m.heard, m.midi_path);
 }
 
 }  // namespace qel::platform

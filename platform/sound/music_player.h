@@ -26,10 +26,11 @@ class SoundOutput {
   virtual double NowSeconds() const = 0;
 };
 
-// Everything that was played, for --wav and --music-log. Either may be absent.
+// Everything that was played, for --wav, --music-log and --midi. Any may be absent.
 struct SoundRecording {
   std::string wav_path;        // empty: no sound file
   std::string music_log_path;  // empty: no log
+  std::string midi_path;       // empty: no MIDI file of what was heard
 };
 
 class MusicPlayer {
@@ -47,8 +48,13 @@ class MusicPlayer {
   // Called with every line of the music log, without its time ("n=46", "tone 1000 0.1",
   // "n=90 refused"); for tests.
   void SetListener(std::function<void(const std::string&)> listener);
-  // Writes the sound file and log; called once at the end of the run.
-  void Finish();
+  // A MIDI file of what is played from now on, saved by SaveMidiCapture (the window's sound
+  // capture keeps one beside its sound file).
+  void StartMidiCapture();
+  bool SaveMidiCapture(const std::string& path);
+  // Writes the sound file, log and MIDI file; called once at the end of the run. False when one
+  // of them could not be written (it has said why on standard error).
+  bool Finish();
 
  private:
   struct Impl;

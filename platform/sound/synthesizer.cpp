@@ -60,12 +60,11 @@ const std::vector<float>& Synthesizer::Table(int harmonics) {
 }
 
 void Synthesizer::RenderTone(double freq_hz, int16_t* out, int64_t count) {
-  const int harmonics = HarmonicCount(freq_hz);
-  if (harmonics == 0 || count < 2) {
+  if (!Audible(freq_hz, count)) {
     std::fill(out, out + count, int16_t{0});
     return;
   }
-  const float* table = Table(harmonics).data();
+  const float* table = Table(HarmonicCount(freq_hz)).data();
   const auto step = static_cast<uint32_t>(std::llround(freq_hz / kRate_hz * 4294967296.0));
   const int64_t ramp = std::min<int64_t>(kRampSamples, count / 2);
   uint32_t phase = 0;  // every sound starts at a zero crossing

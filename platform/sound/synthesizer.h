@@ -30,6 +30,10 @@ class Synthesizer {
 
   // Odd harmonics 1, 3, ... that fit below kTopHarmonic_hz (at most kMaxHarmonics).
   static int HarmonicCount(double freq_hz);
+  // Whether a sound of sound_samples at freq_hz is heard at all (what Render does not silence).
+  static bool Audible(double freq_hz, int64_t sound_samples) {
+    return sound_samples >= 2 && HarmonicCount(freq_hz) > 0;
+  }
 
  private:
   const std::vector<float>& Table(int harmonics);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/png_io.h"
+#include "tests/support/midi_reading.h"
 #include "tests/support/run_program.h"
 #include "tests/support/sound_analysis.h"
 
@@ -552,7 +553,9 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
   ASSERT_TRUE(PollUntil(
       [&] { return LoggedNotes(run.folder().Read("music.log")).size() >= notes_at_start + 24; }));
   run.Press({"ctrl+F6"});
-  ASSERT_TRUE(run.WaitForErr("qel30g8: sound capture saved to qel-sound-000.wav\n")) << run.Err();
+  ASSERT_TRUE(run.WaitForErr(
+      "qel30g8: sound capture saved to qel-sound-000.wav and qel-sound-000.mid\n"))
+      << run.Err();
   const double capture_s = SecondsSince(capture_start);
   // A second capture, left running to the end of the run.
   run.Press({"ctrl+F6"});
@@ -607,7 +610,8 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
 
   // The capture left running was closed with the run.
   const std::string err = run.Err();
-  EXPECT_NE(err.find("qel30g8: sound capture saved to qel-sound-001.wav\n"), std::string::npos)
+  EXPECT_NE(err.find("qel30g8: sound capture saved to qel-sound-001.wav and qel-sound-001.mid\n"),
+            std::string::npos)
       << err;
   EXPECT_TRUE(WavComplete(run.folder().Read("qel-sound-001.wav")));
   EXPECT_TRUE(WavComplete(run.folder().Read("qel-sound-000.wav")));
@@ -642,6 +646,17 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
   const size_t next = k + segments.size();
   ASSERT_LT(next, log.size());
   EXPECT_GT(onset_s(0) + log[next].time_s - log[k].time_s, length_s - kTimeSlack_s);
+
+  // Its MIDI file holds the same notes, at the nearest MIDI notes and the logged times.
+  const std::optional<MidiContent> midi = ReadMidi(run.folder().Read("qel-sound-000.mid"));
+  ASSERT_TRUE(midi) << "qel-sound-000.mid is not a well-formed MIDI file";
+  ASSERT_EQ(midi->notes.size(), segments.size());
+  for (size_t j = 0; j < segments.size(); ++j) {
+    EXPECT_EQ(midi->notes[j].key, log[k + j].note + 35) << "note " << j;
+    EXPECT_NEAR(midi->notes[j].on_s - midi->notes[0].on_s, log[k + j].time_s - log[k].time_s,
+                kTimeSlack_s)
+        << "note " << j;
+  }
 }
 
 // Without any display the window cannot open: a clear message and exit status 1.

@@ -116,14 +116,15 @@ TEST(CommandLine, NoArgumentsIsThePlainSystem) {
   EXPECT_FALSE(options->speed_max);
   EXPECT_FALSE(options->max_seconds.has_value());
   EXPECT_TRUE(options->screenshot.empty() && options->wav.empty() &&
-              options->music_log.empty() && options->text_dump.empty());
+              options->music_log.empty() && options->text_dump.empty() && options->midi.empty());
 }
 
 TEST(CommandLine, EveryOptionIsTaken) {
   std::string error;
   auto options = Parse({"--headless", "--keys", "M Esc", "--clock", "13:45:07.25", "--date",
                         "02-29-2024", "--speed", "500", "--max-seconds", "12.5", "--screenshot",
-                        "s.png", "--wav", "w.wav", "--music-log", "m.log", "--text-dump", "t.txt"},
+                        "s.png", "--wav", "w.wav", "--music-log", "m.log", "--text-dump", "t.txt",
+                        "--midi", "h.mid"},
                        &error);
   ASSERT_TRUE(options.has_value()) << error;
   EXPECT_TRUE(options->headless);
@@ -141,6 +142,7 @@ TEST(CommandLine, EveryOptionIsTaken) {
   EXPECT_EQ(options->wav, "w.wav");
   EXPECT_EQ(options->music_log, "m.log");
   EXPECT_EQ(options->text_dump, "t.txt");
+  EXPECT_EQ(options->midi, "h.mid");
 }
 
 TEST(CommandLine, InlineValuesAndSpeedMax) {

@@ -1,0 +1,33 @@
+// Reading a Standard MIDI File back in tests: its notes and tempo changes in seconds, through the
+// file's own tempo map, as a player of the file would hear them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace qel::test {
+
+struct MidiNote {
+  double on_s, off_s;
+  int key, channel, velocity;
+};
+
+struct MidiTempo {
+  double time_s;
+  uint32_t us_per_quarter;
+};
+
+struct MidiContent {
+  int format = -1, tracks = 0, division = 0;
+  std::vector<MidiNote> notes;     // by onset
+  std::vector<MidiTempo> tempos;   // in order
+  std::vector<int> programs;       // program changes, in order
+  std::vector<int64_t> track_end_ticks;
+};
+
+// nullopt when the bytes are not a well-formed file (every chunk whole, every track ended).
+std::optional<MidiContent> ReadMidi(std::string_view bytes);
+
+}  // namespace qel::test
