@@ -128,8 +128,7 @@ int RunQel30g8(Program& p) {
   MakeSymbols(p);
   p.screen().SetPages(0, 0);
   p.screen().SetMode(platform::ScreenMode::Vga640x480);
-  CalcNotes(p, 2);  // counts with Scale
-  s.Scale = 1;
+  CalcNotes(p, 2);
   TempoInit(p);
   MainLoop(p);
   return 0;

@@ -15,10 +15,9 @@ namespace {
 
 using platform::KeyText;
 
-constexpr int kMinTempo = 40, kMaxTempo = 250;
+constexpr int kMinSteppedTempo = 40, kMaxSteppedTempo = 250;  // Home and End step within
 constexpr int kMinOffset = -12, kMaxOffset = 24;
 constexpr int kMinCf = 1, kMaxCf = 1000;
-constexpr int kScales = 21;
 
 void Toggle(int16_t& flag) { flag = flag == 0 ? 1 : 0; }
 
@@ -28,15 +27,15 @@ void Step(int16_t& value, int step, int low, int high) {
 }
 
 void StepTempo(Program& p, int step) {
-  Step(p.state.Tempo, step, kMinTempo, kMaxTempo);
+  Step(p.state.Tempo, step, kMinSteppedTempo, kMaxSteppedTempo);
   p.sys.music().Play("T =" + std::to_string(p.state.Tempo));
 }
 
 void StepScale(Program& p, int step) {
   int16_t& scale = p.state.Scale;
   scale = static_cast<int16_t>(scale + step);
-  if (scale > kScales) scale = 1;
-  if (scale < 1) scale = kScales;
+  if (scale > kScaleCount) scale = 1;
+  if (scale < 1) scale = kScaleCount;
 }
 
 void SetStyle(Program& p, const char* text, const char* music) {
@@ -91,7 +90,7 @@ void ToggleMidi(Program& p) {
     // The track title: the whole caption field, trailing blanks included.
     const std::string title = s.Caption.str() + "Compression Factor =" + NumberText(s.CF);
     const std::string scale_name =
-        s.Scale >= 1 && s.Scale <= kScales ? s.ScaleName[s.Scale] : std::string();
+        s.Scale >= 1 && s.Scale <= kScaleCount ? s.ScaleName[s.Scale] : std::string();
     s.MidiFileNo = MidiOpen(p, s.MidiFileNo, scale_name, title);
   } else {
     s.MidiOn = 0;

@@ -51,7 +51,7 @@ std::string IconCaption(const IconParams& c) {
          "; y0=" + NumberText(kIconY0);
 }
 
-void RunChaoticIcon(Program& p, float& Range, const IconParams& drawn) {
+void RunChaoticIcon(Program& p, float Range, const IconParams& drawn) {
   p.state.Caption = IconCaption(drawn);  // once: a restart keeps it
   IconParams c = drawn;
   IconPoint q;
@@ -70,7 +70,7 @@ void RunChaoticIcon(Program& p, float& Range, const IconParams& drawn) {
       });
 }
 
-void ChaoticIcon(Program& p, float& Range) {
+void ChaoticIcon(Program& p, float Range) {
   ClearRequests(p);
   p.Reseed();
   RunChaoticIcon(p, Range, DrawIconParams(ProgramUniform(p)));

@@ -23,6 +23,6 @@ IconParams DrawIconParams(const Uniform& rnd);
 IconPoint IconStep(const IconParams& c, IconPoint q);
 std::string IconCaption(const IconParams& c);
 
-void RunChaoticIcon(Program& p, float& Range, const IconParams& c);
+void RunChaoticIcon(Program& p, float Range, const IconParams& c);
 
 }  // namespace qel

@@ -115,7 +115,7 @@ void RunChebyshchev(Program& p, const Uniform& rnd, const ChebyshchevSetup& c) {
       });
 }
 
-void Chebyshchev(Program& p, float& Range) {
+void Chebyshchev(Program& p, float Range) {
   ClearRequests(p);
   p.Reseed();
   const Uniform rnd = ProgramUniform(p);

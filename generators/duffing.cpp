@@ -43,7 +43,7 @@ std::string DuffingCaption(const DuffingParams& d) {
          "; z0=" + NumberText(d.z0);
 }
 
-void RunDuffing(Program& p, float& Range, const DuffingParams& d) {
+void RunDuffing(Program& p, float Range, const DuffingParams& d) {
   p.state.Caption = DuffingCaption(d);  // once: a restart keeps it
   DuffingPoint q;
   int16_t j = 0;
@@ -73,7 +73,7 @@ void RunDuffing(Program& p, float& Range, const DuffingParams& d) {
       });
 }
 
-void DuffingAttractor(Program& p, float& Range) {
+void DuffingAttractor(Program& p, float Range) {
   ClearRequests(p);
   p.Reseed();
   RunDuffing(p, Range, DrawDuffingParams(ProgramUniform(p)));

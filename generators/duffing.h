@@ -21,6 +21,6 @@ DuffingParams DrawDuffingParams(const Uniform& rnd);
 DuffingPoint DuffingStep(const DuffingParams& d, DuffingPoint q);
 std::string DuffingCaption(const DuffingParams& d);
 
-void RunDuffing(Program& p, float& Range, const DuffingParams& d);
+void RunDuffing(Program& p, float Range, const DuffingParams& d);
 
 }  // namespace qel

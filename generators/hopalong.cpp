@@ -48,7 +48,7 @@ std::string HopalongCaption(const HopalongParams& h) {
          "; c =" + NumberText(h.c) + "; x0=" + NumberText(h.x0) + "; y0=" + NumberText(h.y0);
 }
 
-void RunHopalong(Program& p, float& Range, const HopalongParams& h) {
+void RunHopalong(Program& p, float Range, const HopalongParams& h) {
   HopalongPoint q;
   int16_t j = 0;
   RunPasses(
@@ -63,7 +63,7 @@ void RunHopalong(Program& p, float& Range, const HopalongParams& h) {
       });
 }
 
-void Hopalong(Program& p, float& Range) {
+void Hopalong(Program& p, float Range) {
   ClearRequests(p);
   PrintOffsetLine(p);  // once per call, not on a restart
   p.Reseed();

@@ -25,6 +25,6 @@ HopalongPoint HopalongStep(const HopalongParams& h, HopalongPoint q, float Range
 std::optional<float> HopalongFold(float v, float range);
 std::string HopalongCaption(const HopalongParams& h);
 
-void RunHopalong(Program& p, float& Range, const HopalongParams& h);
+void RunHopalong(Program& p, float Range, const HopalongParams& h);
 
 }  // namespace qel

@@ -42,7 +42,7 @@ std::string IkedaCaption(const IkedaParams& k) {
          "; y0=" + NumberText(kIkedaY0);
 }
 
-void RunIkeda(Program& p, float& Range, const IkedaParams& k) {
+void RunIkeda(Program& p, float Range, const IkedaParams& k) {
   p.state.Caption = IkedaCaption(k);  // once: a restart keeps it
   IkedaPoint q, shown;
   int16_t j = 0;
@@ -59,7 +59,7 @@ void RunIkeda(Program& p, float& Range, const IkedaParams& k) {
       });
 }
 
-void IkedaAttractor(Program& p, float& Range) {
+void IkedaAttractor(Program& p, float Range) {
   ClearRequests(p);
   p.Reseed();
   RunIkeda(p, Range, DrawIkedaParams(ProgramUniform(p)));

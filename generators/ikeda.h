@@ -22,6 +22,6 @@ IkedaPoint IkedaStep(const IkedaParams& k, IkedaPoint q);
 IkedaPoint IkedaShown(IkedaPoint q);  // the orbit point as shown: x*s + ox, y*s + oy
 std::string IkedaCaption(const IkedaParams& k);
 
-void RunIkeda(Program& p, float& Range, const IkedaParams& k);
+void RunIkeda(Program& p, float Range, const IkedaParams& k);
 
 }  // namespace qel

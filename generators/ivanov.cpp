@@ -43,7 +43,7 @@ std::string IvanovCaption(const IvanovParams& k) {
          "; rkh =" + NumberText(k.rkh) + "; rq =" + NumberText(k.rq);
 }
 
-void RunIvanov(Program& p, float& Range, const IvanovParams& k) {
+void RunIvanov(Program& p, float Range, const IvanovParams& k) {
   p.state.Caption = IvanovCaption(k);  // once: a restart keeps it
   IvanovRotation rotation;
   IvanovPoint q;
@@ -60,7 +60,7 @@ void RunIvanov(Program& p, float& Range, const IvanovParams& k) {
       });
 }
 
-void Ivanov(Program& p, float& Range) {
+void Ivanov(Program& p, float Range) {
   ClearRequests(p);
   p.Reseed();
   RunIvanov(p, Range, DrawIvanovParams(ProgramUniform(p)));

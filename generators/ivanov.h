@@ -26,6 +26,6 @@ IvanovRotation IvanovRotationOf(float rq);
 IvanovPoint IvanovStep(const IvanovParams& k, const IvanovRotation& r, IvanovPoint q);
 std::string IvanovCaption(const IvanovParams& k);
 
-void RunIvanov(Program& p, float& Range, const IvanovParams& k);
+void RunIvanov(Program& p, float Range, const IvanovParams& k);
 
 }  // namespace qel

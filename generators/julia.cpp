@@ -52,7 +52,7 @@ std::string JuliaCaption(const JuliaParams& c) {
   return "Julia fractal; xc =" + NumberText(c.xc) + "; yc =" + NumberText(c.yc);
 }
 
-void RunJulia(Program& p, float& Range, const JuliaParams& c) {
+void RunJulia(Program& p, float Range, const JuliaParams& c) {
   JuliaPoint z;
   int16_t j = 0;
   RunPasses(
@@ -67,7 +67,7 @@ void RunJulia(Program& p, float& Range, const JuliaParams& c) {
       });
 }
 
-void Julia(Program& p, float& Range) {
+void Julia(Program& p, float Range) {
   ClearRequests(p);
   p.Reseed();
   RunJulia(p, Range, DrawJuliaParams(ProgramUniform(p)));

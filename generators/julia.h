@@ -23,6 +23,6 @@ JuliaPoint JuliaRoot(const JuliaParams& c, JuliaPoint z);
 JuliaPoint JuliaStep(const JuliaParams& c, JuliaPoint z, bool first_pass, float r);
 std::string JuliaCaption(const JuliaParams& c);
 
-void RunJulia(Program& p, float& Range, const JuliaParams& c);
+void RunJulia(Program& p, float Range, const JuliaParams& c);
 
 }  // namespace qel

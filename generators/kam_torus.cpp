@@ -35,7 +35,7 @@ std::string KamCaption(const KamParams& k) {
   return "KAM Torus fractal; a =" + NumberText(k.a) + "; F =" + NumberText(k.F);
 }
 
-void RunKamTorus(Program& p, float& Range, const KamParams& k) {
+void RunKamTorus(Program& p, float Range, const KamParams& k) {
   int16_t j = 0;
   RunDrawing([&] { p.state.Caption = KamCaption(k); },
              [&] {
@@ -69,7 +69,7 @@ void RunKamTorus(Program& p, float& Range, const KamParams& k) {
              });
 }
 
-void KamTorus(Program& p, float& Range) {
+void KamTorus(Program& p, float Range) {
   ClearRequests(p);
   p.Reseed();
   RunKamTorus(p, Range, DrawKamParams(ProgramUniform(p)));

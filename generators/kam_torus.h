@@ -24,6 +24,6 @@ std::string KamCaption(const KamParams& k);
 // The start values r = -1.2, -1.195, ... while r <= 8, each sum rounded to single precision.
 inline constexpr float kKamFirstStart = -1.2f, kKamLastStart = 8.0f, kKamStartStep = 0.005f;
 
-void RunKamTorus(Program& p, float& Range, const KamParams& k);
+void RunKamTorus(Program& p, float Range, const KamParams& k);
 
 }  // namespace qel

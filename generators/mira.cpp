@@ -38,7 +38,7 @@ std::string MiraCaption(const MiraParams& m, const MiraPoint& start) {
          "; c =" + NumberText(m.c) + "; x0=" + NumberText(start.x) + "; y0=" + NumberText(start.y);
 }
 
-void RunMira(Program& p, float& Range, const MiraParams& m) {
+void RunMira(Program& p, float Range, const MiraParams& m) {
   MiraPoint q;
   int16_t j = 0;
   RunPasses(
@@ -54,7 +54,7 @@ void RunMira(Program& p, float& Range, const MiraParams& m) {
       });
 }
 
-void Mira(Program& p, float& Range) {
+void Mira(Program& p, float Range) {
   ClearRequests(p);
   p.Reseed();
   RunMira(p, Range, DrawMiraParams(ProgramUniform(p)));

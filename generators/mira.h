@@ -22,6 +22,6 @@ MiraPoint MiraStep(const MiraParams& m, MiraPoint q);
 std::string MiraCaption(const MiraParams& m, const MiraPoint& start);
 
 // The drawing with given parameters, from its restart point on.
-void RunMira(Program& p, float& Range, const MiraParams& m);
+void RunMira(Program& p, float Range, const MiraParams& m);
 
 }  // namespace qel

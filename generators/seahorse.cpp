@@ -39,7 +39,7 @@ std::string SeahorseCaption(const SeahorseParams& h) {
   return "Seahorse fractal; Lambda =" + NumberText(h.Lambda) + "; ee =" + NumberText(h.ee);
 }
 
-void RunSeahorse(Program& p, float& Range, const SeahorseParams& h) {
+void RunSeahorse(Program& p, float Range, const SeahorseParams& h) {
   int16_t j = 0;
   RunDrawing(
       [&] {
@@ -86,7 +86,7 @@ void RunSeahorse(Program& p, float& Range, const SeahorseParams& h) {
       });
 }
 
-void Seahorse(Program& p, float& Range) {
+void Seahorse(Program& p, float Range) {
   ClearRequests(p);
   PrintOffsetLine(p);  // once per call, not on a restart
   p.Reseed();

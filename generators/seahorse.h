@@ -29,6 +29,6 @@ inline constexpr float kSeahorseColumnFirst = -1.0f, kSeahorseColumnLast = 1.0f,
 inline constexpr float kSeahorseTimeFirst = 1.0f, kSeahorseTimeLast = 30.0f,
                        kSeahorseTimeStep = 0.5f;
 
-void RunSeahorse(Program& p, float& Range, const SeahorseParams& h);
+void RunSeahorse(Program& p, float Range, const SeahorseParams& h);
 
 }  // namespace qel

@@ -89,8 +89,7 @@ void CalcNotes(Program& p, int16_t OctaveShift) {
   StartProgressBar(screen);
   const std::string one_cell(1, kShadeBlock);
 
-  int16_t& scale = p.state.Scale;
-  for (scale = 1; scale <= kScaleCount; ++scale) {
+  for (int16_t scale = 1; scale <= kScaleCount; ++scale) {
     const std::array<int16_t, 8>& offsets = kScales[scale - 1].offsets;
     const StepTable step(offsets);
     std::array<int16_t, 8> base{};

@@ -8,7 +8,7 @@ namespace qel {
 struct Program;
 
 // Fills the tables for all scales with OctaveShift octaves added, drawing the progress text and
-// bar; leaves Scale past the last scale, as its loop counter.
+// bar.
 void CalcNotes(Program& p, int16_t OctaveShift);
 
 }  // namespace qel

@@ -71,6 +71,19 @@ void EmitJittered(Program& p, float x, float y, int16_t s, float r) {
        static_cast<float>(double(y) + shift_y - double(r) / 10), s);
 }
 
+// The copies of rotation mode n: the count is fixed here; each step reads n as it is then.
+void RotateCopies(Program& p, float x, float y, const int16_t& n, int16_t s) {
+  const float rho = static_cast<float>(std::sqrt(double(x) * x + double(y) * y));
+  float phi = PolarAngle(x, y);
+  const int16_t last = n;
+  for (int k = 2; k <= last; ++k) {
+    if (n > 0) phi = static_cast<float>(double(phi) + double(kFullTurn) / n);
+    if (phi >= kFullTurn) phi = phi - kFullTurn;
+    Emit(p, static_cast<float>(std::cos(double(phi)) * rho),
+         static_cast<float>(std::sin(double(phi)) * rho), s);
+  }
+}
+
 }  // namespace
 
 float PolarAngle(float x, float y) {
@@ -80,17 +93,6 @@ float PolarAngle(float x, float y) {
   return static_cast<float>(angle + 3.141592f);
 }
 
-void RotateCopies(Program& p, float x, float y, const int16_t& n, int16_t s) {
-  const float rho = static_cast<float>(std::sqrt(double(x) * x + double(y) * y));
-  float phi = PolarAngle(x, y);
-  const int16_t last = n;  // the count is fixed here; each step reads n as it is then
-  for (int k = 2; k <= last; ++k) {
-    if (n > 0) phi = static_cast<float>(double(phi) + double(kFullTurn) / n);
-    if (phi >= kFullTurn) phi = phi - kFullTurn;
-    Emit(p, static_cast<float>(std::cos(double(phi)) * rho),
-         static_cast<float>(std::sin(double(phi)) * rho), s);
-  }
-}
 
 void PointPipeline(Program& p, float x, float y, int16_t s, float r) {
   if (p.observer) p.observer->OnPoint(x, y, s);

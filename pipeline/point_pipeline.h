@@ -9,7 +9,6 @@ namespace qel {
 struct Program;
 
 void PointPipeline(Program& p, float x, float y, int16_t s, float r);
-void RotateCopies(Program& p, float x, float y, const int16_t& n, int16_t s);
 float PolarAngle(float x, float y);
 
 }  // namespace qel

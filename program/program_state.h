@@ -19,6 +19,8 @@ struct ProgramState {
   int16_t StopFlag = 0;
   int16_t ContinueFlag = 0;
   int16_t RestartFlag = 0;
+  // The W switch. While it is 1 every point passes the note player, even after the size limit
+  // (or a failed open) left no file to write: whether notes are written is midi.file's to say.
   int16_t MidiOn = 0;
   int16_t MusicOn = 0;
   int16_t TraceOn = 0;

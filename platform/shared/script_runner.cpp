@@ -10,12 +10,6 @@ ScriptRunner::ScriptRunner(std::vector<ScriptItem> items) : items_(std::move(ite
   PassWaits(0);
 }
 
-bool ScriptRunner::has_keys_left() const {
-  for (size_t i = index_; i < items_.size(); ++i)
-    if (items_[i].kind == ScriptItem::Kind::Key) return true;
-  return false;
-}
-
 void ScriptRunner::PassWaits(int64_t now_ns) {
   // Waits in a row add up: each is reached when the one before it has passed.
   double due_ns = double(now_ns);

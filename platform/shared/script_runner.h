@@ -23,8 +23,6 @@ class ScriptRunner {
   // When the next item falls due (nanoseconds on the caller's clock); kNever when none is left.
   int64_t next_due_ns() const { return next_due_ns_; }
   bool done() const { return index_ >= items_.size(); }
-  // Whether a key is still to come.
-  bool has_keys_left() const;
 
   // Handles the items due at now_ns, in order, and returns the first key among them (empty when
   // none). Items after a delivered key wait for the next call, so a picture taken after a key

@@ -19,7 +19,7 @@ struct NumberCommand {
 };
 constexpr std::array<NumberCommand, 3> kNumberCommands{{
     {'L', Kind::kLength, kMinLength, kMaxLength, "length"},
-    {'T', Kind::kTempo, kMinTempo, kMaxTempo, "tempo"},
+    {'T', Kind::kTempo, kMinAcceptedTempo, kMaxAcceptedTempo, "tempo"},
     {'N', Kind::kNote, kMinNote, kMaxNote, "note"},
 }};
 

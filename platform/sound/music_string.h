@@ -20,7 +20,7 @@ struct MusicCommand {
 };
 
 inline constexpr int kMinLength = 1, kMaxLength = 64;
-inline constexpr int kMinTempo = 32, kMaxTempo = 255;
+inline constexpr int kMinAcceptedTempo = 32, kMaxAcceptedTempo = 255;
 inline constexpr int kMinNote = 0, kMaxNote = 84;
 
 struct MusicParse {

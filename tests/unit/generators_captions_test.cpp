@@ -26,7 +26,7 @@ using test::FixedDraws;
 using test::GeneratorRun;
 
 // Draws the parameters from the uniform numbers given, then runs the drawing from there.
-using Runner = std::function<void(Program&, float& Range, const Uniform& draws)>;
+using Runner = std::function<void(Program&, float Range, const Uniform& draws)>;
 
 struct CaptionCase {
   const char* name;
@@ -37,34 +37,34 @@ struct CaptionCase {
 };
 
 std::vector<CaptionCase> Cases() {
-  const Runner mira = [](Program& p, float& r, const Uniform& u) {
+  const Runner mira = [](Program& p, float r, const Uniform& u) {
     RunMira(p, r, DrawMiraParams(u));
   };
-  const Runner kam = [](Program& p, float& r, const Uniform& u) {
+  const Runner kam = [](Program& p, float r, const Uniform& u) {
     RunKamTorus(p, r, DrawKamParams(u));
   };
-  const Runner hopalong = [](Program& p, float& r, const Uniform& u) {
+  const Runner hopalong = [](Program& p, float r, const Uniform& u) {
     RunHopalong(p, r, DrawHopalongParams(u));
   };
-  const Runner seahorse = [](Program& p, float& r, const Uniform& u) {
+  const Runner seahorse = [](Program& p, float r, const Uniform& u) {
     RunSeahorse(p, r, DrawSeahorseParams(u));
   };
-  const Runner chebyshchev = [](Program& p, float& r, const Uniform& u) {
+  const Runner chebyshchev = [](Program& p, float r, const Uniform& u) {
     RunChebyshchev(p, ProgramUniform(p), DrawChebyshchevSetup(u, r));
   };
-  const Runner ikeda = [](Program& p, float& r, const Uniform& u) {
+  const Runner ikeda = [](Program& p, float r, const Uniform& u) {
     RunIkeda(p, r, DrawIkedaParams(u));
   };
-  const Runner julia = [](Program& p, float& r, const Uniform& u) {
+  const Runner julia = [](Program& p, float r, const Uniform& u) {
     RunJulia(p, r, DrawJuliaParams(u));
   };
-  const Runner ivanov = [](Program& p, float& r, const Uniform& u) {
+  const Runner ivanov = [](Program& p, float r, const Uniform& u) {
     RunIvanov(p, r, DrawIvanovParams(u));
   };
-  const Runner icon = [](Program& p, float& r, const Uniform& u) {
+  const Runner icon = [](Program& p, float r, const Uniform& u) {
     RunChaoticIcon(p, r, DrawIconParams(u));
   };
-  const Runner duffing = [](Program& p, float& r, const Uniform& u) {
+  const Runner duffing = [](Program& p, float r, const Uniform& u) {
     RunDuffing(p, r, DrawDuffingParams(u));
   };
   // 28 start-point draws for a swarm of 14, whose caption runs past 255 characters.
@@ -188,7 +188,7 @@ TEST(GeneratorCaptions, SwarmCaptionRunsPastTheField) {
 struct TableRow {
   const char* name;
   float range;
-  void (*run)(Program&, float&);
+  void (*run)(Program&, float);
 };
 
 TEST(GeneratorTable, NamesRangesAndProcedures) {

@@ -10,12 +10,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/sound/sound_file.h"
+#include "tests/support/sound_analysis.h"
 
 namespace qel::platform {
 namespace {
@@ -45,16 +45,9 @@ class TestOutput : public SoundOutput {
   double now_s = 0;
 };
 
-// Frequency with the most energy among candidates, by Goertzel.
+// The energy of one frequency in a whole stretch of samples.
 double Power(const std::vector<int16_t>& x, double freq_hz) {
-  const double coeff = 2 * std::cos(2 * std::numbers::pi * freq_hz / kSampleRate_hz);
-  double s1 = 0, s2 = 0;
-  for (int16_t v : x) {
-    const double s0 = v + coeff * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  return s1 * s1 + s2 * s2 - coeff * s1 * s2;
+  return test::Power(x, 0, x.size(), freq_hz, kSampleRate_hz);
 }
 
 bool AllZero(const std::vector<int16_t>& x, size_t from, size_t to) {

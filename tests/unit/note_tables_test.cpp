@@ -175,7 +175,7 @@ TEST(NoteTables, OctaveShiftMovesEveryNote) {
 TEST(CalcNotes, ProgressBarCoversFortyTwoCellsInLightBlue) {
   Built b;
   platform::Screen& screen = b.t->screen();
-  EXPECT_EQ(b.t->state.Scale, 22);
+  EXPECT_EQ(b.t->state.Scale, 0) << "the tables count with a counter of their own";
   EXPECT_EQ(screen.text_colour(), 9);
 
   std::string first_row;
