@@ -1,9 +1,11 @@
 // Each generator's whole frame (key polls, escape test, pipeline, plotter; headless, music off,
-// reads unpaced, Sym 1) in shown points per second, beside its bare map step.
+// reads unpaced, Sym 1) in shown points per second, beside the program's map step and the floor:
+// the same map as a plain loop of floats.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "bench/bare_maps.h"
 #include "commands/key_handler.h"
 #include "program/program.h"
 #include "generators/chaotic_icon.h"
@@ -154,6 +156,17 @@ void BM_DuffingStep(benchmark::State& s) {
     return P{p.q.x, p.q.y, p.q};
   });
 }
+
+// The floor, in steps per second.
+void BM_Bare(benchmark::State& state) {
+  const bench::BareMap& map = bench::kBareMaps[state.range(0) - 1];
+  state.SetLabel(std::string(map.name));
+  constexpr long kSteps = 4096;
+  for (auto _ : state) benchmark::DoNotOptimize(map.run(kSteps));
+  state.counters["steps_per_s"] =
+      benchmark::Counter(double(state.iterations()) * kSteps, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Bare)->ArgName("generator")->DenseRange(1, 10);
 
 BENCHMARK(BM_MiraStep);
 BENCHMARK(BM_KamStep);

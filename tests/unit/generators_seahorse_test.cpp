@@ -83,6 +83,36 @@ TEST(SeahorseMap, RippleAndTheDriftingStep) {
   EXPECT_FLOAT_EQ(next.y, float(0.25 + (0.8 * -0.4 - 0.7 * Ripple(0.6f * 0.3f))));
 }
 
+// Each value goes through memory as a float, so no compiler can keep the wider one.
+float Stored(double v) {
+  volatile float f = static_cast<float>(v);
+  return f;
+}
+
+// The step keeps every single-precision rounding: the two Ripple results, side by side, are what
+// a vectorizer once widened again without rounding them first (one step in thirteen differed).
+TEST(SeahorseMap, EveryStepRoundsEachStoredValue) {
+  const SeahorseParams h{0.7f, 0.1f};
+  auto ripple = [](float s) { return Stored(std::sin(std::sin(double(s) * 3) + s)); };
+  long steps = 0;
+  for (float u = -1; u <= 1; u += 0.0625f) {
+    for (float v = -1; v <= 1; v += 0.0625f) {
+      SeahorsePoint q{u, v};
+      for (float t = 1; t <= 30; t += 0.5f, ++steps) {
+        const double drift = double(h.ee) * t, L = h.Lambda;
+        const double x_old = q.x, y_old = q.y;
+        const float x = Stored(drift + (double(0.9f) * x_old - L * ripple(Stored(0.7f * y_old))));
+        const float y = Stored(drift + (double(0.8f) * y_old - L * ripple(Stored(0.6f * x_old))));
+        const SeahorsePoint next = SeahorseStep(h, h.Lambda, q, t);
+        ASSERT_EQ(next.x, x) << "from (" << q.x << ", " << q.y << ") at t = " << t;
+        ASSERT_EQ(next.y, y) << "from (" << q.x << ", " << q.y << ") at t = " << t;
+        q = next;
+      }
+    }
+  }
+  EXPECT_EQ(steps, 33 * 33 * 59);
+}
+
 TEST(SeahorseMap, WithoutDriftTheStepDoesNotDependOnTime) {
   const SeahorseParams h{0.9f, 0.0f};
   const SeahorsePoint q{0.6f, 0.2f};

@@ -1,0 +1,121 @@
+// The whole program as a user starts it, headless and unpaced, as a process of its own:
+// - each generator's run of 5 seconds of virtual time (5 million keyboard reads, one map step
+//   each), against the floor doing as many steps of the same map, both timed in one benchmark run;
+//   floor_ratio is the floor's CPU time over the program's (1 would be no cost beyond the map);
+// - the time from process start to the first point: a run that ends after 1000 reads, less the
+//   title program alone (it runs in every start and is not ours to speed up).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "bench/bare_maps.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr long kReads = 5'000'000;  // 5 s of virtual time at 1 us a read
+
+struct ChildTimes {
+  double cpu_s = 0;   // user + system
+  double wall_s = 0;
+};
+
+double Seconds(const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); }
+
+// Runs the command in the program's folder, its output thrown away, and waits for its end.
+ChildTimes Run(std::vector<std::string> args, std::vector<std::string> extra_env = {}) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : extra_env) envp.push_back(e.data());
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, QEL_PROGRAM_DIR);
+  ChildTimes times;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) == pid) {
+      times.cpu_s = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    }
+  }
+  times.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  return times;
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+const std::string kProgram = std::string(QEL_PROGRAM_DIR) + "/qel30g8";
+
+void BM_WholeProgram(benchmark::State& state) {
+  const int number = int(state.range(0));
+  const qel::bench::BareMap& map = qel::bench::kBareMaps[number - 1];
+  state.SetLabel(std::string(map.name));
+  std::vector<std::string> args = {kProgram, "--headless", "--clock", "12:00:00.00",
+                                   "--speed", "max", "--max-seconds", "5"};
+  if (number > 1) args.insert(args.end(), {"--keys", "F" + std::to_string(number)});
+  double program_s = 0, floor_s = 0;
+  for (auto _ : state) {
+    const double before = ThreadCpuSeconds();
+    benchmark::DoNotOptimize(map.run(kReads));
+    const double floor = ThreadCpuSeconds() - before;
+    const ChildTimes program = Run(args);
+    state.SetIterationTime(program.cpu_s);
+    program_s += program.cpu_s;
+    floor_s += floor;
+  }
+  state.counters["program_cpu_s"] = program_s / double(state.iterations());
+  state.counters["floor_cpu_s"] = floor_s / double(state.iterations());
+  state.counters["floor_ratio"] = floor_s / program_s;
+}
+BENCHMARK(BM_WholeProgram)
+    ->ArgName("generator")
+    ->DenseRange(1, 10)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StartUpToFirstPoint(benchmark::State& state) {
+  double run_s = 0, title_s = 0;
+  for (auto _ : state) {
+    const ChildTimes title =
+        Run({std::string(QEL_PROGRAM_DIR) + "/QELTITLE.EXE"}, {"QEL_TITLE_HEADLESS=1"});
+    const ChildTimes run = Run({kProgram, "--headless", "--clock", "12:00:00.00", "--speed",
+                                "max", "--max-seconds", "0.001"});
+    state.SetIterationTime(run.wall_s - title.wall_s);
+    run_s += run.wall_s;
+    title_s += title.wall_s;
+  }
+  state.counters["start_up_ms"] = 1e3 * (run_s - title_s) / double(state.iterations());
+  state.counters["title_ms"] = 1e3 * title_s / double(state.iterations());
+}
+BENCHMARK(BM_StartUpToFirstPoint)
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
