@@ -20,6 +20,8 @@ void MainLoop(Program& p) {
     if (number != s.LastGenerator) {
       s.Sym = 1;
       s.GeneratorName = generator.name;
+      const std::string_view name = generator.name;
+      p.sys.activity().generator = name.substr(0, name.find_last_not_of(' ') + 1);
       SetBands(p, s.Range);
       s.LastGenerator = number;
     }

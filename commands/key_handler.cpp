@@ -111,6 +111,14 @@ void Escape(Program& p) {
 
 void WriteMidiMarkNow(Program& p) { WriteMidiMark(p, p.state.MidiOn == 1); }
 
+// P and B wait for a key; the window says it is paused meanwhile.
+KeyText WaitPaused(Program& p) {
+  p.sys.activity().paused = true;
+  const KeyText key = p.sys.WaitKey();
+  p.sys.activity().paused = false;
+  return key;
+}
+
 void WriteBeginMessage(Program& p) {
   p.screen().Locate(15, 15);
   p.screen().Print("Hit any key to start from the begining", false);
@@ -191,7 +199,7 @@ const Command kCommands[] = {
     Chr('T', "T", [](Program& p, int) { ToggleTexture(p); }, WriteTextureLine),
     Chr('W', "W", [](Program& p, int) { ToggleMidi(p); }, WriteMidiMarkNow),
     Chr(13, "Enter", [](Program& p, int) { Redraw(p); }, nullptr),
-    Chr('P', "P", [](Program& p, int) { p.sys.WaitKey(); }, nullptr),  // the key is dropped
+    Chr('P', "P", [](Program& p, int) { WaitPaused(p); }, nullptr),  // the key is dropped
     Chr('B', "B", kNothing, WriteBeginMessage, Then::BeginAgainWithNextKey),
     Chr('I', "I", [](Program& p, int) { Toggle(p.state.ImproviseOn); }, WriteModeLine),
     Chr('!', "!", [](Program& p, int) { SetSym(p, 101); }, nullptr),
@@ -235,7 +243,7 @@ void HandleKey(Program& p, KeyText key) {
     command->effect(p, n);
     if (command->feedback != nullptr) command->feedback(p);
     if (command->then == Then::Done) return;
-    key = p.sys.WaitKey();
+    key = WaitPaused(p);
     Redraw(p);
   }
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "program/program.h"
 #include "music/standard_midi_file.h"
@@ -136,7 +137,12 @@ int16_t MidiOpen(Program& p, int16_t startNumber, std::string_view scaleName,
   header += std::string("0 TimeSig 4/4 24 8") + kLineEnd;
   header += std::string("0 Tempo 600000") + kLineEnd;
   // Notes after a missing header would make a file no converter reads.
-  if (!Append(m, header)) CloseFile(m);
+  if (!Append(m, header)) {
+    CloseFile(m);
+  } else {
+    p.sys.activity().recording = true;
+    p.sys.Announce(platform::AnnounceFiles("recording to", {name}));
+  }
   return static_cast<int16_t>(number);
 }
 
@@ -167,7 +173,11 @@ void MidiClose(Program& p) {
   CloseFile(m);  // closed even when the end lines could not be written: the file is finished
   // A Standard MIDI File beside the text, for any sequencer; never one that disagrees with it.
   const std::string mid_name = m.MidiFileName + ".mid";
-  if (!ended || !WriteStandardMidiFile(m.MidiFileName, mid_name)) std::remove(mid_name.c_str());
+  const bool converted = ended && WriteStandardMidiFile(m.MidiFileName, mid_name);
+  if (!converted) std::remove(mid_name.c_str());
+  p.sys.activity().recording = false;
+  p.sys.Announce(platform::AnnounceFiles(
+      "saved", converted ? std::vector{m.MidiFileName, mid_name} : std::vector{m.MidiFileName}));
 }
 
 }  // namespace qel

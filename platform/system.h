@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/announcement.h"
 #include "platform/key_text.h"
 #include "platform/screen.h"
 #include "platform/sound/music_player.h"
@@ -14,6 +15,14 @@ namespace qel::platform {
 
 struct Date {
   int month = 1, day = 1, year = 2000;
+};
+
+// What the program is doing, for a window to show beside the screen. The program sets it where it
+// changes; a backend only reads it.
+struct Activity {
+  std::string generator;   // the drawing's generator, without padding
+  bool paused = false;     // P or B waits for a key
+  bool recording = false;  // a recording file is open
 };
 
 class System {
@@ -41,8 +50,15 @@ class System {
   // The end of the run: writes the requested screenshot, text dump, sound file and music log.
   virtual void Finish() = 0;
 
+  Activity& activity() { return activity_; }
+  // A file the user keeps was begun or written: the window shows it in its title for a few
+  // seconds and says it on standard error. Headless runs, whose files the command line names,
+  // say nothing.
+  virtual void Announce(const Announcement& /*announcement*/) {}
+
  private:
   Screen screen_;
+  Activity activity_;
 };
 
 }  // namespace qel::platform

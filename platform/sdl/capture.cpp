@@ -33,16 +33,15 @@ std::string FreeNumberedStem(std::string_view stem,
   return {};
 }
 
-void SaveScreenshot(const Screen& screen) {
+std::string SaveScreenshot(const Screen& screen) {
   const std::string stem = FreeNumberedStem("qel-shot", {".png"});
   if (stem.empty()) {
     std::fprintf(stderr,
                  "qel30g8: no free name for a screenshot (qel-shot-000.png to qel-shot-999.png)\n");
-    return;
+    return {};
   }
   const std::string name = stem + ".png";
-  if (WriteScreenshot(screen.Capture(), name))
-    std::fprintf(stderr, "qel30g8: screenshot saved to %s\n", name.c_str());
+  return WriteScreenshot(screen.Capture(), name) ? name : std::string();
 }
 
 }  // namespace qel::platform

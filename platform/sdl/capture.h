@@ -23,7 +23,8 @@ CaptureKey CaptureKeyOf(SDL_Keycode key, uint16_t modifiers);
 std::string FreeNumberedStem(std::string_view stem,
                              std::initializer_list<std::string_view> endings);
 
-// Writes what the screen shows to the next free qel-shot-NNN.png and says so on standard error.
-void SaveScreenshot(const Screen& screen);
+// Writes what the screen shows to the next free qel-shot-NNN.png; returns its name, or empty when
+// it could not be written (said on standard error).
+std::string SaveScreenshot(const Screen& screen);
 
 }  // namespace qel::platform

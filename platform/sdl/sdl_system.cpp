@@ -10,6 +10,7 @@
 
 #include "platform/backends.h"
 #include "platform/sdl/capture.h"
+#include "platform/sdl/window_title.h"
 #include "platform/shared/process_start.h"
 
 namespace qel::platform {
@@ -125,6 +126,7 @@ void SdlSystem::Service(int64_t now_ns) {
   }
   if (now_ns - last_present_ns_ >= kFrame_ns) {
     PumpEvents();
+    UpdateTitle(now_ns);
     window_->Present(screen());
     last_present_ns_ = now_ns;
   }
@@ -141,7 +143,10 @@ bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
   const CaptureKey capture = CaptureKeyOf(key.keysym.sym, key.keysym.mod);
   if (capture == CaptureKey::kNone) return false;
   if (key.repeat) return true;  // holding the key down takes one capture
-  if (capture == CaptureKey::kScreenshot) SaveScreenshot(screen());
+  if (capture == CaptureKey::kScreenshot) {
+    const std::string name = SaveScreenshot(screen());
+    if (!name.empty()) Announce(AnnounceFiles("saved", {name}));
+  }
   if (capture == CaptureKey::kSound) ToggleSoundCapture();
   return true;
 }
@@ -151,8 +156,9 @@ void SdlSystem::ToggleSoundCapture() {
     sound_->StopCapture();
     const std::string midi_name = capture_stem_ + ".mid";
     const bool midi_saved = music().SaveMidiCapture(midi_name);
-    std::fprintf(stderr, "qel30g8: sound capture saved to %s.wav%s\n", capture_stem_.c_str(),
-                 midi_saved ? (" and " + midi_name).c_str() : "");
+    const std::string wav_name = capture_stem_ + ".wav";
+    Announce(AnnounceFiles("saved", midi_saved ? std::vector{wav_name, midi_name}
+                                               : std::vector{wav_name}));
     capture_stem_.clear();
     return;
   }
@@ -165,7 +171,27 @@ void SdlSystem::ToggleSoundCapture() {
   if (!sound_->StartCapture(stem + ".wav")) return;  // the sound file has said why
   music().StartMidiCapture();
   capture_stem_ = stem;
-  std::fprintf(stderr, "qel30g8: capturing sound to %s.wav (Ctrl+F6 stops)\n", stem.c_str());
+  Announce(AnnounceFiles("capturing sound to", {stem + ".wav"}));
+}
+
+void SdlSystem::Announce(const Announcement& announcement) {
+  std::fprintf(stderr, "qel30g8: %s\n", announcement.full.c_str());
+  message_ = announcement.brief;
+  message_until_ns_ = Now() + kMessage_ns;
+  UpdateTitle(Now());
+}
+
+void SdlSystem::UpdateTitle(int64_t now_ns) {
+  if (!message_.empty() && now_ns >= message_until_ns_) message_.clear();
+  const Activity& now = activity();
+  std::string title = WindowTitleText({.generator = now.generator,
+                                       .message = message_,
+                                       .paused = now.paused,
+                                       .recording = now.recording,
+                                       .capturing_sound = sound_->capturing()});
+  if (title == title_) return;
+  title_ = std::move(title);
+  window_->SetTitle(title_);
 }
 
 void SdlSystem::PumpEvents() {

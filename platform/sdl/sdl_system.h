@@ -30,8 +30,10 @@ class SdlSystem final : public Backend {
   }
   KeyText WaitKey() override;
   bool RunTitleProgram(const std::string& path, std::string* error) override;
+  void Announce(const Announcement& announcement) override;
 
  private:
+  static constexpr int64_t kMessage_ns = 4'000'000'000;  // how long the title shows a message
   static constexpr int64_t kFrame_ns = 16'666'667;
   static constexpr int64_t kEmptyPoll_ns = 5'000'000;
   static constexpr size_t kMaxQueuedKeys = 32;
@@ -54,6 +56,7 @@ class SdlSystem final : public Backend {
   // Ctrl+F5 and Ctrl+F6 are the window's own: true when the key press was one of them.
   bool TakeCaptureKey(const SDL_KeyboardEvent& key);
   void ToggleSoundCapture();
+  void UpdateTitle(int64_t now_ns);
   // Sleeps until until_ns in short steps, keeping the window alive.
   void SleepUntil(int64_t until_ns);
   void Idle(int64_t until_ns);
@@ -68,6 +71,9 @@ class SdlSystem final : public Backend {
   std::deque<KeyText> keys_;
   std::unique_ptr<SdlSound> sound_;
   std::string capture_stem_;  // the sound capture's file name without its ending, while one runs
+  std::string message_;       // the latest announcement, in brief
+  int64_t message_until_ns_ = 0;
+  std::string title_;  // what the window's title shows
 };
 
 }  // namespace qel::platform

@@ -25,6 +25,7 @@ class SdlWindow {
   // picture is not drawn again unless the window asked for it (exposed, resized).
   void Present(const Screen& screen);
   void ToggleFullScreen();
+  void SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
   void Invalidate() { invalid_ = true; }
 
  private:

@@ -39,7 +39,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using platform::Snapshot;
 
-constexpr char kWindowTitle[] = "^The Zelvarine$";
+// The program's window once it draws (the title program's window is "The Zelvarine" alone).
+constexpr char kWindowTitle[] = "^The Zelvarine - ";
 // A loaded two-core machine can be slow to start a display, a window or a drawing.
 constexpr double kPatience_s = 60;
 
@@ -344,6 +345,20 @@ class WindowProgram {
   }
   void Press(const std::vector<std::string>& keys) { Xdotool("key", keys); }
 
+  std::string Title() {
+    std::string title = RunTool({"xdotool", "getwindowname", window_}, Env(), folder_.path()).out;
+    if (!title.empty() && title.back() == '\n') title.pop_back();
+    return title;
+  }
+  // Until the window's title is the given one; the title last seen otherwise.
+  std::optional<std::string> WaitForTitle(const std::string& title) {
+    std::string seen;
+    if (PollUntil([&] { return (seen = Title()) == title || !program_.Running(); }) &&
+        seen == title)
+      return std::nullopt;
+    return seen;
+  }
+
   // The newest dump whose files are complete: the next one has begun, so this one was written.
   int LatestDump() {
     while (fs::exists(folder_ / DumpName(latest_ + 2, ".txt"))) ++latest_;
@@ -465,6 +480,19 @@ bool WavComplete(const std::string& bytes) {
   return false;
 }
 
+// The line standard error gets when the window announces a file: its whole path.
+std::string Said(const fs::path& folder, const std::string& verb, const std::string& name) {
+  return "qel30g8: " + verb + " " + (fs::canonical(folder) / name).string() + "\n";
+}
+std::string Saved(const fs::path& folder, const std::string& name) {
+  return Said(folder, "saved", name);
+}
+// A sound capture: its .wav and the .mid of the same span.
+std::string SavedPair(const fs::path& folder, const std::string& stem) {
+  const std::string path = (fs::canonical(folder) / stem).string();
+  return "qel30g8: saved " + path + ".wav and " + path + ".mid\n";
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -495,14 +523,17 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
     const char* what;
     std::vector<std::string> keys;
     std::function<bool(const Dump&)> shows;
+    std::string title = {};  // the window's title after the key, when it says something
   };
   const std::vector<Step> steps = {
       {"F3 chooses Hopalong",
        {"F3"},
-       [](const Dump& d) { return d.Text(52, 65, 11) == "Hopalong   "; }},
+       [](const Dump& d) { return d.Text(52, 65, 11) == "Hopalong   "; },
+       "The Zelvarine - Hopalong"},
       {"F1 chooses Mira",
        {"F1"},
-       [](const Dump& d) { return d.Text(52, 65, 11) == "Mira       "; }},
+       [](const Dump& d) { return d.Text(52, 65, 11) == "Mira       "; },
+       "The Zelvarine - Mira"},
       {"@ (Shift+2) sets Sym 20",
        {"shift+2"},
        [](const Dump& d) { return d.Text(42, 65, 15) == "Sym =    < 2 > "; }},
@@ -522,12 +553,15 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
     std::optional<Dump> after = run.WaitForDump(before, step.shows);
     ASSERT_TRUE(after) << run.Err();
     seen = after->number;
+    if (!step.title.empty()) {
+      EXPECT_EQ(run.WaitForTitle(step.title), std::nullopt);
+    }
   }
 
   // Ctrl+F5 while the drawing develops: the panel (which music off leaves alone) is that of the
   // dumps around it, with the changes the keys made.
   run.Press({"ctrl+F5"});
-  ASSERT_TRUE(run.WaitForErr("qel30g8: screenshot saved to qel-shot-001.png\n")) << run.Err();
+  ASSERT_TRUE(run.WaitForErr(Saved(folder, "qel-shot-001.png"))) << run.Err();
   const std::optional<Snapshot> drawing_shot =
       platform::ReadPng((folder / "qel-shot-001.png").string());
   ASSERT_TRUE(drawing_shot);
@@ -541,25 +575,43 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
   EXPECT_EQ(Pixel(*drawing_shot, 500, 479), 9);
   EXPECT_EQ(Pixel(*drawing_shot, 1, 1), 8);
   EXPECT_EQ(run.folder().Read("qel-shot-000.png"), earlier_shot);
+  EXPECT_EQ(run.WaitForTitle("The Zelvarine - saved qel-shot-001.png"), std::nullopt);
+
+  // The title tells what goes on: P waits for a key (which it drops), W records until W again.
+  {
+    SCOPED_TRACE("the title while paused and while recording");
+    run.Press({"p"});
+    EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - paused"), std::nullopt);
+    run.Press({"n"});
+    EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira"), std::nullopt);
+    run.Press({"w"});
+    EXPECT_TRUE(run.WaitForErr(Said(folder, "recording to", "TXT2MIDI.000"))) << run.Err();
+    EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - recording"), std::nullopt);
+    run.Press({"w"});
+    const fs::path recording = fs::canonical(folder) / "TXT2MIDI.000";
+    EXPECT_TRUE(run.WaitForErr("qel30g8: saved " + recording.string() + " and " +
+                               recording.string() + ".mid\n"))
+        << run.Err();
+    EXPECT_EQ(run.WaitForTitle("The Zelvarine - saved TXT2MIDI.000 and TXT2MIDI.000.mid"),
+              std::nullopt);
+  }
 
   // Music on, then Ctrl+F6 twice around a few seconds of notes.
   run.Press({"m"});
   ASSERT_TRUE(PollUntil([&] { return LoggedNotes(run.folder().Read("music.log")).size() >= 4; }))
       << run.Err();
   run.Press({"ctrl+F6"});
-  ASSERT_TRUE(run.WaitForErr("qel30g8: capturing sound to qel-sound-000.wav")) << run.Err();
+  ASSERT_TRUE(run.WaitForErr(Said(folder, "capturing sound to", "qel-sound-000.wav"))) << run.Err();
   const Clock::time_point capture_start = Clock::now();
   const size_t notes_at_start = LoggedNotes(run.folder().Read("music.log")).size();
   ASSERT_TRUE(PollUntil(
       [&] { return LoggedNotes(run.folder().Read("music.log")).size() >= notes_at_start + 24; }));
   run.Press({"ctrl+F6"});
-  ASSERT_TRUE(run.WaitForErr(
-      "qel30g8: sound capture saved to qel-sound-000.wav and qel-sound-000.mid\n"))
-      << run.Err();
+  ASSERT_TRUE(run.WaitForErr(SavedPair(folder, "qel-sound-000"))) << run.Err();
   const double capture_s = SecondsSince(capture_start);
   // A second capture, left running to the end of the run.
   run.Press({"ctrl+F6"});
-  ASSERT_TRUE(run.WaitForErr("qel30g8: capturing sound to qel-sound-001.wav")) << run.Err();
+  ASSERT_TRUE(run.WaitForErr(Said(folder, "capturing sound to", "qel-sound-001.wav"))) << run.Err();
 
   // Alt + keypad 1 7 8 hides the panel: the drawing area is filled light grey.
   {
@@ -591,7 +643,7 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
 
   // Ctrl+F5 in the final wait takes the still screen and does not end the wait.
   run.Press({"ctrl+F5"});
-  ASSERT_TRUE(run.WaitForErr("qel30g8: screenshot saved to qel-shot-002.png\n")) << run.Err();
+  ASSERT_TRUE(run.WaitForErr(Saved(folder, "qel-shot-002.png"))) << run.Err();
   std::optional<Dump> still = run.WaitForDump(run.LatestDump(), [](const Dump&) { return true; });
   ASSERT_TRUE(still);
   EXPECT_TRUE(run.process().Running()) << "Ctrl+F5 reached the program as a key";
@@ -610,8 +662,7 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
 
   // The capture left running was closed with the run.
   const std::string err = run.Err();
-  EXPECT_NE(err.find("qel30g8: sound capture saved to qel-sound-001.wav and qel-sound-001.mid\n"),
-            std::string::npos)
+  EXPECT_NE(err.find(SavedPair(folder, "qel-sound-001")), std::string::npos)
       << err;
   EXPECT_TRUE(WavComplete(run.folder().Read("qel-sound-001.wav")));
   EXPECT_TRUE(WavComplete(run.folder().Read("qel-sound-000.wav")));

@@ -1,0 +1,21 @@
+// The window's title: what runs and what is going on, or for a few seconds what was just saved.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qel::platform {
+
+struct TitleParts {
+  std::string_view generator;  // empty before the first drawing
+  std::string_view message;    // a recent announcement: shown alone while it lasts
+  bool paused = false;
+  bool recording = false;  // a recording (W) is open
+  bool capturing_sound = false;
+  bool muted = false;
+};
+
+// "The Zelvarine - Hopalong - paused - recording", or "The Zelvarine - saved qel-shot-003.png".
+std::string WindowTitleText(const TitleParts& parts);
+
+}  // namespace qel::platform
