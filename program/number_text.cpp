@@ -5,52 +5,42 @@
 #include <cstdlib>
 #include <string>
 
+#include "program/decimal_digits.h"
+
 namespace qel {
 
 namespace {
 
-// Enough digits to print any float's binary value exactly (a denormal needs about 105).
-constexpr int kExactDigits = 150;
-
-// |v| rounded half up to 7 significant digits, trailing zeros dropped: digits d1..dk and the
-// power of ten e of the last digit.
+// |v| rounded half up to 7 significant digits, trailing zeros dropped: the digits d1..dk and the
+// power of ten e of the last one.
 struct Rounded {
-  std::string digits;
+  char digits[7];
+  int k = 0;
   int e = 0;
 };
 
-Rounded RoundToSeven(double magnitude) {
-  if (magnitude == 0) return {"0", 0};
-  char buffer[kExactDigits + 16];
-  std::snprintf(buffer, sizeof buffer, "%.*e", kExactDigits, magnitude);
-  // buffer: d.dddd...e[+-]XX
-  std::string all;
-  const char* c = buffer;
-  for (; *c != 'e'; ++c)
-    if (*c != '.') all += *c;
-  int exponent = std::atoi(c + 1);  // power of ten of the first digit
-
-  std::string digits = all.substr(0, 7);
-  if (all[7] >= '5') {  // half up: the eighth digit alone decides
-    int i = 6;
-    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-    if (i >= 0) {
-      ++digits[i];
-    } else {
-      digits = "1000000";
-      ++exponent;
-    }
+Rounded RoundToSeven(float magnitude) {
+  Rounded r;
+  if (magnitude == 0) {
+    r.digits[0] = '0';
+    r.k = 1;
+    return r;
   }
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  const int k = static_cast<int>(digits.size());
-  return {digits, exponent - (k - 1)};
-}
-
-std::string TwoDigitExponent(int exponent) {
-  const int a = std::abs(exponent);
-  std::string text = std::to_string(a);
-  if (text.size() < 2) text = "0" + text;
-  return (exponent < 0 ? "-" : "+") + text;
+  const EightDigits exact = FirstEightDigits(magnitude);
+  uint32_t seven = exact.digits / 10 + (exact.digits % 10 >= 5 ? 1 : 0);  // the eighth decides
+  int first = exact.exponent;
+  if (seven == 10000000) {
+    seven = 1000000;
+    ++first;
+  }
+  r.k = 7;
+  while (seven % 10 == 0) {
+    seven /= 10;
+    --r.k;
+  }
+  for (int i = r.k - 1; i >= 0; --i, seven /= 10) r.digits[i] = char('0' + seven % 10);
+  r.e = first - (r.k - 1);
+  return r;
 }
 
 }  // namespace
@@ -61,30 +51,48 @@ std::string NumberText(int32_t n) {
 }
 
 std::string NumberText(float v) {
-  const std::string sign = std::signbit(v) && v != 0 ? "-" : " ";
   if (std::isnan(v)) return " NAN";
-  if (std::isinf(v)) return sign + "INF";
-
-  const Rounded r = RoundToSeven(std::fabs(static_cast<double>(v)));
-  const int k = static_cast<int>(r.digits.size());
-  const int e = r.e;
-  std::string body;
+  // Sign, at most 7 digits, a point and zeros or an exponent: always within the short-string room.
+  char text[16];
+  int n = 0;
+  text[n++] = std::signbit(v) && v != 0 ? '-' : ' ';
+  auto put = [&](const char* from, int count) {
+    for (int i = 0; i < count; ++i) text[n++] = from[i];
+  };
+  auto zeros = [&](int count) {
+    for (int i = 0; i < count; ++i) text[n++] = '0';
+  };
+  if (std::isinf(v)) {
+    put("INF", 3);
+    return std::string(text, n);
+  }
+  const Rounded r = RoundToSeven(std::fabs(v));
+  const int k = r.k, e = r.e;
   if (std::abs(e) <= 7 && k + e <= 7) {
-    if (k + e >= 1) {
-      if (e >= 0) {
-        body = r.digits + std::string(e, '0');
-      } else {
-        body = r.digits.substr(0, k + e) + "." + r.digits.substr(k + e);
-      }
+    if (k + e >= 1 && e >= 0) {
+      put(r.digits, k);
+      zeros(e);
+    } else if (k + e >= 1) {
+      put(r.digits, k + e);
+      put(".", 1);
+      put(r.digits + k + e, -e);
     } else {
-      body = "." + std::string(-(k + e), '0') + r.digits;
+      put(".", 1);
+      zeros(-(k + e));
+      put(r.digits, k);
     }
   } else {
-    body = r.digits.substr(0, 1);
-    if (k > 1) body += "." + r.digits.substr(1);
-    body += "E" + TwoDigitExponent(e + k - 1);
+    put(r.digits, 1);
+    if (k > 1) {
+      put(".", 1);
+      put(r.digits + 1, k - 1);
+    }
+    const int exponent = e + k - 1;  // |exponent| <= 45: two digits
+    const int a = std::abs(exponent);
+    const char tail[4] = {'E', exponent < 0 ? '-' : '+', char('0' + a / 10), char('0' + a % 10)};
+    put(tail, 4);
   }
-  return sign + body;
+  return std::string(text, n);
 }
 
 std::string PrintedNumber(int32_t n) { return NumberText(n) + " "; }

@@ -1,0 +1,64 @@
+#include "program/decimal_digits.h"
+
+#include <bit>
+#include <cmath>
+
+namespace qel {
+
+namespace {
+
+using u128 = unsigned __int128;
+
+constexpr u128 Power(unsigned base, int n) {
+  u128 r = 1;
+  while (n-- > 0) r *= base;
+  return r;
+}
+
+// floor(m * 2^e * 10^p), exactly, for a result below 2^64.
+uint64_t Scaled(uint32_t m, int e, int p) {
+  if (p < 0) {
+    // Only values of 10^8 and more get here; they are whole numbers below 2^128.
+    return uint64_t((u128(m) << e) / Power(10, -p));
+  }
+  // m * 5^p in three 64-bit limbs (24 + 121 bits at most), then shifted by p + e.
+  const u128 five = Power(5, p);
+  const u128 lo = u128(m) * uint64_t(five), hi = u128(m) * uint64_t(five >> 64);
+  const u128 mid = (lo >> 64) + uint64_t(hi);
+  const uint64_t l0 = uint64_t(lo), l1 = uint64_t(mid);
+  const uint64_t l2 = uint64_t((mid >> 64) + (hi >> 64));
+  const int shift = p + e;
+  if (shift >= 0) return uint64_t(u128(l0) << shift);  // a small whole number times 10^p
+  const int s = -shift;
+  const u128 top = (u128(l2) << 64) | l1;
+  if (s >= 128) return l2 >> (s - 128);
+  if (s >= 64) return uint64_t(top >> (s - 64));
+  return uint64_t((top << (64 - s)) | (l0 >> s));
+}
+
+}  // namespace
+
+EightDigits FirstEightDigits(float v) {
+  const uint32_t bits = std::bit_cast<uint32_t>(v) & 0x7FFFFFFF;
+  const int biased = int(bits >> 23);
+  uint32_t m = bits & 0x7FFFFF;  // v = m * 2^e
+  int e = -149;
+  if (biased != 0) {
+    m |= 0x800000;
+    e = biased - 150;
+  }
+  // The logarithm may be one off near a power of ten; the digit count corrects it.
+  int exponent = int(std::floor(std::log10(double(v))));
+  for (;;) {
+    const uint64_t d = Scaled(m, e, 7 - exponent);
+    if (d >= 100000000) {
+      ++exponent;
+    } else if (d < 10000000) {
+      --exponent;
+    } else {
+      return {uint32_t(d), exponent};
+    }
+  }
+}
+
+}  // namespace qel
