@@ -8,6 +8,7 @@
 #include "bench/bare_maps.h"
 #include "commands/key_handler.h"
 #include "program/program.h"
+#include "ui/panel.h"
 #include "generators/chaotic_icon.h"
 #include "generators/chebyshchev.h"
 #include "generators/duffing.h"
@@ -60,8 +61,7 @@ void BM_Frame(benchmark::State& state) {
     p.state.Range = g.range < 0 ? float(double(p.Rnd()) * -g.range) : g.range;
     platform::Screen& screen = p.screen();
     screen.SetMode(platform::ScreenMode::Vga640x480);
-    screen.SetViewport(0, 0, 500, 479);
-    screen.SetWindow(-p.state.Range, -p.state.Range, p.state.Range, p.state.Range, true);
+    SetPlotWindow(screen, p.state.Range);
     state.ResumeTiming();
     g.run(p, p.state.Range);
     ++drawings;

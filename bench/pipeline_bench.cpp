@@ -8,6 +8,7 @@
 #include "pipeline/point_pipeline.h"
 #include "commands/key_handler.h"
 #include "program/program.h"
+#include "ui/panel.h"
 #include "platform/backends.h"
 
 namespace {
@@ -22,8 +23,7 @@ struct Fixture {
     program = std::make_unique<qel::Program>(*system, qel::CommandUpCalls());
     qel::platform::Screen& screen = program->screen();
     screen.SetMode(qel::platform::ScreenMode::Vga640x480);
-    screen.SetViewport(0, 0, 500, 479);
-    screen.SetWindow(-22, -22, 22, 22, true);
+    qel::SetPlotWindow(screen, 22);
   }
   std::unique_ptr<qel::platform::System> system;
   std::unique_ptr<qel::Program> program;

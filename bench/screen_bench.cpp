@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/screen.h"
+#include "ui/panel.h"
 
 namespace qel::platform {
 namespace {
@@ -9,8 +10,7 @@ namespace {
 Screen PlotScreen() {
   Screen s;
   s.SetMode(ScreenMode::Vga640x480);
-  s.SetViewport(0, 0, 500, 479);
-  s.SetWindow(-22, -22, 22, 22, true);
+  SetPlotWindow(s, 22);
   return s;
 }
 

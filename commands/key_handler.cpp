@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "program/program.h"
 #include "music/midi_writer.h"
+#include "platform/key_names.h"
 #include "program/number_text.h"
+#include "program/program.h"
+#include "program/symmetry.h"
 #include "ui/panel.h"
 #include "ui/status_lines.h"
 
@@ -132,90 +134,90 @@ enum class Then { Done, BeginAgainWithNextKey };
 struct Command {
   Kind kind;
   uint8_t first, last;  // the codes this row answers (scan codes, or upper-cased characters)
-  const char* key;
   void (*effect)(Program& p, int n);  // n: 1 for the first code of the row, 2 for the next...
   void (*feedback)(Program& p);       // the line it rewrites, or nullptr
   Then then = Then::Done;
 };
 
-constexpr Command Ext(uint8_t first, uint8_t last, const char* key, void (*effect)(Program&, int),
+constexpr Command Ext(uint8_t first, uint8_t last, void (*effect)(Program&, int),
                       void (*feedback)(Program&)) {
-  return {Kind::Extended, first, last, key, effect, feedback};
+  return {Kind::Extended, first, last, effect, feedback};
 }
-constexpr Command Chr(uint8_t code, const char* key, void (*effect)(Program&, int),
-                      void (*feedback)(Program&), Then then = Then::Done) {
-  return {Kind::Char, code, code, key, effect, feedback, then};
+constexpr Command Ext(uint8_t scan_code, void (*effect)(Program&, int), void (*feedback)(Program&)) {
+  return Ext(scan_code, scan_code, effect, feedback);
+}
+constexpr Command Chr(uint8_t code, void (*effect)(Program&, int), void (*feedback)(Program&),
+                      Then then = Then::Done) {
+  return {Kind::Char, code, code, effect, feedback, then};
 }
 constexpr auto kNothing = [](Program&, int) {};
 
-// Every key the program knows. Extended keys by scan code; single characters in the order in
-// which they are tried, the first match acting.
-const Command kCommands[] = {
-    Ext(71, 71, "Home", [](Program& p, int) { StepTempo(p, +10); }, WriteTempoLine),
-    Ext(79, 79, "End", [](Program& p, int) { StepTempo(p, -10); }, WriteTempoLine),
-    Ext(77, 77, "Right", [](Program& p, int) { StepScale(p, +1); }, WriteScaleLine),
-    Ext(75, 75, "Left", [](Program& p, int) { StepScale(p, -1); }, WriteScaleLine),
-    Ext(72, 72, "Up", [](Program& p, int) { Step(p.state.Offset, +1, kMinOffset, kMaxOffset); },
-        WriteOffsetLine),
-    Ext(73, 73, "PgUp", [](Program& p, int) { Step(p.state.Offset, +12, kMinOffset, kMaxOffset); },
-        WriteOffsetLine),
-    Ext(80, 80, "Down", [](Program& p, int) { Step(p.state.Offset, -1, kMinOffset, kMaxOffset); },
-        WriteOffsetLine),
-    Ext(81, 81, "PgDn", [](Program& p, int) { Step(p.state.Offset, -12, kMinOffset, kMaxOffset); },
-        WriteOffsetLine),
-    Ext(59, 68, "F1..F10", [](Program& p, int n) { ChooseGenerator(p, n); }, nullptr),
-    Ext(84, 93, "Shift+F1..F10", [](Program& p, int n) { ChooseGenerator(p, n); }, nullptr),
-    Ext(141, 141, "Ctrl+Up", [](Program& p, int) { Step(p.state.CF, +1, kMinCf, kMaxCf); },
-        WriteCfLine),
-    Ext(145, 145, "Ctrl+Down", [](Program& p, int) { Step(p.state.CF, -1, kMinCf, kMaxCf); },
-        WriteCfLine),
-    Ext(132, 132, "Ctrl+PgUp", [](Program& p, int) { Step(p.state.CF, +10, kMinCf, kMaxCf); },
-        WriteCfLine),
-    Ext(118, 118, "Ctrl+PgDn", [](Program& p, int) { Step(p.state.CF, -10, kMinCf, kMaxCf); },
-        WriteCfLine),
-    Ext(119, 119, "Ctrl+Home", [](Program& p, int) { Step(p.state.CF, +100, kMinCf, kMaxCf); },
-        WriteCfLine),
-    Ext(117, 117, "Ctrl+End", [](Program& p, int) { Step(p.state.CF, -100, kMinCf, kMaxCf); },
-        WriteCfLine),
-    Ext(143, 143, "Ctrl+keypad 5", [](Program& p, int) { Toggle(p.state.TraceOn); }, nullptr),
-    Ext(115, 116, "Ctrl+Left, Ctrl+Right", kNothing, nullptr),
-    Ext(146, 147, "Ctrl+Ins, Ctrl+Del", kNothing, nullptr),
+using platform::CharCode;
+using platform::ScanCode;
 
-    Chr(27, "Esc", [](Program& p, int) { Escape(p); }, WriteMidiMarkNow),
-    Chr('Q', "Q", [](Program& p, int) { Quit(p); }, nullptr),
-    Chr('M', "M", [](Program& p, int) { Toggle(p.state.MusicOn); }, nullptr),
-    Chr('N', "N", [](Program& p, int) { SetStyle(p, " Normal", "mn"); }, WriteStyleLine),
-    Chr('S', "S", [](Program& p, int) { SetStyle(p, " Stacc ", "ms"); }, WriteStyleLine),
-    Chr('L', "L", [](Program& p, int) { SetStyle(p, " Legato", "ml"); }, WriteStyleLine),
-    Chr(178, "code 178",
+// Every key the program knows but the symmetry keys (kSymmetryModes). Extended keys by scan
+// code; single characters in the order in which they are tried, the first match acting.
+const Command kCommands[] = {
+    Ext(ScanCode("Home"), [](Program& p, int) { StepTempo(p, +10); }, WriteTempoLine),
+    Ext(ScanCode("End"), [](Program& p, int) { StepTempo(p, -10); }, WriteTempoLine),
+    Ext(ScanCode("Right"), [](Program& p, int) { StepScale(p, +1); }, WriteScaleLine),
+    Ext(ScanCode("Left"), [](Program& p, int) { StepScale(p, -1); }, WriteScaleLine),
+    Ext(ScanCode("Up"), [](Program& p, int) { Step(p.state.Offset, +1, kMinOffset, kMaxOffset); },
+        WriteOffsetLine),
+    Ext(ScanCode("PgUp"),
+        [](Program& p, int) { Step(p.state.Offset, +12, kMinOffset, kMaxOffset); },
+        WriteOffsetLine),
+    Ext(ScanCode("Down"),
+        [](Program& p, int) { Step(p.state.Offset, -1, kMinOffset, kMaxOffset); },
+        WriteOffsetLine),
+    Ext(ScanCode("PgDn"),
+        [](Program& p, int) { Step(p.state.Offset, -12, kMinOffset, kMaxOffset); },
+        WriteOffsetLine),
+    Ext(ScanCode("F1"), ScanCode("F10"), [](Program& p, int n) { ChooseGenerator(p, n); }, nullptr),
+    Ext(ScanCode("Shift+F1"), ScanCode("Shift+F10"),
+        [](Program& p, int n) { ChooseGenerator(p, n); }, nullptr),
+    Ext(ScanCode("Ctrl+Up"), [](Program& p, int) { Step(p.state.CF, +1, kMinCf, kMaxCf); },
+        WriteCfLine),
+    Ext(ScanCode("Ctrl+Down"), [](Program& p, int) { Step(p.state.CF, -1, kMinCf, kMaxCf); },
+        WriteCfLine),
+    Ext(ScanCode("Ctrl+PgUp"), [](Program& p, int) { Step(p.state.CF, +10, kMinCf, kMaxCf); },
+        WriteCfLine),
+    Ext(ScanCode("Ctrl+PgDn"), [](Program& p, int) { Step(p.state.CF, -10, kMinCf, kMaxCf); },
+        WriteCfLine),
+    Ext(ScanCode("Ctrl+Home"), [](Program& p, int) { Step(p.state.CF, +100, kMinCf, kMaxCf); },
+        WriteCfLine),
+    Ext(ScanCode("Ctrl+End"), [](Program& p, int) { Step(p.state.CF, -100, kMinCf, kMaxCf); },
+        WriteCfLine),
+    Ext(ScanCode("Ctrl+5"), [](Program& p, int) { Toggle(p.state.TraceOn); }, nullptr),
+    Ext(ScanCode("Ctrl+Left"), ScanCode("Ctrl+Right"), kNothing, nullptr),
+    Ext(ScanCode("Ctrl+Ins"), ScanCode("Ctrl+Del"), kNothing, nullptr),
+
+    Chr(CharCode("Esc"), [](Program& p, int) { Escape(p); }, WriteMidiMarkNow),
+    Chr('Q', [](Program& p, int) { Quit(p); }, nullptr),
+    Chr('M', [](Program& p, int) { Toggle(p.state.MusicOn); }, nullptr),
+    Chr('N', [](Program& p, int) { SetStyle(p, " Normal", "mn"); }, WriteStyleLine),
+    Chr('S', [](Program& p, int) { SetStyle(p, " Stacc ", "ms"); }, WriteStyleLine),
+    Chr('L', [](Program& p, int) { SetStyle(p, " Legato", "ml"); }, WriteStyleLine),
+    Chr(platform::kPanelKeyCode,
         [](Program& p, int) {
           Toggle(p.state.PanelHidden);
           Redraw(p);
         },
         nullptr),
-    Chr('X', "X", [](Program& p, int) { Toggle(p.state.XOn); }, WriteXMark),
-    Chr('Y', "Y", [](Program& p, int) { Toggle(p.state.YOn); }, WriteYMark),
-    Chr('R', "R", [](Program& p, int) { ToggleRhythm(p); }, WriteMeterLine),
-    Chr('T', "T", [](Program& p, int) { ToggleTexture(p); }, WriteTextureLine),
-    Chr('W', "W", [](Program& p, int) { ToggleMidi(p); }, WriteMidiMarkNow),
-    Chr(13, "Enter", [](Program& p, int) { Redraw(p); }, nullptr),
-    Chr('P', "P", [](Program& p, int) { WaitPaused(p); }, nullptr),  // the key is dropped
-    Chr('B', "B", kNothing, WriteBeginMessage, Then::BeginAgainWithNextKey),
-    Chr('I', "I", [](Program& p, int) { Toggle(p.state.ImproviseOn); }, WriteModeLine),
-    Chr('!', "!", [](Program& p, int) { SetSym(p, 101); }, nullptr),
-    Chr('@', "@", [](Program& p, int) { SetSym(p, 20); }, nullptr),
-    Chr('#', "#", [](Program& p, int) { SetSym(p, 30); }, nullptr),
-    Chr('$', "$", [](Program& p, int) { SetSym(p, 40); }, nullptr),
-    Chr('%', "%", [](Program& p, int) { SetSym(p, 50); }, nullptr),
-    Chr('^', "^", [](Program& p, int) { SetSym(p, 60); }, nullptr),
-    Chr('&', "&", [](Program& p, int) { SetSym(p, 70); }, nullptr),
-    Chr('*', "*", [](Program& p, int) { SetSym(p, 80); }, nullptr),
-    Chr('(', "(", [](Program& p, int) { SetSym(p, 90); }, nullptr),
-    Chr(')', ")", [](Program& p, int) { SetSym(p, 100); }, nullptr),
-    {Kind::Char, '1', '9', "1..9", [](Program& p, int n) { SetSym(p, n); }, nullptr},
-    Chr('0', "0", [](Program& p, int) { SetSym(p, 10); }, nullptr),
-    Chr(' ', "Space", [](Program& p, int) { NextDrawing(p); }, nullptr),
+    Chr('X', [](Program& p, int) { Toggle(p.state.XOn); }, WriteXMark),
+    Chr('Y', [](Program& p, int) { Toggle(p.state.YOn); }, WriteYMark),
+    Chr('R', [](Program& p, int) { ToggleRhythm(p); }, WriteMeterLine),
+    Chr('T', [](Program& p, int) { ToggleTexture(p); }, WriteTextureLine),
+    Chr('W', [](Program& p, int) { ToggleMidi(p); }, WriteMidiMarkNow),
+    Chr(CharCode("Enter"), [](Program& p, int) { Redraw(p); }, nullptr),
+    Chr('P', [](Program& p, int) { WaitPaused(p); }, nullptr),  // the key is dropped
+    Chr('B', kNothing, WriteBeginMessage, Then::BeginAgainWithNextKey),
+    Chr('I', [](Program& p, int) { Toggle(p.state.ImproviseOn); }, WriteModeLine),
+    Chr(CharCode("Space"), [](Program& p, int) { NextDrawing(p); }, nullptr),
 };
+
+// A symmetry key: n is the Sym of its mode.
+constexpr Command kChooseSymmetry = Chr(0, [](Program& p, int sym) { SetSym(p, sym); }, nullptr);
 
 const Command* Lookup(KeyText key, int& n) {
   if (key.empty()) return nullptr;
@@ -226,6 +228,13 @@ const Command* Lookup(KeyText key, int& n) {
     if (c.kind == kind && code >= c.first && code <= c.last) {
       n = code - c.first + 1;
       return &c;
+    }
+  }
+  if (kind == Kind::Extended) return nullptr;
+  for (const SymmetryMode& mode : kSymmetryModes) {
+    if (static_cast<uint8_t>(mode.key) == code) {
+      n = mode.sym;
+      return &kChooseSymmetry;
     }
   }
   return nullptr;
@@ -251,6 +260,7 @@ void HandleKey(Program& p, KeyText key) {
 UpCalls CommandUpCalls() {
   UpCalls calls;
   calls.handle_key = HandleKey;
+  calls.show_coordinates = WriteCoordinateLines;
   calls.recording_stopped = [](Program& p) { WriteMidiMark(p, false); };
   return calls;
 }

@@ -11,8 +11,8 @@ struct UpCalls;
 
 void HandleKey(Program& p, platform::KeyText key);
 
-// The answers to the floors below: keys read inside the note player, and the panel's Midi mark
-// when the size limit ends a recording. Every program is made with them.
+// The answers to the floors below: keys read inside the note player, the coordinates it shows,
+// and the panel's Midi mark when the size limit ends a recording. Every program is made with them.
 UpCalls CommandUpCalls();
 
 }  // namespace qel

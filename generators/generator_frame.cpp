@@ -1,17 +1,8 @@
 #include "generators/generator_frame.h"
 
-#include <string>
-
 #include "commands/key_handler.h"
-#include "program/number_text.h"
 
 namespace qel {
-
-void PrintOffsetLine(Program& p) {
-  if (p.state.PanelHidden != 0) return;
-  p.screen().Locate(40, 65);
-  p.screen().Print("offset = " + PrintedNumber(int32_t{p.state.Offset}), false);
-}
 
 PassEnd FinishPass(Program& p, platform::KeyText key) {
   if (!key.empty()) HandleKey(p, key);

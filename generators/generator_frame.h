@@ -1,4 +1,4 @@
-// What all ten generators share: the request flags, the offset line, the escape test, the showing
+// What all ten generators share: the request flags, the escape test, the showing
 // of a point, the end of a pass and the pass loop with its restart point.
 //
 // Every real value a generator names is stored as a float; right-hand sides are evaluated in
@@ -41,9 +41,6 @@ inline void ClearRequests(Program& p) {
   p.state.StopFlag = 0;
   p.state.RestartFlag = 0;
 }
-
-// "offset = " and the printed pitch offset at row 40, column 65, while the panel is shown.
-void PrintOffsetLine(Program& p);
 
 // The escape test: is the point outside the picture square [-range, range]^2? A coordinate that
 // is not a number counts as outside, so an orbit that broke down ends its drawing as an escaping

@@ -4,6 +4,7 @@
 
 #include "generators/generators.h"
 #include "program/number_text.h"
+#include "ui/status_lines.h"
 
 namespace qel {
 
@@ -65,7 +66,7 @@ void RunHopalong(Program& p, float Range, const HopalongParams& h) {
 
 void Hopalong(Program& p, float Range) {
   ClearRequests(p);
-  PrintOffsetLine(p);  // once per call, not on a restart
+  RefreshOffsetLine(p);  // once per call, not on a restart
   p.Reseed();
   RunHopalong(p, Range, DrawHopalongParams(ProgramUniform(p)));
 }

@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "generators/generators.h"
+#include "program/angles.h"
 #include "program/number_text.h"
 
 namespace qel {
 
 namespace {
 constexpr float kPasses = 30000.0f;
-constexpr float kFullTurn = 6.283184f;
 }  // namespace
 
 IvanovParams DrawIvanovParams(const Uniform& rnd) {

@@ -2,6 +2,7 @@
 
 #include "generators/generators.h"
 #include "program/number_text.h"
+#include "ui/status_lines.h"
 
 namespace qel {
 
@@ -44,7 +45,7 @@ void RunMira(Program& p, float Range, const MiraParams& m) {
   RunPasses(
       p, 0.0f, kPasses,
       [&] {
-        PrintOffsetLine(p);
+        RefreshOffsetLine(p);
         q = MiraStart(m);
         p.state.Caption = MiraCaption(m, q);
       },

@@ -4,6 +4,7 @@
 
 #include "generators/generators.h"
 #include "program/number_text.h"
+#include "ui/status_lines.h"
 
 namespace qel {
 
@@ -88,7 +89,7 @@ void RunSeahorse(Program& p, float Range, const SeahorseParams& h) {
 
 void Seahorse(Program& p, float Range) {
   ClearRequests(p);
-  PrintOffsetLine(p);  // once per call, not on a restart
+  RefreshOffsetLine(p);  // once per call, not on a restart
   p.Reseed();
   RunSeahorse(p, Range, DrawSeahorseParams(ProgramUniform(p)));
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/vga_palette.h"
 #include "program/program.h"
 
 namespace qel {
@@ -29,10 +30,10 @@ class StepTable {
 void StartProgressBar(platform::Screen& screen) {
   screen.Locate(1, 1);
   screen.Print("Calculating the notes...", true);
-  screen.SetTextColour(1);
+  screen.SetTextColour(platform::kBlue);
   screen.Locate(2, 1);
   screen.Print(std::string(kBarCells, kShadeBlock), false);
-  screen.SetTextColour(9);
+  screen.SetTextColour(platform::kLightBlue);
   screen.Locate(2, 1);
 }
 

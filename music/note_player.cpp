@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "platform/vga_palette.h"
 #include "program/program.h"
 #include "music/midi_writer.h"
-#include "program/number_text.h"
 
 namespace qel {
 
@@ -69,20 +69,6 @@ void PlayTriple(Program& p, int bx, int by, int16_t scale) {
   }
 }
 
-// Cut towards minus infinity at the sixth decimal (the product of a float and 10^6 is exact in
-// double, so the cut is exact too).
-std::string CoordinateText(float v) {
-  return PictureNumber(std::floor(static_cast<double>(v) * 1e6) / 1e6);
-}
-
-void ShowCoordinates(Program& p, float x, float y) {
-  platform::Screen& screen = p.screen();
-  screen.Locate(54, 65);
-  screen.Print("x = " + CoordinateText(x), true);
-  screen.Locate(55, 65);
-  screen.Print("y = " + CoordinateText(y), true);
-}
-
 }  // namespace
 
 std::optional<int16_t> BandIndex(float coord, float band_low, float band_width) {
@@ -121,8 +107,8 @@ void PlayPoint(Program& p, float x, float y, int16_t scale) {
   const std::optional<int16_t> by = BandIndex(y, s.BandLow, s.BandWidth);
   // A point that is not a number is neither marked, shown nor sounded.
   if (s.CfCount == 0 && bx && by) {
-    if (s.TraceOn == 1) p.screen().Circle(x, y, s.Range / 50, 15);
-    ShowCoordinates(p, x, y);
+    if (s.TraceOn == 1) p.screen().Circle(x, y, s.Range / 50, platform::kWhite);
+    if (p.up.show_coordinates) p.up.show_coordinates(p, x, y);
     if (scale >= 1 && scale <= kScaleCount) {
       if (s.Rhythm == 2) {
         PlayDouble(p, *bx, *by, scale);

@@ -1,5 +1,6 @@
 #include "pipeline/plotter.h"
 
+#include "platform/vga_palette.h"
 #include "program/program.h"
 
 namespace qel {
@@ -9,7 +10,9 @@ const std::array<uint8_t, 144> kSymbolColours = [] {
   std::array<uint8_t, 144> table{};
   for (int k = 0; k < 16; ++k) {
     const uint8_t c = static_cast<uint8_t>((k + 8) % 16);
-    const std::array<uint8_t, 9> rows = {8, c, 7, c, static_cast<uint8_t>(k), c, 15, c, 0};
+    const std::array<uint8_t, 9> rows = {platform::kDarkGrey, c, platform::kLightGrey, c,
+                                         static_cast<uint8_t>(k), c, platform::kWhite, c,
+                                         platform::kBlack};
     for (int i = 0; i < 9; ++i) table[k * 9 + i] = rows[i];
   }
   return table;

@@ -1,17 +1,16 @@
 #include "pipeline/point_pipeline.h"
 
-#include <array>
 #include <cmath>
 
 #include "pipeline/plotter.h"
+#include "program/angles.h"
 #include "program/program.h"
+#include "program/symmetry.h"
 #include "music/note_player.h"
 
 namespace qel {
 
 namespace {
-
-constexpr float kFullTurn = 6.283184f;
 
 // One emitted copy: played while music or recording is on (both tested anew for every copy),
 // then drawn.
@@ -21,35 +20,9 @@ void Emit(Program& p, float u, float v, int16_t s) {
   DrawPoint(p, u, v, s);
 }
 
-// A copy whose coordinates are each a factor times x or y.
-struct ScaledCopy {
-  float u_factor;
-  bool u_from_y;
-  float v_factor;
-  bool v_from_y;
-};
-
-struct ScaledMode {
-  int16_t sym;
-  int count;
-  std::array<ScaledCopy, 4> copies;
-};
-
-// The mirror and scaling modes, copies in the order they are emitted.
-constexpr std::array<ScaledMode, 7> kScaledModes = {{
-    {20, 1, {{{-1.0f, false, 1.0f, true}}}},
-    {30, 1, {{{1.0f, false, -1.0f, true}}}},
-    {40, 1, {{{0.5f, false, 0.5f, true}}}},
-    {60, 3, {{{-1.0f, false, -1.0f, true}, {-1.0f, true, -1.0f, false}, {1.0f, true, 1.0f, false}}}},
-    {80, 1, {{{1.2f, false, 1.2f, true}}}},
-    {90, 2, {{{0.5f, false, 0.5f, true}, {1.2f, false, 1.2f, true}}}},
-    {100, 4, {{{0.2f, false, 0.2f, true}, {0.8f, false, 0.8f, true},
-               {0.4f, false, 0.4f, true}, {0.6f, false, 0.6f, true}}}},
-}};
-
-void EmitScaled(Program& p, const ScaledMode& mode, float x, float y, int16_t s) {
-  for (int i = 0; i < mode.count; ++i) {
-    const ScaledCopy& c = mode.copies[i];
+void EmitScaled(Program& p, const SymmetryMode& mode, float x, float y, int16_t s) {
+  for (int i = 0; i < mode.scaled_count; ++i) {
+    const ScaledCopy& c = mode.scaled[i];
     Emit(p, c.u_factor * (c.u_from_y ? y : x), c.v_factor * (c.v_from_y ? y : x), s);
   }
 }
@@ -87,31 +60,38 @@ void RotateCopies(Program& p, float x, float y, const int16_t& n, int16_t s) {
 }  // namespace
 
 float PolarAngle(float x, float y) {
-  if (x == 0) return y >= 0 ? 1.570796f : 4.712388f;
+  if (x == 0) return y >= 0 ? kQuarterTurn : kThreeQuarterTurn;
   const double angle = std::atan(double(y) / double(x));
   if (x > 0) return static_cast<float>(y >= 0 ? angle : angle + kFullTurn);
-  return static_cast<float>(angle + 3.141592f);
+  return static_cast<float>(angle + kHalfTurn);
 }
-
 
 void PointPipeline(Program& p, float x, float y, int16_t s, float r) {
   if (p.observer) p.observer->OnPoint(x, y, s);
-  if (p.state.Sym == 101) {
+  const SymmetryMode* before = FindSymmetry(p.state.Sym);
+  if (before && before->rule == CopyRule::kOpposite) {
     Emit(p, -x, -y, s);
     return;
   }
   Emit(p, x, y, s);
-  const int16_t sym = p.state.Sym;  // read once, after the point itself
-  if (sym >= 2 && sym <= 10) {
-    RotateCopies(p, x, y, p.state.Sym, s);
-  } else if (sym == 50) {
-    EmitCorners(p, x, y, s, r);
-  } else if (sym == 70) {
-    EmitJittered(p, x, y, s, r);
-  } else {
-    for (const ScaledMode& mode : kScaledModes) {
-      if (mode.sym == sym) EmitScaled(p, mode, x, y, s);
-    }
+  const SymmetryMode* mode = FindSymmetry(p.state.Sym);  // read once, after the point itself
+  if (!mode) return;
+  switch (mode->rule) {
+    case CopyRule::kRotate:
+      RotateCopies(p, x, y, p.state.Sym, s);
+      break;
+    case CopyRule::kCorners:
+      EmitCorners(p, x, y, s, r);
+      break;
+    case CopyRule::kJitter:
+      EmitJittered(p, x, y, s, r);
+      break;
+    case CopyRule::kScaled:
+      EmitScaled(p, *mode, x, y, s);
+      break;
+    case CopyRule::kPointOnly:
+    case CopyRule::kOpposite:  // chosen while the point was emitted: from the next point on
+      break;
   }
 }
 

@@ -8,38 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/key_names.h"
+
 namespace qel::platform {
 namespace {
-
-struct NamedKey {
-  std::string_view name;
-  KeyText key;
-};
-
-// Every key a script can name, with the code or scan code the keyboard read delivers for it.
-constexpr std::array<NamedKey, 42> kNamedKeys = {{
-    {"Space", KeyText::Char(32)},        {"Enter", KeyText::Char(13)},
-    {"Esc", KeyText::Char(27)},          {"Up", KeyText::Extended(72)},
-    {"Down", KeyText::Extended(80)},     {"Left", KeyText::Extended(75)},
-    {"Right", KeyText::Extended(77)},    {"Home", KeyText::Extended(71)},
-    {"End", KeyText::Extended(79)},      {"PgUp", KeyText::Extended(73)},
-    {"PgDn", KeyText::Extended(81)},     {"F1", KeyText::Extended(59)},
-    {"F2", KeyText::Extended(60)},       {"F3", KeyText::Extended(61)},
-    {"F4", KeyText::Extended(62)},       {"F5", KeyText::Extended(63)},
-    {"F6", KeyText::Extended(64)},       {"F7", KeyText::Extended(65)},
-    {"F8", KeyText::Extended(66)},       {"F9", KeyText::Extended(67)},
-    {"F10", KeyText::Extended(68)},      {"Shift+F1", KeyText::Extended(84)},
-    {"Shift+F2", KeyText::Extended(85)}, {"Shift+F3", KeyText::Extended(86)},
-    {"Shift+F4", KeyText::Extended(87)}, {"Shift+F5", KeyText::Extended(88)},
-    {"Shift+F6", KeyText::Extended(89)}, {"Shift+F7", KeyText::Extended(90)},
-    {"Shift+F8", KeyText::Extended(91)}, {"Shift+F9", KeyText::Extended(92)},
-    {"Shift+F10", KeyText::Extended(93)}, {"Ctrl+Up", KeyText::Extended(141)},
-    {"Ctrl+Down", KeyText::Extended(145)}, {"Ctrl+PgUp", KeyText::Extended(132)},
-    {"Ctrl+PgDn", KeyText::Extended(118)}, {"Ctrl+Home", KeyText::Extended(119)},
-    {"Ctrl+End", KeyText::Extended(117)}, {"Ctrl+Left", KeyText::Extended(115)},
-    {"Ctrl+Right", KeyText::Extended(116)}, {"Ctrl+Ins", KeyText::Extended(146)},
-    {"Ctrl+Del", KeyText::Extended(147)}, {"Ctrl+5", KeyText::Extended(143)},
-}};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

@@ -84,7 +84,7 @@ void Screen::SetMode(ScreenMode mode) {
   draw_page_ = shown_page_ = 0;
   for (auto& p : pages_) std::fill(p.begin(), p.end(), 0);
   std::fill(cells_.begin(), cells_.end(), -1);
-  text_colour_ = 15;
+  text_colour_ = kWhite;
   cursor_row_ = cursor_col_ = 1;
   window_on_ = false;
   ResetViewport();

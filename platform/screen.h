@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/vga_palette.h"
+
 namespace qel::platform {
 
 enum class ScreenMode : uint8_t {
@@ -136,7 +138,7 @@ class Screen {
   double win_x1_ = 0, win_y1_ = 0, win_x2_ = 0, win_y2_ = 0;  // the logical window as given
   double vw_ = kWidth, vh_ = 400;  // viewport size in pixels
   int cell_height_ = 16;
-  int text_colour_ = 15;
+  int text_colour_ = kWhite;
   int cursor_row_ = 1, cursor_col_ = 1;
   std::vector<int16_t> cells_;  // kColumns * kMaxRows codes, -1 blank
   Snapshot last_graphics_;

@@ -21,10 +21,12 @@ struct Program;
 using SymbolImages = std::array<platform::Image, 16>;
 
 // The calls that run up the floors: a key read inside the note player is handled by the key
-// handler, and a recording that the size limit ended shows so on the panel. The key handler's
-// floor supplies them (CommandUpCalls), so music and ui never include each other.
+// handler, the point it sounds shows on the panel, and so does a recording that the size limit
+// ended. The key handler's floor supplies them (CommandUpCalls), so music and ui never include
+// each other.
 struct UpCalls {
   void (*handle_key)(Program& p, platform::KeyText key) = nullptr;
+  void (*show_coordinates)(Program& p, float x, float y) = nullptr;
   void (*recording_stopped)(Program& p) = nullptr;
 };
 

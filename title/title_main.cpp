@@ -22,7 +22,11 @@ constexpr int kPointsPerFrame = 60000;
 constexpr int kFrame_ms = 16;
 
 // Density ramp: deep blue through violet and red to yellow and white.
-constexpr uint8_t kRamp[] = {1, 9, 5, 13, 4, 12, 6, 14, 15};
+using qel::platform::kBlue, qel::platform::kBrown, qel::platform::kDarkGrey,
+    qel::platform::kLightBlue, qel::platform::kLightMagenta, qel::platform::kLightRed,
+    qel::platform::kMagenta, qel::platform::kRed, qel::platform::kWhite, qel::platform::kYellow;
+constexpr uint8_t kRamp[] = {kBlue, kLightBlue, kMagenta, kLightMagenta, kRed, kLightRed, kBrown,
+                             kYellow, kWhite};
 constexpr int kRampSize = sizeof kRamp;
 
 uint8_t g_pixels[kWidth * kHeight];
@@ -146,7 +150,7 @@ int main() {
       Uint32 elapsed = SDL_GetTicks() - start;
       if (elapsed >= kShow_ms || WantsToEnd()) break;
       if (elapsed < kGrow_ms) attractor.Grow(kPointsPerFrame);
-      DrawText(title, (kWidth - TextWidth(title, 4)) / 2, 20, 4, 14, 8);
+      DrawText(title, (kWidth - TextWidth(title, 4)) / 2, 20, 4, kYellow, kDarkGrey);
       for (int i = 0; i < kWidth * kHeight; ++i) {
         const qel::platform::Rgb& rgb = qel::platform::kVgaPalette[g_pixels[i]];
         g_argb[i] = 0xFF000000u | Uint32(rgb.r) << 16 | Uint32(rgb.g) << 8 | rgb.b;

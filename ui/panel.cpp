@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "program/program.h"
+#include "platform/vga_palette.h"
 #include "platform/version.h"
 #include "ui/status_lines.h"
 
@@ -14,7 +15,8 @@ namespace qel {
 namespace {
 
 constexpr int kPanelColumn = 65;
-constexpr int kWhite = 15, kBlue = 1, kLightRed = 12, kLightBlue = 9, kDarkGrey = 8, kLightGrey = 7;
+using platform::kBlue, platform::kDarkGrey, platform::kLightBlue, platform::kLightGrey,
+    platform::kLightRed, platform::kWhite;
 constexpr std::string_view kArrows = "\x18\x19";  // code page 437 arrow up, arrow down
 
 struct PanelText {
@@ -103,6 +105,8 @@ void DrawKeyPanel(Program& p) {
   WriteTextureLine(p);
 }
 
+void SetDrawingArea(platform::Screen& screen) { screen.SetViewport(0, 0, 500, 479); }
+
 double PlotRange(float Range) {
   const double r = std::fabs(static_cast<double>(Range));
   if (std::isinf(r)) return std::numeric_limits<float>::max();
@@ -125,14 +129,13 @@ void DrawPanel(Program& p, float Range) {
   }
 
   // The drawing area, framed in a 640 by 480 logical grid squeezed onto its 501 columns.
-  screen.SetViewport(0, 0, 500, 479);
+  SetDrawingArea(screen);
   screen.SetWindow(0, 0, 639, 479, false);
   screen.ClearViewport();
   screen.Box(0, 0, 639, 479, kLightBlue);
   screen.Box(1, 1, 638, 478, kDarkGrey);
 
-  const double range = PlotRange(Range);
-  screen.SetWindow(-range, -range, range, range, true);
+  SetPlotWindow(screen, Range);
 
   WriteCfLine(p);
   WriteXMark(p);
@@ -140,6 +143,12 @@ void DrawPanel(Program& p, float Range) {
   WriteGeneratorLine(p);
 
   if (s.PanelHidden == 1) screen.FloodFill(0, 0, kLightGrey, kLightBlue);
+}
+
+void SetPlotWindow(platform::Screen& screen, float Range) {
+  SetDrawingArea(screen);
+  const double range = PlotRange(Range);
+  screen.SetWindow(-range, -range, range, range, true);
 }
 
 }  // namespace qel

@@ -4,8 +4,15 @@
 
 namespace qel {
 
+namespace platform {
+class Screen;
+}
 struct Program;
 
 void DrawPanel(Program& p, float Range);
+
+// The drawing area left of the panel as the viewport, with the plot window [-Range, Range]^2 and
+// y upwards over it: what a drawing plots into.
+void SetPlotWindow(platform::Screen& screen, float Range);
 
 }  // namespace qel

@@ -1,78 +1,107 @@
 #include "ui/status_lines.h"
 
+#include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 
-#include "program/program.h"
 #include "program/number_text.h"
+#include "program/program.h"
+#include "program/symmetry.h"
 
 namespace qel {
 
 namespace {
 
-constexpr int kPanelColumn = 65;
+enum Line { kOffset, kMode, kSym, kSymValue, kTempo, kScale, kStyle, kMeter, kTexture, kCf, kXMark,
+            kYMark, kGenerator, kX, kY, kMidiMark, kLineCount };
 
-void WriteAt(Program& p, int row, int column, std::string_view text) {
-  p.screen().Locate(row, column);
-  p.screen().Print(text, false);
+struct Place {
+  int row, column;
+};
+
+// Where each line stands on the panel.
+constexpr std::array<Place, kLineCount> kPlaces = {{
+    {40, 65},  // kOffset
+    {41, 65},  // kMode
+    {42, 65},  // kSym
+    {42, 74},  // kSymValue
+    {43, 65},  // kTempo
+    {44, 65},  // kScale
+    {45, 65},  // kStyle
+    {46, 65},  // kMeter
+    {47, 65},  // kTexture
+    {51, 65},  // kCf
+    {51, 75},  // kXMark
+    {51, 76},  // kYMark
+    {52, 65},  // kGenerator
+    {54, 65},  // kX
+    {55, 65},  // kY
+    {56, 65},  // kMidiMark
+}};
+
+// The coordinate lines end their line (the cursor moves on), the others do not.
+void WriteAt(Program& p, Line line, std::string_view text, bool end_line = false) {
+  p.screen().Locate(kPlaces[line].row, kPlaces[line].column);
+  p.screen().Print(text, end_line);
 }
 
-// The symmetry value as the panel shows it: 1..10 plain, 20..100 as "< n >" with n = Sym / 10,
-// and 101 as "< 1 >".
-std::string SymDisplay(int16_t sym) {
-  if (sym < 11) return PrintedNumber(sym);
-  if (sym <= 100) return "<" + PrintedNumber(sym / 10) + ">";
-  return "< 1 >";
+// Cut towards minus infinity at the sixth decimal (the product of a float and 10^6 is exact in
+// double, so the cut is exact too).
+std::string CoordinateText(float v) {
+  return PictureNumber(std::floor(static_cast<double>(v) * 1e6) / 1e6);
 }
 
 }  // namespace
 
-void WriteOffsetLine(Program& p) {
-  WriteAt(p, 40, kPanelColumn, "offset = " + PrintedNumber(p.state.Offset));
+void WriteOffsetLine(Program& p) { WriteAt(p, kOffset, "offset = " + PrintedNumber(p.state.Offset)); }
+
+void RefreshOffsetLine(Program& p) {
+  if (p.state.PanelHidden == 0) WriteOffsetLine(p);
 }
 
 void WriteModeLine(Program& p) {
-  WriteAt(p, 41, kPanelColumn, p.state.ImproviseOn == 0 ? "Mode =   Normal" : "Mode =   Improv");
+  WriteAt(p, kMode, p.state.ImproviseOn == 0 ? "Mode =   Normal" : "Mode =   Improv");
 }
 
 void WriteSymLine(Program& p) {
-  WriteAt(p, 42, kPanelColumn, "Sym =          ");  // blanks the old value
-  WriteAt(p, 42, 74, SymDisplay(p.state.Sym));
+  WriteAt(p, kSym, "Sym =          ");  // blanks the old value
+  const SymmetryMode* mode = FindSymmetry(p.state.Sym);
+  WriteAt(p, kSymValue, mode ? std::string(mode->panel_text) : PrintedNumber(p.state.Sym));
 }
 
-void WriteTempoLine(Program& p) {
-  WriteAt(p, 43, kPanelColumn, "Tempo = " + PrintedNumber(p.state.Tempo));
-}
+void WriteTempoLine(Program& p) { WriteAt(p, kTempo, "Tempo = " + PrintedNumber(p.state.Tempo)); }
 
 void WriteScaleLine(Program& p) {
   const ProgramState& s = p.state;
   std::string line = BareDigits(s.Scale) + " ";
   if (s.Scale >= 1 && s.Scale < static_cast<int>(s.ScaleName.size())) line += s.ScaleName[s.Scale];
-  WriteAt(p, 44, kPanelColumn, line);
+  WriteAt(p, kScale, line);
 }
 
-void WriteStyleLine(Program& p) {
-  WriteAt(p, 45, kPanelColumn, "Style = " + p.state.StyleText.str());
-}
+void WriteStyleLine(Program& p) { WriteAt(p, kStyle, "Style = " + p.state.StyleText.str()); }
 
-void WriteMeterLine(Program& p) {
-  WriteAt(p, 46, kPanelColumn, "Meter = " + p.state.MeterText.str());
-}
+void WriteMeterLine(Program& p) { WriteAt(p, kMeter, "Meter = " + p.state.MeterText.str()); }
 
 void WriteTextureLine(Program& p) {
-  WriteAt(p, 47, kPanelColumn, "Texture = " + p.state.TextureText.str());
+  WriteAt(p, kTexture, "Texture = " + p.state.TextureText.str());
 }
 
-void WriteCfLine(Program& p) { WriteAt(p, 51, kPanelColumn, "CF =" + PrintedNumber(p.state.CF)); }
+void WriteCfLine(Program& p) { WriteAt(p, kCf, "CF =" + PrintedNumber(p.state.CF)); }
 
-void WriteXMark(Program& p) { WriteAt(p, 51, 75, p.state.XOn == 1 ? "X" : " "); }
+void WriteXMark(Program& p) { WriteAt(p, kXMark, p.state.XOn == 1 ? "X" : " "); }
 
-void WriteYMark(Program& p) { WriteAt(p, 51, 76, p.state.YOn == 1 ? "Y" : " "); }
+void WriteYMark(Program& p) { WriteAt(p, kYMark, p.state.YOn == 1 ? "Y" : " "); }
 
-void WriteGeneratorLine(Program& p) { WriteAt(p, 52, kPanelColumn, p.state.GeneratorName.view()); }
+void WriteGeneratorLine(Program& p) { WriteAt(p, kGenerator, p.state.GeneratorName.view()); }
+
+void WriteCoordinateLines(Program& p, float x, float y) {
+  WriteAt(p, kX, "x = " + CoordinateText(x), true);
+  WriteAt(p, kY, "y = " + CoordinateText(y), true);
+}
 
 void WriteMidiMark(Program& p, bool recording) {
-  WriteAt(p, 56, kPanelColumn, recording ? "Midi" : "    ");
+  WriteAt(p, kMidiMark, recording ? "Midi" : "    ");
 }
 
 }  // namespace qel

@@ -1,5 +1,6 @@
-// The status lines of the panel, each written whole at its fixed place in the current text colour.
-// The panel draws them all; the key handler rewrites single ones as feedback.
+// The status lines of the panel, each written whole at its fixed place (one table of rows and
+// columns) in the current text colour. The panel draws them all; the key handler rewrites single
+// ones as feedback, a drawing its offset line, the note player its coordinates.
 #pragma once
 
 namespace qel {
@@ -18,7 +19,12 @@ void WriteCfLine(Program& p);       // row 51, "CF =" part
 void WriteXMark(Program& p);        // row 51, column 75
 void WriteYMark(Program& p);        // row 51, column 76
 void WriteGeneratorLine(Program& p);  // row 52
+// Rows 54 and 55: the point being sounded, cut to six decimals.
+void WriteCoordinateLines(Program& p, float x, float y);
 // Row 56: "Midi" while recording, four blanks otherwise.
 void WriteMidiMark(Program& p, bool recording);
+
+// The offset line as a drawing refreshes it at its start: only while the panel is shown.
+void RefreshOffsetLine(Program& p);
 
 }  // namespace qel

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/cp437_table.h"
+#include "platform/key_names.h"
 
 namespace qel::platform {
 namespace {
@@ -20,21 +21,22 @@ struct NavigationKey {
   uint8_t with_ctrl;
 };
 constexpr std::array<NavigationKey, 11> kNavigationKeys = {{
-    {SDLK_HOME, SDLK_KP_7, 71, 119},
-    {SDLK_UP, SDLK_KP_8, 72, 141},
-    {SDLK_PAGEUP, SDLK_KP_9, 73, 132},
-    {SDLK_LEFT, SDLK_KP_4, 75, 115},
-    {SDLK_UNKNOWN, SDLK_KP_5, 0, 143},
-    {SDLK_RIGHT, SDLK_KP_6, 77, 116},
-    {SDLK_END, SDLK_KP_1, 79, 117},
-    {SDLK_DOWN, SDLK_KP_2, 80, 145},
-    {SDLK_PAGEDOWN, SDLK_KP_3, 81, 118},
-    {SDLK_INSERT, SDLK_KP_0, 82, 146},
-    {SDLK_DELETE, SDLK_KP_PERIOD, 83, 147},
+    {SDLK_HOME, SDLK_KP_7, ScanCode("Home"), ScanCode("Ctrl+Home")},
+    {SDLK_UP, SDLK_KP_8, ScanCode("Up"), ScanCode("Ctrl+Up")},
+    {SDLK_PAGEUP, SDLK_KP_9, ScanCode("PgUp"), ScanCode("Ctrl+PgUp")},
+    {SDLK_LEFT, SDLK_KP_4, ScanCode("Left"), ScanCode("Ctrl+Left")},
+    {SDLK_UNKNOWN, SDLK_KP_5, 0, ScanCode("Ctrl+5")},
+    {SDLK_RIGHT, SDLK_KP_6, ScanCode("Right"), ScanCode("Ctrl+Right")},
+    {SDLK_END, SDLK_KP_1, ScanCode("End"), ScanCode("Ctrl+End")},
+    {SDLK_DOWN, SDLK_KP_2, ScanCode("Down"), ScanCode("Ctrl+Down")},
+    {SDLK_PAGEDOWN, SDLK_KP_3, ScanCode("PgDn"), ScanCode("Ctrl+PgDn")},
+    {SDLK_INSERT, SDLK_KP_0, kInsScanCode, ScanCode("Ctrl+Ins")},
+    {SDLK_DELETE, SDLK_KP_PERIOD, kDelScanCode, ScanCode("Ctrl+Del")},
 }};
 
 // Function keys F1..F10: the first scan code alone, with Shift, with Ctrl, with Alt.
-constexpr uint8_t kFunctionPlain = 59, kFunctionShift = 84, kFunctionCtrl = 94, kFunctionAlt = 104;
+constexpr uint8_t kFunctionPlain = ScanCode("F1"), kFunctionShift = ScanCode("Shift+F1"),
+                  kFunctionCtrl = kCtrlF1ScanCode, kFunctionAlt = kAltF1ScanCode;
 
 // Keys that give one character whatever the modifiers.
 struct CharacterKey {
@@ -42,12 +44,12 @@ struct CharacterKey {
   uint8_t code;
 };
 constexpr std::array<CharacterKey, 6> kCharacterKeys = {{
-    {SDLK_ESCAPE, 27},
-    {SDLK_RETURN, 13},
-    {SDLK_KP_ENTER, 13},
-    {SDLK_BACKSPACE, 8},
-    {SDLK_TAB, 9},
-    {SDLK_F12, 178},  // the panel key, for keyboards without a keypad
+    {SDLK_ESCAPE, CharCode("Esc")},
+    {SDLK_RETURN, CharCode("Enter")},
+    {SDLK_KP_ENTER, CharCode("Enter")},
+    {SDLK_BACKSPACE, '\b'},
+    {SDLK_TAB, '\t'},
+    {SDLK_F12, kPanelKeyCode},  // for keyboards without a keypad
 }};
 
 constexpr int KeypadDigit(SDL_Keycode key) {
@@ -121,7 +123,7 @@ std::optional<KeyText> TranslateKeyDown(SDL_Keycode key, uint16_t modifiers) {
     // Ctrl with a letter: the control code, as on a PC (Ctrl+A is 1).
     if (key >= SDLK_a && key <= SDLK_z) return KeyText::Char(uint8_t(key - SDLK_a + 1));
     // The keypad's 5 is missing on many keyboards: the top row's 5 stands in for it.
-    if (key == SDLK_5) return KeyText::Extended(143);
+    if (key == SDLK_5) return KeyText::Extended(ScanCode("Ctrl+5"));
   }
   return std::nullopt;
 }

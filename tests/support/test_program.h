@@ -8,6 +8,7 @@
 
 #include "commands/key_handler.h"
 #include "program/program.h"
+#include "ui/panel.h"
 #include "platform/backends.h"
 #include "platform/command_line.h"
 
@@ -26,10 +27,8 @@ struct TestProgram {
   }
   // The drawing area with the plot window [-range, range]^2, y upwards, as a drawing starts.
   void SetPlotWindow(float range) {
-    platform::Screen& screen = program->screen();
-    screen.SetMode(platform::ScreenMode::Vga640x480);
-    screen.SetViewport(0, 0, 500, 479);
-    screen.SetWindow(-range, -range, range, range, true);
+    program->screen().SetMode(platform::ScreenMode::Vga640x480);
+    qel::SetPlotWindow(program->screen(), range);
   }
   Program& operator*() { return *program; }
   Program* operator->() { return program.get(); }

@@ -13,6 +13,7 @@
 
 #include "commands/key_handler.h"
 #include "program/program.h"
+#include "ui/panel.h"
 #include "generators/generator_frame.h"
 #include "platform/backends.h"
 #include "platform/command_line.h"
@@ -66,10 +67,8 @@ class GeneratorRun {
   }
 
   void SetPlotWindow(float range) {
-    platform::Screen& screen = program_->screen();
-    screen.SetMode(platform::ScreenMode::Vga640x480);
-    screen.SetViewport(0, 0, 500, 479);
-    screen.SetWindow(-range, -range, range, range, true);
+    program_->screen().SetMode(platform::ScreenMode::Vga640x480);
+    qel::SetPlotWindow(program_->screen(), range);
   }
 
   Program& p() { return *program_; }
