@@ -8,9 +8,6 @@
 namespace qel::platform {
 namespace {
 
-// Room left for the window's title bar and borders.
-constexpr int kFrameAllowance_px = 64;
-
 constexpr std::array<uint32_t, 16> MakeArgbPalette() {
   std::array<uint32_t, 16> argb{};
   for (size_t i = 0; i < 16; ++i)
@@ -22,33 +19,14 @@ constexpr std::array<uint32_t, 16> kArgbPalette = MakeArgbPalette();
 
 }  // namespace
 
-SDL_Rect LetterboxRect(int width, int height, int out_w, int out_h) {
-  int scale = std::min(out_w / width, out_h / height);
-  int w, h;
-  if (scale >= 1) {
-    w = width * scale;
-    h = height * scale;
-  } else {
-    double fit = std::min(double(out_w) / width, double(out_h) / height);
-    w = std::max(1, int(width * fit));
-    h = std::max(1, int(height * fit));
-  }
-  return SDL_Rect{(out_w - w) / 2, (out_h - h) / 2, w, h};
-}
-
-int FittingScale(int width, int height, int usable_w, int usable_h) {
-  return std::max(1, std::min(usable_w / width, (usable_h - kFrameAllowance_px) / height));
-}
-
 std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, std::string* error) {
-  SDL_Rect usable{0, 0, Screen::kWidth, Screen::kMaxHeight + kFrameAllowance_px};
+  const PixelSize picture{Screen::kWidth, Screen::kMaxHeight};
+  SDL_Rect usable{0, 0, picture.w, picture.h + kWindowFrameAllowance_px};
   SDL_GetDisplayUsableBounds(0, &usable);
-  int scale = FittingScale(Screen::kWidth, Screen::kMaxHeight, usable.w, usable.h);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels
-  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, Screen::kWidth * scale,
-                                        Screen::kMaxHeight * scale,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  const PixelSize size = FirstWindowSize(picture, {usable.w, usable.h});
+  SDL_Window* window =
+      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                       size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window) {
     if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -66,6 +44,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, std::string
 
 SdlWindow::~SdlWindow() {
   if (texture_) SDL_DestroyTexture(texture_);
+  scaler_.reset();
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
 }
@@ -95,14 +74,7 @@ void SdlWindow::Present(const Screen& screen) {
   for (size_t i = 0; i < rgb_.size(); ++i) rgb_[i] = kArgbPalette[pixels[i] & 15];
   SDL_UpdateTexture(texture_, nullptr, rgb_.data(), width * int(sizeof(uint32_t)));
 
-  int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (out_w > 0 && out_h > 0) {
-    SDL_Rect target = LetterboxRect(width, height, out_w, out_h);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  }
+  scaler_->Draw(texture_, {width, height});
   SDL_RenderPresent(renderer_);
   if (!shown_) {
     SDL_ShowWindow(window_);

@@ -1,5 +1,5 @@
-// The window that shows the emulated screen: the largest integer scale that fits, letterboxed
-// when resized, full screen on request.
+// The window that shows the emulated screen: at first the largest size of its shape that fits
+// the display, sharply scaled to any size it is given, full screen on request.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/screen.h"
+#include "platform/sdl/sharp_scaler.h"
 
 namespace qel::platform {
 
@@ -29,10 +30,12 @@ class SdlWindow {
   void Invalidate() { invalid_ = true; }
 
  private:
-  SdlWindow(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+  SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
+      : window_(window), renderer_(renderer), scaler_(std::make_unique<SharpScaler>(renderer)) {}
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
+  std::unique_ptr<SharpScaler> scaler_;  // gone before the renderer
   SDL_Texture* texture_ = nullptr;
   int texture_height_ = 0;
   bool shown_ = false;
@@ -40,11 +43,5 @@ class SdlWindow {
   std::vector<uint8_t> presented_;  // the colour indexes last shown
   std::vector<uint32_t> rgb_;       // the screen in the texture's pixel format
 };
-
-// Where a picture of width x height goes in an output of out_w x out_h: centred, the largest
-// integer scale that fits, or scaled down to fit when even scale 1 does not.
-SDL_Rect LetterboxRect(int width, int height, int out_w, int out_h);
-// The largest integer scale at which a width x height picture and its window frame fit.
-int FittingScale(int width, int height, int usable_w, int usable_h);
 
 }  // namespace qel::platform

@@ -191,11 +191,12 @@ class Child {
 // connections.
 class VirtualDisplay {
  public:
-  bool Start(std::string* error) {
+  // screen: WIDTHxHEIGHTxDEPTH
+  bool Start(std::string* error, const std::string& screen = "1280x1024x24") {
     int fds[2];
     if (pipe(fds) != 0) return false;
     const bool started =
-        xvfb_.Start({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        xvfb_.Start({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
                     Environment({}), {}, {}, {}, fds[1]);
     close(fds[1]);
     std::string number;
@@ -344,6 +345,18 @@ class WindowProgram {
     EXPECT_EQ(result.status, 0) << "xdotool " << command;
   }
   void Press(const std::vector<std::string>& keys) { Xdotool("key", keys); }
+
+  // "WIDTHxHEIGHT" of the window.
+  std::string Size() {
+    const std::string shell =
+        RunTool({"xdotool", "getwindowgeometry", "--shell", window_}, Env(), folder_.path()).out;
+    std::string width, height;
+    for (const std::string& line : Lines(shell)) {
+      if (line.starts_with("WIDTH=")) width = line.substr(6);
+      if (line.starts_with("HEIGHT=")) height = line.substr(7);
+    }
+    return width + "x" + height;
+  }
 
   std::string Title() {
     std::string title = RunTool({"xdotool", "getwindowname", window_}, Env(), folder_.path()).out;
@@ -503,6 +516,28 @@ class WindowTest : public ::testing::Test {
   }
   VirtualDisplay display_;
 };
+
+// The window opens at the largest size of the screen's 4:3 shape that fits the display, whole
+// multiple or not.
+TEST(WindowSize, OpensAtTheLargestSizeThatFitsTheDisplay) {
+  if (!Installed("Xvfb") || !Installed("xdotool"))
+    GTEST_SKIP() << "Xvfb or xdotool is not installed (./scripts/setup test installs them)";
+  struct Case {
+    std::string screen, window;
+  };
+  for (const Case& c : std::vector<Case>{{"1366x768x24", "936x702"},
+                                         {"3840x2160x24", "2792x2094"}}) {
+    SCOPED_TRACE(c.screen);
+    VirtualDisplay display;
+    std::string error;
+    ASSERT_TRUE(display.Start(&error, c.screen)) << error;
+    WindowProgram run(display.name(), {}, 60);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.FindWindow()) << run.Err();
+    EXPECT_EQ(run.Size(), c.window);
+    run.process().Stop();
+  }
+}
 
 // Real key presses, one after another, each checked in the dumps that follow it.
 TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
