@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/key_names.h"
+#include "platform/video_formats.h"
 
 namespace qel::platform {
 namespace {
@@ -118,7 +119,9 @@ std::optional<ScriptItem> ParseToken(std::string_view token) {
   return std::nullopt;
 }
 
-enum class OptionId { Headless, Keys, Clock, Date, Speed, MaxSeconds, OutputFile, Help, Version };
+enum class OptionId {
+  Headless, Keys, Clock, Date, Speed, MaxSeconds, OutputFile, Video, VideoScale, Help, Version
+};
 
 // One row per option: the table the parser reads and the usage text is made from.
 struct OptionRow {
@@ -130,7 +133,7 @@ struct OptionRow {
   std::string Options::*file = nullptr;  // OptionId::OutputFile: where the name goes
 };
 
-constexpr std::array<OptionRow, 13> kOptions = {{
+constexpr std::array<OptionRow, 15> kOptions = {{
     {"--headless", "", OptionId::Headless, "", "no window and no sound device; a virtual clock"},
     {"--keys", "", OptionId::Keys, "SCRIPT", "keys to deliver, in order (blank-separated tokens)"},
     {"--clock", "", OptionId::Clock, "HH:MM:SS.cc", "the time of day at start"},
@@ -148,6 +151,10 @@ constexpr std::array<OptionRow, 13> kOptions = {{
      "the text grid of the last graphics screen at the end", &Options::text_dump},
     {"--midi", "", OptionId::OutputFile, "FILE", "what was heard, as a Standard MIDI File",
      &Options::midi},
+    {"--video", "", OptionId::Video, "FILE",
+     "headless: screen and sound as .mp4, .webm or .mkv (lossless)"},
+    {"--video-scale", "", OptionId::VideoScale, "N",
+     "video pixels a side per screen pixel, 1..4 (default 2)"},
     {"--help", "-h", OptionId::Help, "", "this text"},
     {"--version", "-V", OptionId::Version, "", "the program's version and the build's commit"},
 }};
@@ -220,6 +227,22 @@ bool ApplyOption(const OptionRow& option, std::string_view value, Options& optio
         return false;
       }
       options.max_seconds = seconds;
+      return true;
+    }
+    case OptionId::Video:
+      if (!FindVideoFormat(value)) {
+        *error = BadValue(option.name, value, "a file name ending in .mp4, .webm or .mkv");
+        return false;
+      }
+      options.video = std::string(value);
+      return true;
+    case OptionId::VideoScale: {
+      auto scale = ParseInteger(value, 1, 4);
+      if (!scale) {
+        *error = BadValue(option.name, value, "a whole number from 1 to 4");
+        return false;
+      }
+      options.video_scale = int(*scale);
       return true;
     }
     case OptionId::OutputFile:
@@ -296,6 +319,10 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
     // Help and version answer at once; what follows them is not looked at.
     if (options.action != Action::Run) break;
   }
+  // A video is rendered from the virtual clock; the window has Ctrl+F8 for that.
+  if (message.empty() && !options.video.empty() && !options.headless &&
+      options.action == Action::Run)
+    message = "--video needs --headless (in the window, Ctrl+F8 renders the session)";
   if (!message.empty()) {
     if (error) *error = message;
     return std::nullopt;

@@ -34,6 +34,8 @@ struct Options {
   bool speed_max = false;
   std::optional<double> max_seconds;  // headless default: 60
   std::string screenshot, wav, music_log, text_dump, midi;
+  std::string video;    // headless only
+  int video_scale = 2;  // pixels a side for each screen pixel
 };
 
 // Tokens separated by blanks; returns nullopt with a message naming the bad token.

@@ -14,14 +14,31 @@ namespace {
 // time limit end even when nothing sounds: a million reads make a virtual second.
 constexpr int64_t kUnpacedReadStep_ns = 1000;
 
+// A run this long, or one rendering a video, shows its progress on a terminal.
+constexpr double kLongRun_s = 60;
+
 }  // namespace
 
 HeadlessSystem::HeadlessSystem(const Options& options)
     : Backend(options, kDefaultMaxSeconds),
-      period_ns_(options.speed_max ? kUnpacedReadStep_ns : NsFromSeconds(1.0 / options.speed)) {
+      period_ns_(options.speed_max ? kUnpacedReadStep_ns : NsFromSeconds(1.0 / options.speed)),
+      progress_(!options.video.empty() || options.max_seconds.value_or(0) > kLongRun_s
+                    ? deadline_ns()
+                    : 0) {
   // The first read may take place at once.
   last_read_ns_ = -period_ns_;
-  next_event_ns_ = std::min(script().next_due_ns(), deadline_ns());
+  if (!options.video.empty() && video_.Open(options.video, options.video_scale)) {
+    music().SetSoundListener([this](int64_t onset_sample, std::span<const int16_t> samples) {
+      video_.Sound(onset_sample, samples);
+    });
+  }
+  next_event_ns_ = NextEventNs();
+}
+
+int64_t HeadlessSystem::NextEventNs() {
+  int64_t next = std::min(script().next_due_ns(), deadline_ns());
+  if (video_.is_open()) next = std::min(next, video_.next_frame_ns());
+  return std::min(next, progress_.next_check_ns());
 }
 
 void HeadlessSystem::Play(std::span<const int16_t>, double duration_s) {
@@ -35,11 +52,18 @@ void HeadlessSystem::OnQuitRequest() {
 }
 
 KeyText HeadlessSystem::OnEvent() {
+  video_.TakeFrames(now_ns_, screen());
+  if (now_ns_ >= progress_.next_check_ns()) progress_.Update(now_ns_);
   if (!quit_requested() && now_ns_ >= deadline_ns()) RequestQuit();
   if (quit_requested()) return kEscKey;
   KeyText key = script().Advance(now_ns_, screen());
-  next_event_ns_ = std::min(script().next_due_ns(), deadline_ns());
+  next_event_ns_ = NextEventNs();
   return key;
+}
+
+void HeadlessSystem::FinishSound() {
+  if (video_.is_open()) video_.Close(now_ns_, music().NowSample(), screen());
+  progress_.End(now_ns_);
 }
 
 KeyText HeadlessSystem::WaitKey() {

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "platform/command_line.h"
+#include "platform/headless/progress_line.h"
+#include "platform/headless/run_video.h"
 #include "platform/shared/backend.h"
 
 namespace qel::platform {
@@ -37,12 +39,16 @@ class HeadlessSystem final : public Backend {
   double NowSeconds() const override;
   int64_t ElapsedNs() const override { return now_ns_; }
   void OnQuitRequest() override;
+  void FinishSound() override;
   KeyText OnEvent();
+  int64_t NextEventNs();
 
   int64_t now_ns_ = 0;
   int64_t last_read_ns_;
   int64_t period_ns_;
-  int64_t next_event_ns_;  // the earlier of the next script item and the deadline
+  int64_t next_event_ns_;  // the earliest of the next script item, frame, progress check, deadline
+  RunVideo video_;
+  ProgressLine progress_;
 };
 
 }  // namespace qel::platform

@@ -32,6 +32,7 @@ struct MusicPlayer::Impl {
   MusicLog log;
   SoundFile sound_file;
   std::function<void(const std::string&)> listener;
+  SoundListener sound_listener;
   bool finished = false;
 
   // The log's time is taken as the string arrives, before any of it plays.
@@ -53,6 +54,7 @@ struct MusicPlayer::Impl {
       sound_file.PadTo(onset);
       sound_file.Write(samples);
     }
+    if (sound_listener) sound_listener(onset, samples);
     if (Synthesizer::Audible(note.freq_hz, sounding)) {
       for (std::optional<HeardMidi>* midi : {&heard, &capture})
         if (*midi) (*midi)->AddNote(onset, sounding, note.freq_hz);
@@ -126,6 +128,12 @@ void MusicPlayer::Tone(double freq_hz, double ticks) {
 void MusicPlayer::SetListener(std::function<void(const std::string&)> listener) {
   impl_->listener = std::move(listener);
 }
+
+void MusicPlayer::SetSoundListener(SoundListener listener) {
+  impl_->sound_listener = std::move(listener);
+}
+
+int64_t MusicPlayer::NowSample() const { return impl_->NowSample(); }
 
 void MusicPlayer::StartMidiCapture() {
   impl_->capture.emplace(impl_->NextSample(), impl_->state.tempo);

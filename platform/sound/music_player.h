@@ -48,6 +48,12 @@ class MusicPlayer {
   // Called with every line of the music log, without its time ("n=46", "tone 1000 0.1",
   // "n=90 refused"); for tests.
   void SetListener(std::function<void(const std::string&)> listener);
+  // Called with every rendered sound and the sample position the sound file puts it at (a video
+  // of the run takes its sound from here).
+  using SoundListener = std::function<void(int64_t onset_sample, std::span<const int16_t>)>;
+  void SetSoundListener(SoundListener listener);
+  // The sound timeline's position now: where the sound file ends if the run ended here.
+  int64_t NowSample() const;
   // A MIDI file of what is played from now on, saved by SaveMidiCapture (the window's sound
   // capture keeps one beside its sound file).
   void StartMidiCapture();

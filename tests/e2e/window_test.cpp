@@ -440,17 +440,6 @@ std::vector<LogNote> LoggedNotes(const std::string& log) {
   return notes;
 }
 
-std::vector<int16_t> ReadSound(const fs::path& path, int* rate_hz) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file) return {};
-  std::vector<int16_t> samples(size_t(info.frames));
-  sf_readf_short(file, samples.data(), info.frames);
-  sf_close(file);
-  *rate_hz = info.samplerate;
-  return samples;
-}
-
 // The sounding stretches of a capture: each note is followed by the silent part of its length.
 struct Segment {
   size_t from, count;
@@ -704,7 +693,7 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
 
   // The first capture holds the logged notes of its span, in order and at their times.
   int rate_hz = 0;
-  const std::vector<int16_t> sound = ReadSound(folder / "qel-sound-000.wav", &rate_hz);
+  const std::vector<int16_t> sound = ReadSoundFile(folder / "qel-sound-000.wav", &rate_hz);
   ASSERT_EQ(rate_hz, 44100);
   const double length_s = double(sound.size()) / rate_hz;
   EXPECT_NEAR(length_s, capture_s, 0.5);

@@ -28,6 +28,8 @@ class WorkFolder {
   // The same as an unprivileged user (uid and gid 65534), for permission faults that root would
   // not see.
   RunResult RunUnprivileged(const std::vector<std::string>& args) const;
+  // Runs another program (found on the PATH) in the folder: ffprobe, ffmpeg.
+  RunResult RunTool(const std::vector<std::string>& argv) const { return Spawn(argv); }
   std::string Read(const std::string& name) const;
 
  private:

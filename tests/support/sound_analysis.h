@@ -1,8 +1,12 @@
 // Listening to sound files in tests: the energy of one frequency, and the pitch of a note number.
 #pragma once
 
+#include <sndfile.h>
+
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <numbers>
 #include <vector>
 
@@ -26,6 +30,18 @@ inline double NoteFrequency(int note) {
   static const int kTopOctave[12] = {4186, 4435, 4699, 4978, 5274, 5588,
                                      5920, 6272, 6645, 7040, 7459, 7902};
   return kTopOctave[(note - 1) % 12] / std::pow(2.0, 6 - (note - 1) / 12);
+}
+
+// The samples of a mono sound file, and its rate in *rate_hz when asked; empty when unreadable.
+inline std::vector<int16_t> ReadSoundFile(const std::string& path, int* rate_hz = nullptr) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file) return {};
+  std::vector<int16_t> samples(static_cast<size_t>(info.frames));
+  sf_readf_short(file, samples.data(), info.frames);
+  sf_close(file);
+  if (rate_hz) *rate_hz = info.samplerate;
+  return samples;
 }
 
 }  // namespace qel::test

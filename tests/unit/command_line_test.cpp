@@ -124,7 +124,7 @@ TEST(CommandLine, EveryOptionIsTaken) {
   auto options = Parse({"--headless", "--keys", "M Esc", "--clock", "13:45:07.25", "--date",
                         "02-29-2024", "--speed", "500", "--max-seconds", "12.5", "--screenshot",
                         "s.png", "--wav", "w.wav", "--music-log", "m.log", "--text-dump", "t.txt",
-                        "--midi", "h.mid"},
+                        "--midi", "h.mid", "--video", "v.MKV", "--video-scale", "4"},
                        &error);
   ASSERT_TRUE(options.has_value()) << error;
   EXPECT_TRUE(options->headless);
@@ -143,6 +143,8 @@ TEST(CommandLine, EveryOptionIsTaken) {
   EXPECT_EQ(options->music_log, "m.log");
   EXPECT_EQ(options->text_dump, "t.txt");
   EXPECT_EQ(options->midi, "h.mid");
+  EXPECT_EQ(options->video, "v.MKV");
+  EXPECT_EQ(options->video_scale, 4);
 }
 
 TEST(CommandLine, InlineValuesAndSpeedMax) {
@@ -200,6 +202,11 @@ TEST(CommandLine, BadOptionsAndValuesAreNamed) {
       {{"--screenshot", ""}, "--screenshot"},
       {{"--headless=yes"}, "--headless"},
       {{"--wav"}, "--wav"},
+      {{"--headless", "--video", "run.avi"}, "run.avi"},
+      {{"--headless", "--video", ""}, "--video"},
+      {{"--video", "run.mp4"}, "--headless"},
+      {{"--headless", "--video-scale", "5"}, "--video-scale"},
+      {{"--headless", "--video-scale", "0"}, "--video-scale"},
   };
   for (const BadCase& c : cases) {
     std::string error;
@@ -245,7 +252,8 @@ TEST(CommandLine, UsageListsEveryOption) {
   const std::string usage = UsageText();
   for (const char* option : {"--headless", "--keys", "--clock", "--date", "--speed",
                              "--max-seconds", "--screenshot", "--wav", "--music-log",
-                             "--text-dump", "-h, --help", "-V, --version"})
+                             "--text-dump", "--midi", "--video", "--video-scale", "-h, --help",
+                             "-V, --version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

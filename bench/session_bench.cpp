@@ -1,0 +1,84 @@
+// How fast a headless run is rendered to a video, against the run's own length: 60 seconds of
+// Mira with music, scale 2. Measured on the whole program, as a user runs it; restrict the
+// cores with taskset (taskset -c 0,1 build/bench/session_bench) to measure a 2-core machine.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kRun_s = 60;
+
+// A folder of its own with the title program, removed at the end.
+struct Folder {
+  Folder() {
+    std::string pattern = (fs::temp_directory_path() / "qel-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path = pattern;
+    fs::copy_file(fs::path(QEL_OUTPUT_DIR) / "QELTITLE.EXE", path / "QELTITLE.EXE");
+  }
+  ~Folder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  fs::path path;
+};
+
+// Runs the program in the folder, its messages dropped; false when it did not end well.
+bool RunProgram(const Folder& folder, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {(fs::path(QEL_OUTPUT_DIR) / "qel30g8").string()};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.path.c_str());
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+    waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return status == 0;
+}
+
+const std::vector<std::string> kMiraWithMusic = {
+    "--headless", "--clock", "12:00:00.00", "--max-seconds", "60", "--keys", "M"};
+
+void BM_RenderVideo(benchmark::State& state, std::string file) {
+  Folder folder;
+  std::vector<std::string> args = kMiraWithMusic;
+  args.insert(args.end(), {"--video", file});
+  for (auto _ : state)
+    if (!RunProgram(folder, args)) state.SkipWithError("the run failed");
+  state.counters["realtime_factor"] =
+      benchmark::Counter(kRun_s * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK_CAPTURE(BM_RenderVideo, mp4, std::string("run.mp4"))
+    ->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK_CAPTURE(BM_RenderVideo, webm, std::string("run.webm"))
+    ->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK_CAPTURE(BM_RenderVideo, mkv, std::string("run.mkv"))
+    ->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+// The same run without a video: what the video adds.
+void BM_ScriptedRun(benchmark::State& state) {
+  Folder folder;
+  for (auto _ : state)
+    if (!RunProgram(folder, kMiraWithMusic)) state.SkipWithError("the run failed");
+  state.counters["realtime_factor"] =
+      benchmark::Counter(kRun_s * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ScriptedRun)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,45 @@
+// The video files the program writes, by the name's ending: what container and encoders each uses.
+// The command line checks a name against this table; the video file writes by it.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
+
+namespace qel::platform {
+
+struct VideoFormat {
+  std::string_view ending;
+  const char* muxer;
+  const char* video_codec;
+  bool exact_colours;         // the screen's RGB as it is; otherwise 4:2:0 YUV
+  const char* video_options;  // key=value pairs separated by ':'
+  const char* audio_codec;
+  const char* mux_options;
+};
+
+// Each pixel is a block of at least 2x2 by default, so the 4:2:0 formats' shared chroma stays
+// inside one colour.
+inline constexpr std::array<VideoFormat, 3> kVideoFormats{{
+    {".mp4", "mp4", "libx264", false, "preset=veryfast:crf=18", "aac", "movflags=+faststart"},
+    {".webm", "webm", "libvpx-vp9", false, "deadline=realtime:cpu-used=8:row-mt=1:crf=24:b=0",
+     "libopus", ""},
+    {".mkv", "matroska", "ffv1", true, "level=3:slices=4:slicecrc=1", "flac", ""},
+}};
+
+// The format for a file name (the ending in any case), or nullptr.
+inline const VideoFormat* FindVideoFormat(std::string_view path) {
+  for (const VideoFormat& f : kVideoFormats) {
+    if (path.size() < f.ending.size()) continue;
+    if (std::equal(f.ending.begin(), f.ending.end(), path.end() - f.ending.size(),
+                   [](char a, char b) {
+                     return std::tolower(static_cast<unsigned char>(a)) ==
+                            std::tolower(static_cast<unsigned char>(b));
+                   }))
+      return &f;
+  }
+  return nullptr;
+}
+
+}  // namespace qel::platform

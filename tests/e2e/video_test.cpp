@@ -1,0 +1,146 @@
+// --video: the run's screen and sound as .mkv (exact), .mp4 and .webm, read back with the FFmpeg
+// tools.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "platform/png_io.h"
+#include "platform/vga_palette.h"
+#include "tests/support/run_program.h"
+#include "tests/support/sound_analysis.h"
+
+namespace qel::test {
+namespace {
+
+bool HaveFfmpegTools() {
+  WorkFolder scratch(false);
+  return scratch.RunTool({"ffprobe", "-version"}).exit_status == 0 &&
+         scratch.RunTool({"ffmpeg", "-version"}).exit_status == 0;
+}
+
+// "key=value" lines of ffprobe's answer about one stream ("v:0", "a:0") or the file ("").
+std::map<std::string, std::string> Probe(const WorkFolder& folder, const std::string& file,
+                                         const std::string& stream) {
+  std::vector<std::string> args = {"ffprobe", "-v", "error", "-of", "default=noprint_wrappers=1"};
+  if (stream.empty()) {
+    args.insert(args.end(), {"-show_entries", "format=duration"});
+  } else {
+    args.insert(args.end(), {"-select_streams", stream, "-show_entries",
+                             "stream=codec_name,width,height,sample_rate,channels"});
+  }
+  args.push_back(file);
+  std::map<std::string, std::string> values;
+  for (const std::string& line : Lines(folder.RunTool(args).out)) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return values;
+}
+
+// The rows and columns of pixels where a frame differs from the screenshot scaled up.
+int DifferingPixels(const std::string& rgb, const platform::Snapshot& shot, int scale) {
+  int differing = 0;
+  const size_t width = size_t(shot.width) * scale;
+  for (size_t y = 0; y < size_t(shot.height) * scale; ++y) {
+    for (size_t x = 0; x < width; ++x) {
+      const platform::Rgb want =
+          platform::kVgaPalette[shot.pixels[(y / scale) * shot.width + x / scale]];
+      const char* got = rgb.data() + (y * width + x) * 3;
+      if (uint8_t(got[0]) != want.r || uint8_t(got[1]) != want.g || uint8_t(got[2]) != want.b)
+        ++differing;
+    }
+  }
+  return differing;
+}
+
+class VideoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveFfmpegTools())
+      GTEST_SKIP() << "ffmpeg and ffprobe are not installed (./scripts/setup test installs them)";
+  }
+};
+
+TEST_F(VideoTest, LosslessVideoHoldsTheScreenAndTheSoundExactly) {
+  struct Case {
+    int scale;
+    double shot_s;
+  };
+  // The default scale, and the smallest and an odd one.
+  for (const Case& c : {Case{2, 5.0}, Case{1, 1.0}, Case{3, 1.0}}) {
+    SCOPED_TRACE("scale " + std::to_string(c.scale));
+    WorkFolder folder;
+    std::ostringstream keys;
+    keys << "M wait:" << c.shot_s * 1000 << " shot:shot.png";
+    std::vector<std::string> args = {"--headless", "--clock", "12:00:00.00", "--max-seconds",
+                                     std::to_string(c.shot_s + 1), "--keys", keys.str(),
+                                     "--video", "run.mkv", "--wav", "run.wav"};
+    if (c.scale != 2) args.insert(args.end(), {"--video-scale", std::to_string(c.scale)});
+    const RunResult r = folder.Run(args);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "nothing said when standard error is no terminal";
+
+    EXPECT_EQ(Probe(folder, "run.mkv", "v:0")["codec_name"], "ffv1");
+    EXPECT_EQ(Probe(folder, "run.mkv", "v:0")["width"], std::to_string(640 * c.scale));
+    EXPECT_EQ(Probe(folder, "run.mkv", "a:0")["codec_name"], "flac");
+    // The frame at the shot's time, pixel for pixel.
+    const int frame = int(std::lround(c.shot_s * 30));
+    const RunResult decoded = folder.RunTool(
+        {"ffmpeg", "-v", "error", "-i", "run.mkv", "-vf", "select=eq(n\\," + std::to_string(frame) + ")",
+         "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "frame.rgb"});
+    ASSERT_EQ(decoded.exit_status, 0) << decoded.err;
+    const std::optional<platform::Snapshot> shot = platform::ReadPng((folder / "shot.png").string());
+    ASSERT_TRUE(shot);
+    const std::string rgb = folder.Read("frame.rgb");
+    ASSERT_EQ(rgb.size(), size_t(shot->width) * shot->height * c.scale * c.scale * 3);
+    EXPECT_EQ(DifferingPixels(rgb, *shot, c.scale), 0);
+
+    // The sound is the sound file's, sample for sample, and the pictures last as long.
+    const RunResult sound = folder.RunTool({"ffmpeg", "-v", "error", "-i", "run.mkv", "-f", "wav",
+                                            "-acodec", "pcm_s16le", "sound.wav"});
+    ASSERT_EQ(sound.exit_status, 0) << sound.err;
+    const std::vector<int16_t> wav = ReadSoundFile((folder / "run.wav").string());
+    ASSERT_GT(wav.size(), size_t(c.shot_s * 44100));
+    EXPECT_TRUE(ReadSoundFile((folder / "sound.wav").string()) == wav) << "the sound differs";
+    const double duration_s = std::stod(Probe(folder, "run.mkv", "")["duration"]);
+    EXPECT_NEAR(duration_s, double(wav.size()) / 44100, 1.0 / 30 + 0.002);
+  }
+}
+
+TEST_F(VideoTest, SharingFormatsOpenWithTheirStreams) {
+  struct Case {
+    const char* file;
+    const char* video, *audio, *sample_rate;
+  };
+  for (const Case& c : {Case{"run.mp4", "h264", "aac", "44100"},
+                        Case{"run.webm", "vp9", "opus", "48000"}}) {
+    SCOPED_TRACE(c.file);
+    WorkFolder folder;
+    const RunResult r = folder.Run({"--headless", "--clock", "12:00:00.00", "--max-seconds", "2",
+                                    "--keys", "M", "--video", c.file, "--wav", "run.wav"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    std::map<std::string, std::string> video = Probe(folder, c.file, "v:0");
+    std::map<std::string, std::string> audio = Probe(folder, c.file, "a:0");
+    EXPECT_EQ(video["codec_name"], c.video);
+    EXPECT_EQ(video["width"], "1280");
+    EXPECT_EQ(video["height"], "960");
+    EXPECT_EQ(audio["codec_name"], c.audio);
+    EXPECT_EQ(audio["sample_rate"], c.sample_rate);
+    EXPECT_EQ(audio["channels"], "1");
+    const double run_s = double(ReadSoundFile((folder / "run.wav").string()).size()) / 44100;
+    EXPECT_NEAR(std::stod(Probe(folder, c.file, "")["duration"]), run_s, 0.05);
+    EXPECT_FALSE(std::filesystem::exists(folder / (std::string(c.file) + ".tmp")));
+  }
+}
+
+TEST_F(VideoTest, AVideoThatCannotBeWrittenIsSaidAndLeavesNothing) {
+  WorkFolder folder;
+  const RunResult r = folder.Run({"--headless", "--clock", "12:00:00.00", "--max-seconds", "1",
+                                  "--video", "no-such-folder/run.mp4"});
+  EXPECT_NE(r.err.find("qel30g8: cannot write the video no-such-folder/run.mp4"), std::string::npos)
+      << r.err;
+}
+
+}  // namespace
+}  // namespace qel::test
