@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "platform/fonts.h"
+#include "platform/sdl/sharp_scaler.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/vga_palette.h"
 
 namespace {
@@ -130,18 +132,19 @@ int main() {
     return 0;
   }
 
-  SDL_Rect usable{0, 0, kWidth, kHeight + 64};
+  SDL_Rect usable{0, 0, kWidth, kHeight + qel::platform::kWindowFrameAllowance_px};
   SDL_GetDisplayUsableBounds(0, &usable);
-  int scale = (usable.w / kWidth < (usable.h - 64) / kHeight) ? usable.w / kWidth
-                                                             : (usable.h - 64) / kHeight;
-  if (scale < 1) scale = 1;
-  SDL_Window* window = SDL_CreateWindow("QELTITLE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        kWidth * scale, kHeight * scale, 0);
+  const qel::platform::PixelSize size =
+      qel::platform::FirstWindowSize({kWidth, kHeight}, {usable.w, usable.h});
+  SDL_Window* window = SDL_CreateWindow("The Zelvarine", SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, size.w, size.h, 0);
+  if (window) qel::platform::SetWindowIcon(window);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
   SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                                       SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight)
                                   : nullptr;
   if (texture) {
+    qel::platform::SharpScaler scaler(renderer);  // gone with this block, before the renderer
     Attractor attractor;
     attractor.Fit();
     const char* title = "The Zelvarine";
@@ -156,8 +159,7 @@ int main() {
         g_argb[i] = 0xFF000000u | Uint32(rgb.r) << 16 | Uint32(rgb.g) << 8 | rgb.b;
       }
       SDL_UpdateTexture(texture, nullptr, g_argb, kWidth * 4);
-      SDL_RenderClear(renderer);
-      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+      scaler.Draw(texture, {kWidth, kHeight});
       SDL_RenderPresent(renderer);
       SDL_Delay(kFrame_ms);
     }

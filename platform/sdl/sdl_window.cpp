@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/sdl/window_icon.h"
 #include "platform/vga_palette.h"
 
 namespace qel::platform {
@@ -32,6 +33,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, std::string
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, Screen::kWidth / 2, Screen::kMaxHeight / 2);
+  SetWindowIcon(window);
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
