@@ -10,6 +10,11 @@
 #include "platform/command_line.h"
 #include "platform/version.h"
 
+namespace {
+// A run that ended well but could not write an output it was asked for (the message said which).
+constexpr int kOutputFailedStatus = 3;
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace qel::platform;
   std::string error;
@@ -34,6 +39,7 @@ int main(int argc, char** argv) {
   }
   auto program = std::make_unique<qel::Program>(*system, qel::CommandUpCalls());
   const int status = qel::RunQel30g8(*program);
-  system->Finish();
-  return status;
+  const bool written = system->Finish();
+  if (status != 0) return status;
+  return written ? 0 : kOutputFailedStatus;
 }

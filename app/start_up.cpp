@@ -2,12 +2,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 
 #include "program/banner.h"
 #include "app/main_loop.h"
@@ -15,6 +12,7 @@
 #include "program/program.h"
 #include "music/note_player.h"
 #include "music/calc_notes.h"
+#include "platform/files/file_check.h"
 #include "program/note_tables.h"
 
 namespace qel {
@@ -50,29 +48,30 @@ void ReportMissing(Program& p, const std::string& name) {
 }  // namespace
 
 bool CheckFile(Program& p, const std::string& name, int32_t size) {
-  std::error_code error;
-  const fs::file_status status = fs::status(name, error);
-  if (!fs::exists(status)) {
+  using Kind = platform::FileCheck::Kind;
+  const platform::FileCheck check = platform::CheckFileAt(name);
+  switch (check.kind) {
+    case Kind::kMissing:
+      ReportMissing(p, name);
+      return false;
+    case Kind::kFolder:
+      ReportOnTerminal(p, "File " + name + " is a folder, not the title program!");
+      return false;
+    case Kind::kUnreadable:
+      ReportOnTerminal(p, "File " + name + " cannot be read: " + std::strerror(check.error));
+      return false;
+    case Kind::kOther:  // a FIFO, device or socket is no title program of any length
+      ReportOnTerminal(p, "File " + name + " is corrupt!");
+      return false;
+    case Kind::kRegular:
+      break;
+  }
+  if (check.size_bytes == 0) {
+    platform::RemoveFileName(name);
     ReportMissing(p, name);
     return false;
   }
-  if (fs::is_directory(status)) {
-    ReportOnTerminal(p, "File " + name + " is a folder, not the title program!");
-    return false;
-  }
-  std::ifstream file(name, std::ios::binary | std::ios::ate);
-  if (!file) {
-    ReportOnTerminal(p, "File " + name + " cannot be read: " + std::strerror(errno));
-    return false;
-  }
-  const std::streamoff length = file.tellg();
-  file.close();
-  if (length == 0) {
-    fs::remove(name, error);
-    ReportMissing(p, name);
-    return false;
-  }
-  if (length != size) {
+  if (check.size_bytes != size) {
     ReportOnTerminal(p, "File " + name + " is corrupt!");
     return false;
   }

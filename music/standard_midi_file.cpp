@@ -4,9 +4,10 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <string>
 
+#include "platform/files/output_file.h"
 #include "platform/sound/midi_bytes.h"
-#include "platform/sound/whole_file.h"
 
 namespace qel {
 namespace {
@@ -256,19 +257,6 @@ bool ConvertTrack(Lines& lines, Bytes& out) {
   return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::string data;
-  char buffer[8192];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (!ok) return std::nullopt;
-  return data;
-}
-
 }  // namespace
 
 std::optional<Bytes> ConvertMidiText(std::string_view text) {
@@ -294,12 +282,12 @@ std::optional<Bytes> ConvertMidiText(std::string_view text) {
   return out;
 }
 
-bool WriteStandardMidiFile(const std::string& text_path, const std::string& mid_path) {
-  std::optional<std::string> text = ReadWholeFile(text_path);
-  if (!text) return false;
-  std::optional<Bytes> smf = ConvertMidiText(*text);
+bool WriteStandardMidiFile(std::string_view text, const std::string& mid_path) {
+  std::optional<Bytes> smf = ConvertMidiText(text);
   if (!smf) return false;
-  return platform::WriteWholeFile(mid_path, *smf);
+  // Quiet, as the recording it belongs to.
+  return platform::WriteWholeFile(mid_path, "MIDI file", *smf,
+                                  platform::OutputFile::Report::kQuiet);
 }
 
 }  // namespace qel

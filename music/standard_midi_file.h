@@ -25,9 +25,9 @@ namespace qel {
 // (exactly two hex digits); any other escape is refused; other bytes are taken as they are.
 std::optional<std::vector<uint8_t>> ConvertMidiText(std::string_view text);
 
-// Reads text_path and writes its Standard MIDI File to mid_path, through mid_path + ".tmp" in the
-// same folder and a rename, so a failure never leaves a partial file. Returns false on any failure
-// and then leaves mid_path as it was; never changes the text file.
-bool WriteStandardMidiFile(const std::string& text_path, const std::string& mid_path);
+// Writes the Standard MIDI File of the text to mid_path as one whole output (never a partial
+// file, never through a link or into anything but a regular file). False on any failure, and
+// what stood at mid_path is then as it was.
+bool WriteStandardMidiFile(std::string_view text, const std::string& mid_path);
 
 }  // namespace qel

@@ -211,9 +211,12 @@ bool ApplyOption(const OptionRow& option, std::string_view value, Options& optio
         options.speed_max = true;
         return true;
       }
+      // The virtual clock counts nanoseconds: a faster pace would make a read take no time.
+      constexpr double kMaxReadsPerSecond = 1e9;
       auto speed = ParseDecimal(value);
-      if (!speed || *speed <= 0) {
-        *error = BadValue(option.name, value, "a number of reads per second above 0, or max");
+      if (!speed || *speed <= 0 || *speed > kMaxReadsPerSecond) {
+        *error = BadValue(option.name, value,
+                          "a number of reads per second above 0 and at most 1000000000, or max");
         return false;
       }
       options.speed = *speed;

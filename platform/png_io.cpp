@@ -3,8 +3,10 @@
 #include <png.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "platform/files/output_file.h"
 #include "platform/vga_palette.h"
 
 namespace qel::platform {
@@ -17,7 +19,13 @@ void Ignore(png_structp, png_const_charp) {}
 
 // libpng reports errors by longjmp: these functions keep only plain locals between setjmp and the
 // calls that may jump, so nothing with a destructor is skipped.
-bool WriteRows(std::FILE* file, int width, int height, png_bytep* rows) {
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  out->append(reinterpret_cast<const char*>(data), length);
+}
+void NoFlush(png_structp) {}
+
+bool EncodeRows(std::string* out, int width, int height, png_bytep* rows) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -29,7 +37,7 @@ bool WriteRows(std::FILE* file, int width, int height, png_bytep* rows) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, out, AppendBytes, NoFlush);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
@@ -82,21 +90,27 @@ bool ReadIndexed(std::FILE* file, std::vector<uint8_t>* pixels, int* width, int*
 
 }  // namespace
 
-bool WritePng(const Snapshot& snapshot, const std::string& path) {
+std::optional<std::string> EncodePng(const Snapshot& snapshot) {
   const int w = snapshot.width, h = snapshot.height;
-  if (w <= 0 || h <= 0 || snapshot.pixels.size() != size_t(w) * h) return false;
+  if (w <= 0 || h <= 0 || snapshot.pixels.size() != size_t(w) * h) return std::nullopt;
   // Indexes beyond the palette would make an invalid file.
   std::vector<uint8_t> data(snapshot.pixels);
   for (uint8_t& p : data) p &= 15;
   std::vector<png_bytep> rows(static_cast<size_t>(h));
   for (int y = 0; y < h; ++y) rows[y] = data.data() + size_t(y) * w;
+  std::string png;
+  if (!EncodeRows(&png, w, h, rows.data())) return std::nullopt;
+  return png;
+}
 
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  bool ok = WriteRows(file, w, h, rows.data());
-  ok = (std::fclose(file) == 0) && ok;
-  if (!ok) std::remove(path.c_str());
-  return ok;
+bool WritePng(const Snapshot& snapshot, const std::string& path, std::string_view what) {
+  const std::optional<std::string> png = EncodePng(snapshot);
+  if (!png) {
+    std::fprintf(stderr, "qel30g8: cannot write the %.*s %s: no image to write\n",
+                 int(what.size()), what.data(), path.c_str());
+    return false;
+  }
+  return WriteWholeFile(path, what, *png);
 }
 
 std::optional<Snapshot> ReadPng(const std::string& path) {

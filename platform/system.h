@@ -48,7 +48,9 @@ class System {
   virtual bool RunTitleProgram(const std::string& path, std::string* error) = 0;
 
   // The end of the run: writes the requested screenshot, text dump, sound file and music log.
-  virtual void Finish() = 0;
+  // False when any output the run was asked for could not be written (each failure has said why
+  // on standard error).
+  virtual bool Finish() = 0;
 
   Activity& activity() { return activity_; }
   // A file the user keeps was begun or written: the window shows it in its title for a few

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "platform/files/recording_file.h"
 
 namespace qel {
 
@@ -11,8 +12,7 @@ struct MidiWriterState {
   int32_t MidiTime = 0;
   int16_t MidiStep = 0;
   std::string MidiFileName;
-  std::FILE* file = nullptr;  // open from MidiOpen to MidiClose
-  long bytes_written = 0;
+  platform::RecordingFile file;  // open from MidiOpen to MidiClose
 };
 
 }  // namespace qel

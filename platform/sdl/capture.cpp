@@ -1,10 +1,12 @@
 #include "platform/sdl/capture.h"
 
 #include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <system_error>
 
-#include "platform/shared/screen_files.h"
+#include "platform/files/output_file.h"
+#include "platform/png_io.h"
 
 namespace qel::platform {
 
@@ -17,10 +19,8 @@ CaptureKey CaptureKeyOf(SDL_Keycode key, uint16_t modifiers) {
 
 std::string FreeNumberedStem(std::string_view stem,
                              std::initializer_list<std::string_view> endings) {
-  for (int number = 0; number <= 999; ++number) {
-    char digits[4];
-    std::snprintf(digits, sizeof digits, "%03d", number);
-    const std::string name = std::string(stem) + "-" + digits;
+  for (int number = 0; number <= kLastNumberedName; ++number) {
+    const std::string name = NumberedName(stem, number, "");
     // Only a name known to be absent is free: one that cannot be looked at may be a capture.
     bool free = true;
     for (std::string_view ending : endings) {
@@ -40,8 +40,13 @@ std::string SaveScreenshot(const Screen& screen) {
                  "qel30g8: no free name for a screenshot (qel-shot-000.png to qel-shot-999.png)\n");
     return {};
   }
-  const std::string name = stem + ".png";
-  return WriteScreenshot(screen.Capture(), name) ? name : std::string();
+  // The name free now; it is settled when the file is complete, in case another program took it.
+  const std::optional<std::string> png = EncodePng(screen.Capture());
+  OutputFile file;
+  if (!file.Open(stem + ".png", "screenshot")) return {};
+  if (!png) file.FailBecause("the screen could not be encoded");
+  if (!file.Write(png.value_or(""))) return {};
+  return CommitUnderFreeName(file, "qel-shot", ".png");
 }
 
 }  // namespace qel::platform

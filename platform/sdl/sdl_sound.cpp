@@ -67,14 +67,16 @@ int64_t SdlSound::SamplesSinceCaptureStart() const {
 
 bool SdlSound::StartCapture(const std::string& path) {
   if (!capture_.Open(path, kSampleRate_hz)) return false;
+  capturing_ = true;
   capture_start_ns_ = host_.now_ns();
   return true;
 }
 
-void SdlSound::StopCapture() {
+std::string SdlSound::StopCapture(std::string_view stem, std::string_view ending) {
   // Silence up to now is part of what was heard; a sound still playing is kept whole.
   capture_.PadTo(SamplesSinceCaptureStart());
-  capture_.Close();
+  capturing_ = false;
+  return capture_.CloseUnderFreeName(stem, ending);
 }
 
 double SdlSound::NowSeconds() const { return double(host_.now_ns()) * 1e-9; }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/sound/music_player.h"
 #include "platform/sound/sound_file.h"
@@ -37,8 +38,10 @@ class SdlSound final : public SoundOutput {
   // Sound capture: from now on everything Play is handed also goes into the sound file, placed
   // on the run's clock, so a stretch without notes stays silent there for as long as it lasted.
   bool StartCapture(const std::string& path);
-  void StopCapture();
-  bool capturing() const { return capture_.is_open(); }
+  // Ends the capture and puts it under the first free numbered name: the name, or "" when the
+  // file could not be written (said on standard error).
+  std::string StopCapture(std::string_view stem, std::string_view ending);
+  bool capturing() const { return capturing_; }
 
  private:
   // What may remain queued when Play returns.
@@ -57,6 +60,7 @@ class SdlSound final : public SoundOutput {
   int64_t silent_end_ns_ = 0;  // without a device: when the sound so far would have ended
   SoundFile capture_;
   int64_t capture_start_ns_ = 0;
+  bool capturing_ = false;  // also after the capture's file failed, until it is stopped
 };
 
 }  // namespace qel::platform

@@ -145,6 +145,7 @@ bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
   if (key.repeat) return true;  // holding the key down takes one capture
   if (capture == CaptureKey::kScreenshot) {
     const std::string name = SaveScreenshot(screen());
+    if (name.empty()) NoteOutputFailed();  // said on standard error
     if (!name.empty()) Announce(AnnounceFiles("saved", {name}));
   }
   if (capture == CaptureKey::kSound) ToggleSoundCapture();
@@ -153,12 +154,18 @@ bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
 
 void SdlSystem::ToggleSoundCapture() {
   if (sound_->capturing()) {
-    sound_->StopCapture();
-    const std::string midi_name = capture_stem_ + ".mid";
+    // The sound goes under the first number still free (another program may have taken the one
+    // free at the start); the MIDI file follows it.
+    const std::string wav_name = sound_->StopCapture("qel-sound", ".wav");
+    const std::string stem =
+        wav_name.empty() ? capture_stem_ : wav_name.substr(0, wav_name.size() - 4);
+    const std::string midi_name = stem + ".mid";
     const bool midi_saved = music().SaveMidiCapture(midi_name);
-    const std::string wav_name = capture_stem_ + ".wav";
-    Announce(AnnounceFiles("saved", midi_saved ? std::vector{wav_name, midi_name}
-                                               : std::vector{wav_name}));
+    if (wav_name.empty() || !midi_saved) NoteOutputFailed();  // each has said why
+    std::vector<std::string> saved;
+    if (!wav_name.empty()) saved.push_back(wav_name);
+    if (midi_saved) saved.push_back(midi_name);
+    if (!saved.empty()) Announce(AnnounceFiles("saved", saved));
     capture_stem_.clear();
     return;
   }
@@ -166,9 +173,13 @@ void SdlSystem::ToggleSoundCapture() {
   if (stem.empty()) {
     std::fprintf(stderr, "qel30g8: no free name for a sound capture (qel-sound-000.wav to "
                          "qel-sound-999.wav)\n");
+    NoteOutputFailed();
     return;
   }
-  if (!sound_->StartCapture(stem + ".wav")) return;  // the sound file has said why
+  if (!sound_->StartCapture(stem + ".wav")) {
+    NoteOutputFailed();  // the sound file has said why
+    return;
+  }
   music().StartMidiCapture();
   capture_stem_ = stem;
   Announce(AnnounceFiles("capturing sound to", {stem + ".wav"}));

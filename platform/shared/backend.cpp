@@ -25,13 +25,18 @@ void Backend::RequestQuit() {
   OnQuitRequest();
 }
 
-void Backend::Finish() {
-  if (finished_) return;
+bool Backend::Finish() {
+  if (finished_) return written_;
   finished_ = true;
   FinishSound();
-  if (!options_.screenshot.empty()) WriteScreenshot(screen().LastGraphics(), options_.screenshot);
-  if (!options_.text_dump.empty()) WriteTextDump(screen().LastGraphics(), options_.text_dump);
-  player_.Finish();
+  bool ok = script_.all_written();
+  if (!options_.screenshot.empty())
+    ok = WriteScreenshot(screen().LastGraphics(), options_.screenshot) && ok;
+  if (!options_.text_dump.empty())
+    ok = WriteTextDump(screen().LastGraphics(), options_.text_dump) && ok;
+  ok = player_.Finish() && ok;
+  written_ = ok && written_;
+  return written_;
 }
 
 }  // namespace qel::platform

@@ -24,8 +24,8 @@ class Backend : public System, protected SoundOutput {
   double TimeOfDaySeconds() final;
   Date Today() final;
   // Once: the backend's own end of the sound, then the requested screenshot, text dump, sound
-  // file and music log.
-  void Finish() final;
+  // file and music log. False when any output of the run could not be written.
+  bool Finish() final;
 
   bool quit_requested() const { return quit_; }
 
@@ -40,6 +40,9 @@ class Backend : public System, protected SoundOutput {
 
   // From now on every keyboard read delivers Esc.
   void RequestQuit();
+  // An output the user asked for (a capture in the window) could not be written: the run's end
+  // says so in its status.
+  void NoteOutputFailed() { written_ = false; }
 
  private:
   // Nanoseconds since the start of the run on the backend's clock.
@@ -56,6 +59,7 @@ class Backend : public System, protected SoundOutput {
   MusicPlayer player_;
   bool quit_ = false;
   bool finished_ = false;
+  bool written_ = true;  // every output so far
 };
 
 }  // namespace qel::platform

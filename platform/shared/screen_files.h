@@ -1,5 +1,5 @@
-// Writing what a screen shows: a PNG or a text dump. A failure is said on standard error and the
-// run goes on.
+// Writing what a screen shows: a PNG or a text dump, each whole or not at all. A failure is said on
+// standard error, returns false and the run goes on.
 #pragma once
 
 #include <string>

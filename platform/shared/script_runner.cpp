@@ -32,10 +32,10 @@ KeyText ScriptRunner::Advance(int64_t now_ns, const Screen& screen) {
         PassWaits(now_ns);
         return item.key;
       case ScriptItem::Kind::Shot:
-        WriteScreenshot(screen.Capture(), item.path);
+        all_written_ = WriteScreenshot(screen.Capture(), item.path) && all_written_;
         break;
       case ScriptItem::Kind::Text:
-        WriteTextDump(screen.Capture(), item.path);
+        all_written_ = WriteTextDump(screen.Capture(), item.path) && all_written_;
         break;
       case ScriptItem::Kind::Wait:  // passed over by PassWaits
         break;

@@ -28,6 +28,8 @@ class ScriptRunner {
   // none). Items after a delivered key wait for the next call, so a picture taken after a key
   // shows the program's answer to it. A wait counts from the moment it is reached.
   KeyText Advance(int64_t now_ns, const Screen& screen);
+  // False once a shot: or text: file could not be written.
+  bool all_written() const { return all_written_; }
 
  private:
   void PassWaits(int64_t now_ns);
@@ -35,6 +37,7 @@ class ScriptRunner {
   std::vector<ScriptItem> items_;
   size_t index_ = 0;
   int64_t next_due_ns_ = kNever;
+  bool all_written_ = true;
 };
 
 }  // namespace qel::platform

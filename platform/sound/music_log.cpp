@@ -1,8 +1,7 @@
 #include "platform/sound/music_log.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
+#include <cstdio>
 
 namespace qel::platform {
 namespace {
@@ -25,34 +24,14 @@ std::string MusicLogLine(double time_s, std::string_view text) {
   return std::string(buf).append(text);
 }
 
-MusicLog::~MusicLog() { Close(); }
+MusicLog::~MusicLog() = default;  // a log never closed is abandoned
 
-bool MusicLog::Open(const std::string& path) {
-  Close();
-  file_ = std::fopen(path.c_str(), "w");
-  if (!file_) {
-    std::fprintf(stderr, "qel30g8: cannot write the music log %s: %s\n", path.c_str(),
-                 std::strerror(errno));
-    return false;
-  }
-  path_ = path;
-  return true;
-}
+bool MusicLog::Open(const std::string& path) { return file_.Open(path, "music log"); }
 
 void MusicLog::Write(double time_s, std::string_view text) {
-  if (!file_) return;
-  const std::string line = MusicLogLine(time_s, text) + "\n";
-  if (std::fputs(line.c_str(), file_) < 0 || std::fflush(file_) != 0) {
-    std::fprintf(stderr, "qel30g8: writing the music log %s failed: %s\n", path_.c_str(),
-                 std::strerror(errno));
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  if (file_.is_open()) file_.Write(MusicLogLine(time_s, text) + "\n");
 }
 
-void MusicLog::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-}
+bool MusicLog::Close() { return file_.is_open() && file_.Commit(); }
 
 }  // namespace qel::platform

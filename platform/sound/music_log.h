@@ -1,9 +1,10 @@
 // The music log: one line per string or tone given to the player, with the clock's time.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "platform/files/output_file.h"
 
 namespace qel::platform {
 
@@ -19,16 +20,16 @@ class MusicLog {
   MusicLog(const MusicLog&) = delete;
   MusicLog& operator=(const MusicLog&) = delete;
 
-  // Creates (or empties) the file; on failure says so in one line on standard error.
+  // Starts the log; the file appears under its name when closed. On failure says so in one line
+  // on standard error.
   bool Open(const std::string& path);
-  // Each line reaches the file at once, so an interrupted run keeps what it logged.
   void Write(double time_s, std::string_view text);
-  void Close();
-  bool is_open() const { return file_ != nullptr; }
+  // False when the log could not be written whole (the file at its name is then as it was).
+  bool Close();
+  bool is_open() const { return file_.is_open(); }
 
  private:
-  std::FILE* file_ = nullptr;
-  std::string path_;
+  OutputFile file_;
 };
 
 }  // namespace qel::platform

@@ -12,7 +12,7 @@
 #include "platform/sound/music_string.h"
 #include "platform/sound/sound_file.h"
 #include "platform/sound/synthesizer.h"
-#include "platform/sound/whole_file.h"
+#include "platform/files/output_file.h"
 
 namespace qel::platform {
 
@@ -33,7 +33,9 @@ struct MusicPlayer::Impl {
   SoundFile sound_file;
   std::function<void(const std::string&)> listener;
   SoundListener sound_listener;
+  bool wants_sound_file = false, wants_log = false;
   bool finished = false;
+  bool written = true;  // every file asked for was written
 
   // The log's time is taken as the string arrives, before any of it plays.
   void Record(const std::string& text) {
@@ -76,10 +78,7 @@ struct MusicPlayer::Impl {
 namespace {
 
 bool SaveMidi(const HeardMidi& midi, const std::string& path) {
-  if (!WriteWholeFile(path, midi.Bytes())) {
-    std::fprintf(stderr, "qel30g8: cannot write the MIDI file %s\n", path.c_str());
-    return false;
-  }
+  if (!WriteWholeFile(path, "MIDI file", midi.Bytes())) return false;
   if (midi.left_out() > 0)
     std::fprintf(stderr, "qel30g8: %d sounds outside MIDI's notes left out of %s\n",
                  midi.left_out(), path.c_str());
@@ -90,15 +89,18 @@ bool SaveMidi(const HeardMidi& midi, const std::string& path) {
 
 MusicPlayer::MusicPlayer(SoundOutput& output, const SoundRecording& recording)
     : impl_(std::make_unique<Impl>(output)) {
-  if (!recording.music_log_path.empty()) impl_->log.Open(recording.music_log_path);
-  if (!recording.wav_path.empty()) impl_->sound_file.Open(recording.wav_path, kSampleRate_hz);
+  Impl& m = *impl_;
+  m.wants_log = !recording.music_log_path.empty();
+  m.wants_sound_file = !recording.wav_path.empty();
+  if (m.wants_log) m.log.Open(recording.music_log_path);
+  if (m.wants_sound_file) m.sound_file.Open(recording.wav_path, kSampleRate_hz);
   if (!recording.midi_path.empty()) {
-    impl_->heard.emplace(0, impl_->state.tempo);
-    impl_->midi_path = recording.midi_path;
+    m.heard.emplace(0, m.state.tempo);
+    m.midi_path = recording.midi_path;
   }
 }
 
-// Files are closed without touching the output, which may already be gone.
+// Files never finished are abandoned, without touching the output, which may already be gone.
 MusicPlayer::~MusicPlayer() = default;
 
 bool MusicPlayer::Play(std::string_view music) {
@@ -149,14 +151,15 @@ bool MusicPlayer::SaveMidiCapture(const std::string& path) {
 
 bool MusicPlayer::Finish() {
   Impl& m = *impl_;
-  if (m.finished) return true;
+  if (m.finished) return m.written;
   m.finished = true;
-  if (m.sound_file.is_open()) {
+  if (m.wants_sound_file) {
     m.sound_file.PadTo(m.NowSample());
-    m.sound_file.Close();
+    m.written = m.sound_file.Close() && m.written;
   }
-  m.log.Close();
-  return !m.heard || SaveMidi(*m.heard, m.midi_path);
+  if (m.wants_log) m.written = m.log.Close() && m.written;
+  if (m.heard) m.written = SaveMidi(*m.heard, m.midi_path) && m.written;
+  return m.written;
 }
 
 }  // namespace qel::platform

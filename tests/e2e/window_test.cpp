@@ -621,15 +621,14 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
   }
 
   // Music on, then Ctrl+F6 twice around a few seconds of notes.
+  // The music log appears whole at the end of the run, so real time lets the notes come: eight
+  // a second at the start tempo.
   run.Press({"m"});
-  ASSERT_TRUE(PollUntil([&] { return LoggedNotes(run.folder().Read("music.log")).size() >= 4; }))
-      << run.Err();
+  Nap(1.5);
   run.Press({"ctrl+F6"});
   ASSERT_TRUE(run.WaitForErr(Said(folder, "capturing sound to", "qel-sound-000.wav"))) << run.Err();
   const Clock::time_point capture_start = Clock::now();
-  const size_t notes_at_start = LoggedNotes(run.folder().Read("music.log")).size();
-  ASSERT_TRUE(PollUntil(
-      [&] { return LoggedNotes(run.folder().Read("music.log")).size() >= notes_at_start + 24; }));
+  Nap(4);
   run.Press({"ctrl+F6"});
   ASSERT_TRUE(run.WaitForErr(SavedPair(folder, "qel-sound-000"))) << run.Err();
   const double capture_s = SecondsSince(capture_start);

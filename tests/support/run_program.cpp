@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -60,8 +61,11 @@ RunResult WorkFolder::RunUnprivileged(const std::vector<std::string>& args) cons
 }
 
 RunResult WorkFolder::Spawn(const std::vector<std::string>& args) const {
-  // Output goes beside the folder, which may be read-only for the program.
-  const fs::path out_path = path_.string() + ".stdout", err_path = path_.string() + ".stderr";
+  // Output goes beside the folder, which may be read-only for the program; runs at the same time
+  // each have their own.
+  static std::atomic<int> runs{0};
+  const std::string stem = path_.string() + "." + std::to_string(runs++);
+  const fs::path out_path = stem + ".stdout", err_path = stem + ".stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

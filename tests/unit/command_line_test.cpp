@@ -197,6 +197,8 @@ TEST(CommandLine, BadOptionsAndValuesAreNamed) {
       {{"--speed", "0"}, "--speed"},
       {{"--speed", "-3"}, "-3"},
       {{"--speed", "fast"}, "fast"},
+      {{"--speed", "1000000001"}, "1000000001"},  // the clock's step is a nanosecond
+      {{"--speed", "3000000000"}, "3000000000"},
       {{"--max-seconds", "x"}, "--max-seconds"},
       {{"--max-seconds", "-1"}, "-1"},
       {{"--screenshot", ""}, "--screenshot"},

@@ -423,7 +423,7 @@ TEST(KeyHandler, WOpensAndClosesARecording) {
   EXPECT_EQ(k.s().MidiFileNo, 1);
   k.Press(Key(27));  // Esc closes it at once
   EXPECT_EQ(k.s().MidiOn, 0);
-  EXPECT_EQ(k.p().midi.file, nullptr);
+  EXPECT_FALSE(k.p().midi.file.is_open());
   EXPECT_FALSE(ReadFile(folder.path / "TXT2MIDI.001").empty());
 }
 

@@ -87,7 +87,7 @@ TEST_F(MidiWriter, WritesTheWorkedExample) {
   MidiNote(p(), 72);
   MidiNote(p(), 60);
   MidiClose(p());
-  EXPECT_EQ(p().midi.file, nullptr);
+  EXPECT_FALSE(p().midi.file.is_open());
   EXPECT_EQ(Read("TXT2MIDI.000"), std::string(kHeader) +
                                       " 0  On ch=2 n=72 v=64\r\n"
                                       " 29  Off ch=2 n=72 v=64\r\n"
@@ -162,7 +162,7 @@ TEST_F(MidiWriter, NoNameLeftPast999) {
   WriteFile("TXT2MIDI.998", "x");
   WriteFile("TXT2MIDI.999", "x");
   EXPECT_EQ(MidiOpen(p(), 998, "Major      ", "t"), 1000);
-  EXPECT_EQ(p().midi.file, nullptr);
+  EXPECT_FALSE(p().midi.file.is_open());
   MidiNote(p(), 60);
   MidiClose(p());
   int files = 0;
@@ -186,11 +186,11 @@ TEST_F(MidiWriter, SizeLimitClosesTheFileProperly) {
   p().screen().Print("Midi", true);
   MidiOpen(p(), 0, "Major      ", "Mira a=1");
   int notes = 0;
-  while (p().midi.file != nullptr && notes < 10000) {
+  while (p().midi.file.is_open() && notes < 10000) {
     MidiNote(p(), static_cast<int16_t>(24 + notes % 40));
     ++notes;
   }
-  ASSERT_EQ(p().midi.file, nullptr);
+  ASSERT_FALSE(p().midi.file.is_open());
   const std::string text = Read("TXT2MIDI.000");
   const std::string end = " " + std::to_string(30 * notes) + "  Meta TrkEnd\r\nTrkEnd\r\n";
   ASSERT_TRUE(EndsWith(text, end)) << text.substr(text.size() - 80);
@@ -230,7 +230,7 @@ TEST_F(MidiWriter, ReadOnlyFolderFailsQuietly) {
     GTEST_SKIP() << "cannot drop privileges";
   }
   const int16_t number = MidiOpen(p(), 0, "Major      ", "t");
-  const bool open = p().midi.file != nullptr;
+  const bool open = p().midi.file.is_open();
   MidiNote(p(), 60);
   MidiClose(p());
   if (root) {
@@ -241,46 +241,30 @@ TEST_F(MidiWriter, ReadOnlyFolderFailsQuietly) {
   EXPECT_TRUE(fs::is_empty("."));
 }
 
-TEST_F(MidiWriter, FullDeviceFailsQuietly) {
-  fs::create_symlink("/dev/full", "TXT2MIDI.000");
-  EXPECT_EQ(MidiOpen(p(), 0, "Major      ", "t"), 0);
-  // Notes after a header that could not be written would make an unreadable file.
-  EXPECT_EQ(p().midi.file, nullptr);
-  MidiNote(p(), 60);
-  MidiClose(p());
-  EXPECT_TRUE(fs::is_symlink("TXT2MIDI.000"));
-}
-
-// A write cut short by a full disk is taken back: a later successful note follows whole lines.
-TEST_F(MidiWriter, ACutWriteLeavesNoHalfLine) {
+// A full disk: a note that does not fit leaves no trace, the end lines are always there, and the
+// next note that fits is whole. Files may grow only a little past the header (even for root).
+TEST_F(MidiWriter, AFullDiskLosesNotesButNeverTheEndLines) {
   MidiOpen(p(), 0, "Major      ", "Mira a=1");
-  ASSERT_NE(p().midi.file, nullptr);
-  const long header_bytes = p().midi.bytes_written;
-  ASSERT_EQ(header_bytes, static_cast<long>(std::string(kHeader).size()));
+  ASSERT_TRUE(p().midi.file.is_open());
+  const int64_t header_bytes = p().midi.file.body_bytes();
+  ASSERT_EQ(header_bytes, int64_t(std::string(kHeader).size()));
+  const std::string no_notes = std::string(kHeader) + " 0  Meta TrkEnd\r\nTrkEnd\r\n";
+  EXPECT_EQ(Read("TXT2MIDI.000"), no_notes) << "whole from the start";
 
   struct rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit limited = saved;
-  limited.rlim_cur = static_cast<rlim_t>(header_bytes + 10);
+  limited.rlim_cur = static_cast<rlim_t>(no_notes.size() + 10);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  MidiNote(p(), 72);  // only 10 bytes of it fit
-  MidiClose(p());     // nor do the end lines
-  const std::string cut = Read("TXT2MIDI.000");
+  MidiNote(p(), 72);  // only 10 bytes more would fit
+  const std::string after_lost_note = Read("TXT2MIDI.000");
+  const int64_t body_after_lost_note = p().midi.file.body_bytes();
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, old_handler);
-  EXPECT_EQ(cut, kHeader);
+  EXPECT_EQ(after_lost_note, no_notes);
+  EXPECT_EQ(body_after_lost_note, header_bytes);
 
-  // The same on an open file that recovers: the lost note leaves no trace, the next one is whole.
-  fs::remove("TXT2MIDI.000");
-  MidiOpen(p(), 0, "Major      ", "Mira a=1");
-  limited.rlim_cur = static_cast<rlim_t>(header_bytes + 10);
-  std::signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &limited);
-  MidiNote(p(), 72);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old_handler);
-  EXPECT_EQ(p().midi.bytes_written, header_bytes);
   MidiNote(p(), 60);
   MidiClose(p());
   EXPECT_EQ(Read("TXT2MIDI.000"), std::string(kHeader) +
@@ -288,6 +272,26 @@ TEST_F(MidiWriter, ACutWriteLeavesNoHalfLine) {
                                       " 29  Off ch=2 n=60 v=64\r\n"
                                       " 30  Meta TrkEnd\r\n"
                                       "TrkEnd\r\n");
+  EXPECT_TRUE(fs::exists("TXT2MIDI.000.mid"));
+}
+
+// Even the header does not fit: nothing is recorded and the empty file stays free for later.
+TEST_F(MidiWriter, NoRoomForTheHeaderLeavesAFreeEmptyFile) {
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  EXPECT_EQ(MidiOpen(p(), 0, "Major      ", "Mira a=1"), 0);
+  const bool open = p().midi.file.is_open();
+  MidiNote(p(), 60);
+  MidiClose(p());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(open);
+  EXPECT_EQ(fs::file_size("TXT2MIDI.000"), 0u);
+  EXPECT_EQ(MidiOpen(p(), 0, "Major      ", "again"), 0);
 }
 
 TEST_F(MidiWriter, OpeningAgainFinishesTheOpenRecording) {

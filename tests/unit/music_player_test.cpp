@@ -161,7 +161,9 @@ TEST_F(MusicPlayerTest, LogLinesGoToTheFileAndTheListener) {
     player.Tone(1000, 0.1);
     player.Tone(1500.5, 2);
     player.Play("l16");
-    // Written as it goes: all there before the end of the run.
+    // The log appears whole when the player finishes, never before.
+    EXPECT_FALSE(fs::exists(log));
+    EXPECT_TRUE(player.Finish());
     EXPECT_EQ(Read(log),
               "0.000000 T =120\n"
               "0.000000 MF L16 mn\n"
@@ -170,7 +172,6 @@ TEST_F(MusicPlayerTest, LogLinesGoToTheFileAndTheListener) {
               "0.125100 tone 1000 0.1\n"
               "0.130595 tone 1500.5 2\n"
               "0.240485 l16\n");
-    player.Finish();
   }
   EXPECT_EQ(heard, (std::vector<std::string>{"T =120", "MF L16 mn", "n=46", "n=90 refused",
                                              "tone 1000 0.1", "tone 1500.5 2", "l16"}));
@@ -264,7 +265,7 @@ TEST_F(MusicPlayerTest, FilesThatCannotBeWrittenAreReportedAndTheRunGoesOn) {
   EXPECT_NE(err.find("music.log"), std::string::npos) << err;
   EXPECT_TRUE(player.Play("n=34"));
   player.Tone(1000, 1);
-  player.Finish();
+  EXPECT_FALSE(player.Finish());
   EXPECT_EQ(out_.calls.size(), 2u);
 }
 
@@ -279,7 +280,9 @@ TEST(SoundFileWriter, PadsToAPositionAndWritesAfterIt) {
     f.Write(ones);
     f.PadTo(50);  // already past: nothing
     EXPECT_EQ(f.samples_written(), 10100);
-  }  // closing on destruction keeps what was written
+    EXPECT_FALSE(fs::exists(path)) << "the file appears when closed";
+    EXPECT_TRUE(f.Close());
+  }
   const SoundRead r = ReadSound(path);
   fs::remove(path);
   ASSERT_TRUE(r.ok);
@@ -287,6 +290,37 @@ TEST(SoundFileWriter, PadsToAPositionAndWritesAfterIt) {
   EXPECT_TRUE(AllZero(r.samples, 0, 10000));
   EXPECT_TRUE(
       std::all_of(r.samples.begin() + 10000, r.samples.end(), [](int16_t v) { return v == 1; }));
+}
+
+
+// Past the 32-bit sizes of a WAV header the file goes on as RF64, every sample kept; the limit is
+// made small here, as a real one means a file of more than 4 GiB.
+TEST(SoundFileWriter, AWavPastItsSizeLimitBecomesRf64) {
+  const fs::path folder = fs::temp_directory_path() / ("rf64_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  struct Row {
+    int64_t samples;
+    int major;
+  };
+  for (const Row& row : {Row{40000, SF_FORMAT_WAV}, Row{150000, SF_FORMAT_RF64}}) {
+    SCOPED_TRACE(row.samples);
+    const std::string path = (folder / "big.wav").string();
+    SoundFile f(200000);  // bytes: 100000 samples
+    ASSERT_TRUE(f.Open(path, 44100));
+    std::vector<int16_t> ramp(7000);
+    for (int64_t done = 0; done < row.samples; done += int64_t(ramp.size())) {
+      for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = int16_t((done + int64_t(i)) % 30000);
+      f.Write(std::span(ramp).first(size_t(std::min<int64_t>(row.samples - done, 7000))));
+    }
+    ASSERT_TRUE(f.Close());
+    const SoundRead r = ReadSound(path);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.info.format & SF_FORMAT_TYPEMASK, row.major);
+    ASSERT_EQ(int64_t(r.samples.size()), row.samples);
+    for (int64_t i = 0; i < row.samples; i += 997) ASSERT_EQ(r.samples[size_t(i)], i % 30000) << i;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

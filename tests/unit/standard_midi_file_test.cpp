@@ -495,7 +495,7 @@ class StandardMidiFileWrite : public ::testing::Test {
 TEST_F(StandardMidiFileWrite, WritesTheConvertedBytesBesideTheText) {
   WriteText(Join(RecordingLines({72, 74, 76})));
   std::ofstream(mid_path_) << "an older file of that name";
-  ASSERT_TRUE(WriteStandardMidiFile(text_path_, mid_path_));
+  ASSERT_TRUE(WriteStandardMidiFile(text_, mid_path_));
   std::optional<Bytes> expected = ConvertMidiText(text_);
   ASSERT_TRUE(expected);
   std::string written = ReadFile(mid_path_);
@@ -506,29 +506,24 @@ TEST_F(StandardMidiFileWrite, WritesTheConvertedBytesBesideTheText) {
 
 TEST_F(StandardMidiFileWrite, MalformedTextLeavesNoFileAndAnOlderOneAsItWas) {
   WriteText(Join(RecordingLines({72})).substr(0, 150));  // cut in the middle of a line
-  EXPECT_FALSE(WriteStandardMidiFile(text_path_, mid_path_));
+  EXPECT_FALSE(WriteStandardMidiFile(text_, mid_path_));
   EXPECT_EQ(Names(dir_), (std::set<std::string>{"TXT2MIDI.000"}));
 
   std::ofstream(mid_path_) << "older";
-  EXPECT_FALSE(WriteStandardMidiFile(text_path_, mid_path_));
+  EXPECT_FALSE(WriteStandardMidiFile(text_, mid_path_));
   EXPECT_EQ(ReadFile(mid_path_), "older");
   EXPECT_EQ(Names(dir_), (std::set<std::string>{"TXT2MIDI.000", "TXT2MIDI.000.mid"}));
   ExpectTextUnchanged();
 }
 
-TEST_F(StandardMidiFileWrite, MissingTextFails) {
-  EXPECT_FALSE(WriteStandardMidiFile(text_path_, mid_path_));
-  EXPECT_TRUE(Names(dir_).empty());
-}
-
 TEST_F(StandardMidiFileWrite, UnwritablePlacesLeaveNothingBehind) {
   WriteText(Join(RecordingLines({72})));
   // A folder that does not exist, a "folder" that is a file, and a name taken by a folder.
-  EXPECT_FALSE(WriteStandardMidiFile(text_path_, (dir_ / "none" / "x.mid").string()));
-  EXPECT_FALSE(WriteStandardMidiFile(text_path_, text_path_ + "/x.mid"));
+  EXPECT_FALSE(WriteStandardMidiFile(text_, (dir_ / "none" / "x.mid").string()));
+  EXPECT_FALSE(WriteStandardMidiFile(text_, text_path_ + "/x.mid"));
   fs::create_directory(mid_path_);
   std::ofstream((fs::path(mid_path_) / "inside").string()) << "kept";
-  EXPECT_FALSE(WriteStandardMidiFile(text_path_, mid_path_));
+  EXPECT_FALSE(WriteStandardMidiFile(text_, mid_path_));
   EXPECT_EQ(Names(dir_), (std::set<std::string>{"TXT2MIDI.000", "TXT2MIDI.000.mid"}));
   EXPECT_EQ(ReadFile((fs::path(mid_path_) / "inside").string()), "kept");
   ExpectTextUnchanged();
@@ -546,7 +541,7 @@ TEST_F(StandardMidiFileWrite, AWriteThatFailsHalfwayLeavesNothingBehind) {
   small.rlim_cur = 4096;
   auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool written = WriteStandardMidiFile(text_path_, mid_path_);
+  bool written = WriteStandardMidiFile(text_, mid_path_);
   setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
 

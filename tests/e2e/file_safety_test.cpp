@@ -1,0 +1,255 @@
+// Files the program writes never destroy what was there, never go where the folder does not own
+// them, and never stay half-written: recordings take only free names, outputs replace only
+// regular files and appear whole, and a full disk or a failing output is said and reported in the
+// exit status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "music/standard_midi_file.h"
+#include "tests/support/file_cases.h"
+#include "tests/support/run_program.h"
+
+namespace qel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kOutputFailedStatus = 3;
+
+const std::vector<std::string> kRecord = {"--headless", "--clock", "12:00:00.00", "--date",
+                                          "12-24-2026", "--keys",  "M W wait:500 W Q"};
+
+// The folder's listing without the names given.
+std::map<std::string, std::string> Without(std::map<std::string, std::string> listing,
+                                           const std::set<std::string>& names) {
+  for (const std::string& name : names) listing.erase(name);
+  return listing;
+}
+
+bool EndsWhole(const std::string& text) {
+  return text.ends_with(" Meta TrkEnd\r\nTrkEnd\r\n") && ConvertMidiText(text).has_value();
+}
+
+TEST(FileSafety, RecordingTakesOnlyAbsentNamesAndEmptyRegularFiles) {
+  struct Row {
+    std::string what;
+    std::function<bool(const fs::path&, const fs::path&)> make;  // at TXT2MIDI.000
+    int number;  // where the recording goes
+  };
+  std::vector<Row> rows = {
+      {"nothing", [](const fs::path&, const fs::path&) { return true; }, 0},
+      {"an empty regular file", [](const fs::path& at, const fs::path&) {
+         std::ofstream{at};
+         return true;
+       }, 0},
+      {"a file with content", [](const fs::path& at, const fs::path&) {
+         std::ofstream{at} << "keep";
+         return true;
+       }, 1},
+  };
+  for (const NameCase& c : NotRegularFiles()) rows.push_back({c.what, c.make, 1});
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    WorkFolder folder;
+    const fs::path outside = folder / "outside";
+    fs::create_directory(outside);
+    if (!row.make(folder / "TXT2MIDI.000", outside)) {
+      std::printf("skipped: cannot make %s here (needs root)\n", row.what.c_str());
+      continue;
+    }
+    const auto before = Listing(folder.path());
+    const RunResult r = folder.Run(kRecord);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const std::string name = row.number == 0 ? "TXT2MIDI.000" : "TXT2MIDI.001";
+    EXPECT_TRUE(EndsWhole(folder.Read(name)));
+    EXPECT_TRUE(fs::is_regular_file(folder / (name + ".mid")));
+    // Nothing else was made, changed or removed, inside the folder or outside it.
+    EXPECT_EQ(Without(Listing(folder.path()), {name, name + ".mid"}), Without(before, {name}));
+  }
+}
+
+// A folder standing at the name of the .mid or of a temporary file of old is never removed.
+TEST(FileSafety, FoldersBesideARecordingAreKept) {
+  WorkFolder folder;
+  for (const char* name : {"TXT2MIDI.000.mid", "TXT2MIDI.000.mid.tmp"})
+    fs::create_directory(folder / name);
+  const RunResult r = folder.Run(kRecord);
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_TRUE(EndsWhole(folder.Read("TXT2MIDI.000")));
+  EXPECT_TRUE(fs::is_directory(folder / "TXT2MIDI.000.mid"));
+  EXPECT_TRUE(fs::is_directory(folder / "TXT2MIDI.000.mid.tmp"));
+  EXPECT_EQ(Listing(folder.path()).size(), 4u) << "the title program, the recording, two folders";
+}
+
+// Every kind of output, each at a name where something other than a regular file stands: none is
+// written, each is said with its name and a reason, and the run's status says so.
+TEST(FileSafety, OutputsReplaceNothingButARegularFile) {
+  const std::vector<std::string> names = {"shot.png", "dump.txt", "music.log",
+                                          "sound.wav", "now.png", "now.txt"};
+  auto args_for = [&](const std::string& folder) {
+    auto at = [&](int i) { return folder + names[i]; };
+    return std::vector<std::string>{
+        "--headless", "--clock", "12:00:00.00", "--screenshot", at(0), "--text-dump", at(1),
+        "--music-log", at(2), "--wav", at(3), "--keys",
+        "M wait:300 shot:" + at(4) + " text:" + at(5) + " Q"};
+  };
+  std::vector<NameCase> cases = NotRegularFiles();
+  cases.push_back({"a folder that does not exist", nullptr});
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkFolder folder;
+    const fs::path outside = folder / "outside";
+    fs::create_directory(outside);
+    bool made = true;
+    for (const std::string& name : names) {
+      if (c.make) made = made && c.make(folder / name, outside);
+    }
+    if (!made) {
+      std::printf("skipped: cannot make %s here (needs root)\n", c.what.c_str());
+      continue;
+    }
+    const auto before = Listing(folder.path());
+    const RunResult r = folder.Run(args_for(c.make ? "" : "missing/"));
+    EXPECT_EQ(r.exit_status, kOutputFailedStatus) << r.err;
+    for (const std::string& name : names) {
+      EXPECT_NE(r.err.find("cannot write the"), std::string::npos);
+      EXPECT_NE(r.err.find(name + ": "), std::string::npos) << name << "\n" << r.err;
+    }
+    EXPECT_EQ(Listing(folder.path()), before);
+  }
+}
+
+TEST(FileSafety, OutputsReplaceAnOlderRegularFileWhole) {
+  WorkFolder folder;
+  for (const char* name : {"shot.png", "dump.txt", "music.log", "sound.wav"})
+    std::ofstream(folder / name) << "older";
+  const RunResult r = folder.Run({"--headless", "--clock", "12:00:00.00", "--keys", "M wait:300 Q",
+                                  "--screenshot", "shot.png", "--text-dump", "dump.txt",
+                                  "--music-log", "music.log", "--wav", "sound.wav"});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(folder.Read("shot.png").substr(1, 3), "PNG");
+  EXPECT_EQ(folder.Read("sound.wav").substr(0, 4), "RIFF");
+  EXPECT_NE(folder.Read("dump.txt"), "older");
+  EXPECT_NE(folder.Read("music.log").find(" n="), std::string::npos);
+  EXPECT_EQ(Listing(folder.path()).size(), 5u) << "no temporary file left";
+}
+
+TEST(FileSafety, OutputsThatCannotBeMadeInTheirFolderAreReported) {
+  WorkFolder folder;
+  const RunResult r = folder.Run({"--headless", "--keys", "Q", "--screenshot", "/proc/version"});
+  EXPECT_EQ(r.exit_status, kOutputFailedStatus);
+  EXPECT_NE(r.err.find("cannot write the screenshot /proc/version: no file can be made in /proc"),
+            std::string::npos)
+      << r.err;
+}
+
+// Thirty programs recording in one folder at once: thirty files, each the solo run's file.
+TEST(FileSafety, ConcurrentRecordingsNeverShareAFile) {
+  const std::vector<std::string> args = {"--headless", "--clock", "12:00:00.00", "--date",
+                                         "12-24-2026", "--keys", "M W wait:1500 W Q"};
+  WorkFolder solo;
+  ASSERT_EQ(solo.Run(args).exit_status, 0);
+  const std::string expected = solo.Read("TXT2MIDI.000");
+  const std::string expected_mid = solo.Read("TXT2MIDI.000.mid");
+  ASSERT_TRUE(EndsWhole(expected));
+
+  constexpr int kRuns = 30;
+  WorkFolder shared;
+  std::vector<int> statuses(kRuns, -1);
+  {
+    std::vector<std::jthread> runs;
+    for (int i = 0; i < kRuns; ++i)
+      runs.emplace_back([&, i] { statuses[i] = shared.Run(args).exit_status; });
+  }
+  for (int i = 0; i < kRuns; ++i) EXPECT_EQ(statuses[i], 0) << "run " << i;
+  for (int i = 0; i < kRuns; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "TXT2MIDI.%03d", i);
+    EXPECT_EQ(shared.Read(name), expected) << name;
+    EXPECT_EQ(shared.Read(std::string(name) + ".mid"), expected_mid) << name;
+  }
+  EXPECT_EQ(Listing(shared.path()).size(), 1u + 2 * kRuns) << "30 pairs and the title program";
+}
+
+// A full disk: the old files stay as they were, nothing half-written is left, each output is said
+// with the system's reason (not a sound library's guess), and the status is not 0.
+TEST(FileSafety, AFullDiskKeepsTheOldFiles) {
+  for (const char* sound : {"old.wav", "old.flac", "old.ogg"}) {
+    SCOPED_TRACE(sound);
+    WorkFolder folder;
+    SmallDisk disk(folder.path(), 256);
+    if (!disk.available()) GTEST_SKIP() << disk.why_not();
+    for (const char* name : {"old.png", "old.txt", "old.log", sound, "now.png"})
+      std::ofstream(folder / name) << "older";
+    disk.Fill("filler");
+    const auto before = Listing(folder.path());
+    const RunResult r = folder.Run({"--headless", "--clock", "12:00:00.00", "--keys",
+                                    "M wait:300 shot:now.png Q", "--screenshot", "old.png",
+                                    "--text-dump", "old.txt", "--music-log", "old.log", "--wav",
+                                    sound});
+    EXPECT_EQ(r.exit_status, kOutputFailedStatus) << r.err;
+    EXPECT_EQ(Listing(folder.path()), before);
+    for (const char* name : {"old.png", "old.txt", "old.log", sound, "now.png"})
+      EXPECT_NE(r.err.find(std::string(name) + ": "), std::string::npos) << name << r.err;
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    for (const char* guess : {"libsndfile", "decoder", "initiali"})
+      EXPECT_EQ(r.err.find(guess), std::string::npos) << r.err;
+  }
+}
+
+// A recording that fills the disk closes whole, quietly; the .mid that no longer fits is left out
+// and leaves nothing behind.
+TEST(FileSafety, ARecordingThatFillsTheDiskEndsWhole) {
+  WorkFolder folder;
+  SmallDisk disk(folder.path(), 256);
+  if (!disk.available()) GTEST_SKIP() << disk.why_not();
+  disk.Fill("filler", 4096);
+  const RunResult r = folder.Run({"--headless", "--clock", "12:00:00.00", "--keys",
+                                  "M W wait:10000 W Q"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string text = folder.Read("TXT2MIDI.000");
+  EXPECT_TRUE(EndsWhole(text)) << text.substr(text.size() > 80 ? text.size() - 80 : 0);
+  EXPECT_GT(text.size(), 1000u) << "notes were recorded up to the full disk";
+  EXPECT_LE(text.size(), 4096u);
+  EXPECT_EQ(Listing(folder.path()).size(), 3u) << "the title program, the filler, the recording";
+}
+
+// The title check looks at regular files only: a FIFO would hang the start for ever.
+TEST(FileSafety, TitleProgramThatIsNoRegularFileIsCorrupt) {
+  for (const NameCase& c : NotRegularFiles()) {
+    if (!c.special) continue;  // links to files and folders: said as what they lead to
+    SCOPED_TRACE(c.what);
+    WorkFolder folder(false);
+    const fs::path outside = folder / "outside";
+    fs::create_directory(outside);
+    if (!c.make(folder / "QELTITLE.EXE", outside)) continue;
+    const auto before = Listing(folder.path());
+    const RunResult r = folder.Run({"--headless", "--keys", "Q"});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.out, "File QELTITLE.EXE is corrupt!\n");
+    EXPECT_EQ(Listing(folder.path()), before);
+  }
+}
+
+TEST(FileSafety, SpeedsTheClockCannotStepAreRefusedAndTheFastestEnds) {
+  WorkFolder folder;
+  for (const char* speed : {"3e9", "3000000000", "1000000001"}) {
+    const RunResult r = folder.Run({"--headless", "--speed", speed, "--max-seconds", "0.001"});
+    EXPECT_EQ(r.exit_status, 2) << speed;
+    EXPECT_NE(r.err.find(speed), std::string::npos) << r.err;
+  }
+  const RunResult r =
+      folder.Run({"--headless", "--speed", "1000000000", "--max-seconds", "0.0001"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+}
+
+}  // namespace
+}  // namespace qel::test
