@@ -17,11 +17,9 @@ Screen PlotScreen() {
 // One plotted point: map, read, colour-cycle, write.
 void BM_PlotPoint(benchmark::State& state) {
   Screen s = PlotScreen();
-  uint8_t* pixels = s.drawing_pixels();
   double x = -21.9, y = 0.3;
   for (auto _ : state) {
-    int index;
-    if (s.MapToPixel(x, y, index)) pixels[index] = uint8_t((pixels[index] + 9) & 15);
+    if (uint8_t* pixel = s.PixelToChange(x, y)) *pixel = uint8_t((*pixel + 9) & 15);
     x += 0.0137;
     if (x > 23) x = -23;
     y = -y;

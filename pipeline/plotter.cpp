@@ -36,10 +36,8 @@ void DrawPoint(Program& p, float u, float v, int16_t s) {
   platform::Screen& screen = p.screen();
   if (p.state.TextureOn == 0) {
     // One read and one write; a point outside the drawing area changes nothing.
-    int index = 0;
-    if (!screen.MapToPixel(u, v, index)) return;
-    uint8_t& pixel = screen.drawing_pixels()[index];
-    pixel = p.state.PanelHidden == 0 ? static_cast<uint8_t>((pixel + 9) & 15) : 0;
+    uint8_t* pixel = screen.PixelToChange(u, v);
+    if (pixel) *pixel = p.state.PanelHidden == 0 ? static_cast<uint8_t>((*pixel + 9) & 15) : 0;
     return;
   }
   // Stands on the point; a symbol that does not fit the drawing area is not drawn.

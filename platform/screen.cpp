@@ -1,7 +1,9 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/cp437_table.h"
 #include "platform/fonts.h"
@@ -36,6 +38,26 @@ bool Round(double v, int& out) {
   return true;
 }
 
+// Glyph row bits (most significant leftmost) -> eight pixels of 1 or 0, the leftmost in the lowest
+// byte: times the colour, a whole row of a glyph in one store.
+static_assert(std::endian::native == std::endian::little);
+constexpr std::array<uint64_t, 256> kRowPixels = [] {
+  std::array<uint64_t, 256> table{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int b = 0; b < 8; ++b) {
+      if (bits & (0x80 >> b)) table[bits] |= uint64_t{1} << (8 * b);
+    }
+  }
+  return table;
+}();
+
+// The blocks that columns x1..x2 (from 0, x1 <= x2) fall in.
+uint64_t BlockSpan(int x1, int x2, int block_width) {
+  const int first = x1 / block_width, last = x2 / block_width;
+  const uint64_t up_to_last = last >= 63 ? ~uint64_t{0} : (uint64_t{2} << last) - 1;
+  return up_to_last & ~((uint64_t{1} << first) - 1);
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += char(c);
@@ -68,6 +90,7 @@ std::string Snapshot::TextDump() const {
 Screen::Screen() {
   for (auto& p : pages_) p.assign(size_t(kWidth) * kMaxHeight, 0);
   cells_.assign(size_t(kColumns) * kMaxRows, -1);
+  shown_glyph_.assign(size_t(kColumns) * kMaxRows, 0);
   SetMode(ScreenMode::Text80x25);
   last_graphics_ = Snapshot{};
 }
@@ -80,9 +103,11 @@ void Screen::SetMode(ScreenMode mode) {
   const ModeInfo info = Info(mode);
   height_ = info.height;
   rows_ = info.rows;
-  cell_height_ = info.cell_height;
+  SetCellHeight(info.cell_height);
   draw_page_ = shown_page_ = 0;
   for (auto& p : pages_) std::fill(p.begin(), p.end(), 0);
+  ForgetGlyphs();
+  ForgetKept();
   std::fill(cells_.begin(), cells_.end(), -1);
   text_colour_ = kWhite;
   cursor_row_ = cursor_col_ = 1;
@@ -94,15 +119,49 @@ void Screen::SetTextRows(int rows) {
   if (mode_ != ScreenMode::Vga640x480 || rows == rows_) return;
   if (rows != 30 && rows != 60) return;
   rows_ = rows;
-  cell_height_ = rows == 60 ? 8 : 16;
+  SetCellHeight(rows == 60 ? 8 : 16);
   ClearScreen();
 }
 
 void Screen::SetPages(int drawing_page, int shown_page) {
   const int pages = mode_ == ScreenMode::Vga640x350x2 ? 2 : 1;
   if (drawing_page < 0 || drawing_page >= pages || shown_page < 0 || shown_page >= pages) return;
+  if (drawing_page != draw_page_) {  // what is known was known of the other page
+    ForgetGlyphs();
+    ForgetKept();
+  }
   draw_page_ = drawing_page;
   shown_page_ = shown_page;
+}
+
+void Screen::SetCellHeight(int height) {
+  cell_height_ = height;
+  for (int y = 0; y < kMaxHeight; ++y) {
+    text_row_of_[y] = uint8_t(std::min(y / height, kMaxRows - 1));
+  }
+  ForgetGlyphs();
+}
+
+void Screen::ForgetGlyphs() { std::fill(shown_glyph_.begin(), shown_glyph_.end(), 0); }
+
+void Screen::ForgetGlyphsIn(int py, int x1, int x2) {
+  uint16_t* glyphs = shown_glyph_.data() + text_row_of_[py] * kColumns;
+  std::fill(glyphs + x1 / 8, glyphs + x2 / 8 + 1, uint16_t{0});
+}
+
+void Screen::TouchRow(int py, int x1, int x2) {
+  ForgetGlyphsIn(py, x1, x2);
+  const int ky = py - kept_.y1, from = std::max(x1 - kept_.x1, 0);
+  const int to = std::min(x2 - kept_.x1, int(kept_.width) - 1);
+  if (ky >= 0 && ky < int(kept_.height) && from <= to) {
+    kept_.changed[ky] |= BlockSpan(from, to, kBlockWidth);
+  }
+}
+
+uint8_t* Screen::WritablePixels() {
+  ForgetGlyphs();
+  ForgetKept();
+  return page(draw_page_).data();
 }
 
 // --- Viewport and window ---------------------------------------------------------------------
@@ -130,14 +189,18 @@ void Screen::ResetViewport() {
 }
 
 void Screen::ClearViewport() {
-  uint8_t* pixels = drawing_pixels();
-  for (int y = vy1_; y <= vy2_; ++y)
+  uint8_t* pixels = page(draw_page_).data();
+  for (int y = vy1_; y <= vy2_; ++y) {
+    TouchRow(y, vx1_, vx2_);
     std::fill(pixels + y * kWidth + vx1_, pixels + y * kWidth + vx2_ + 1, uint8_t(0));
+  }
   BlankCellsIn(vx1_, vy1_, vx2_, vy2_);
 }
 
 void Screen::ClearScreen() {
   std::fill(page(draw_page_).begin(), page(draw_page_).end(), 0);
+  ForgetGlyphs();
+  ForgetKept();
   std::fill(cells_.begin(), cells_.end(), -1);
   cursor_row_ = cursor_col_ = 1;
 }
@@ -186,17 +249,18 @@ bool Screen::ToPixel(double x, double y, int& px, int& py) const {
 // --- Drawing ---------------------------------------------------------------------------------
 
 void Screen::PutClipped(int px, int py, uint8_t colour) {
-  if (InViewport(px, py)) page(draw_page_)[size_t(py) * kWidth + px] = colour;
+  if (!InViewport(px, py)) return;
+  Touch(px, py);
+  page(draw_page_)[size_t(py) * kWidth + px] = colour;
 }
 
 void Screen::SetPixel(double x, double y, int colour) {
-  int index;
-  if (MapToPixel(x, y, index)) page(draw_page_)[index] = uint8_t(colour & 15);
+  if (uint8_t* pixel = PixelToChange(x, y)) *pixel = uint8_t(colour & 15);
 }
 
 int Screen::ReadPixel(double x, double y) const {
-  int index;
-  return MapToPixel(x, y, index) ? page(draw_page_)[index] : -1;
+  int px, py;
+  return MapToPixel(x, y, px, py) ? page(draw_page_)[py * kWidth + px] : -1;
 }
 
 void Screen::Box(double x1, double y1, double x2, double y2, int colour) {
@@ -205,16 +269,24 @@ void Screen::Box(double x1, double y1, double x2, double y2, int colour) {
   if (ax > bx) std::swap(ax, bx);
   if (ay > by) std::swap(ay, by);
   const uint8_t c = uint8_t(colour & 15);
-  uint8_t* pixels = drawing_pixels();
+  uint8_t* pixels = page(draw_page_).data();
   auto hline = [&](int y) {
     if (y < vy1_ || y > vy2_) return;
     const int from = std::max(ax, vx1_), to = std::min(bx, vx2_);
-    if (from <= to) std::fill(pixels + y * kWidth + from, pixels + y * kWidth + to + 1, c);
+    if (from > to) return;
+    TouchRow(y, from, to);
+    std::fill(pixels + y * kWidth + from, pixels + y * kWidth + to + 1, c);
   };
   auto vline = [&](int x) {
     if (x < vx1_ || x > vx2_) return;
     const int from = std::max(ay, vy1_), to = std::min(by, vy2_);
-    for (int y = from; y <= to; ++y) pixels[y * kWidth + x] = c;
+    // An edge drawn before is mostly still there: only the pixels that differ are written.
+    for (int y = from; y <= to; ++y) {
+      uint8_t& pixel = pixels[y * kWidth + x];
+      if (pixel == c) continue;
+      Touch(x, y);
+      pixel = c;
+    }
   };
   hline(ay);
   hline(by);
@@ -248,9 +320,10 @@ void Screen::Circle(double x, double y, double radius, int colour) {
 }
 
 void Screen::FloodFill(double x, double y, int paint, int border) {
-  int seed;
-  if (!MapToPixel(x, y, seed)) return;
-  uint8_t* pixels = drawing_pixels();
+  int seed_x, seed_y;
+  if (!MapToPixel(x, y, seed_x, seed_y)) return;
+  const int seed = seed_y * kWidth + seed_x;
+  uint8_t* pixels = page(draw_page_).data();
   const uint8_t fill = uint8_t(paint & 15), stop = uint8_t(border & 15);
   if (pixels[seed] == stop) return;
   const int w = vx2_ - vx1_ + 1, h = vy2_ - vy1_ + 1;
@@ -268,6 +341,7 @@ void Screen::FloodFill(double x, double y, int paint, int border) {
     int left = sx, right = sx;
     while (left > vx1_ && open(left - 1, sy)) --left;
     while (right < vx2_ && open(right + 1, sy)) ++right;
+    TouchRow(sy, left, right);
     for (int px = left; px <= right; ++px) {
       done[size_t(sy - vy1_) * w + (px - vx1_)] = 1;
       pixels[sy * kWidth + px] = fill;
@@ -310,12 +384,50 @@ bool Screen::DrawImage(double x, double y, const Image& image) {
   const int last_x = px + image.width - 1;
   const int last_y = up ? py - (image.height - 1) : py + image.height - 1;
   if (!InViewport(px, py) || !InViewport(last_x, last_y)) return false;
-  uint8_t* pixels = drawing_pixels();
+  uint8_t* pixels = page(draw_page_).data();
   for (int r = 0; r < image.height; ++r) {
     const int row = up ? py - r : py + r;
+    TouchRow(row, px, last_x);
     const uint8_t* src = image.pixels.data() + size_t(r) * image.width;
     std::copy(src, src + image.width, pixels + row * kWidth + px);
   }
+  return true;
+}
+
+// --- The kept viewport -----------------------------------------------------------------------
+
+void Screen::KeepViewport() {
+  kept_.pixels.resize(pages_[0].size());
+  const uint8_t* pixels = page(draw_page_).data();
+  for (int y = vy1_; y <= vy2_; ++y) {
+    std::copy(pixels + y * kWidth + vx1_, pixels + y * kWidth + vx2_ + 1,
+              kept_.pixels.data() + y * kWidth + vx1_);
+  }
+  kept_.x1 = vx1_;
+  kept_.y1 = vy1_;
+  kept_.width = unsigned(vx2_ - vx1_ + 1);
+  kept_.height = unsigned(vy2_ - vy1_ + 1);
+  kept_.page = draw_page_;
+  kept_.changed.fill(0);
+}
+
+bool Screen::RestoreKeptViewport() {
+  if (kept_.width == 0 || kept_.page != draw_page_ || kept_.x1 != vx1_ || kept_.y1 != vy1_ ||
+      int(kept_.width) != vx2_ - vx1_ + 1 || int(kept_.height) != vy2_ - vy1_ + 1)
+    return false;
+  uint8_t* pixels = page(draw_page_).data();
+  for (int ky = 0; ky < int(kept_.height); ++ky) {
+    const int y = vy1_ + ky;
+    for (uint64_t blocks = kept_.changed[ky]; blocks != 0; blocks &= blocks - 1) {
+      const int x1 = vx1_ + std::countr_zero(blocks) * kBlockWidth;
+      const int x2 = std::min(x1 + kBlockWidth - 1, vx2_);
+      std::copy(kept_.pixels.data() + y * kWidth + x1, kept_.pixels.data() + y * kWidth + x2 + 1,
+                pixels + y * kWidth + x1);
+      ForgetGlyphsIn(y, x1, x2);
+    }
+    kept_.changed[ky] = 0;
+  }
+  BlankCellsIn(vx1_, vy1_, vx2_, vy2_);
   return true;
 }
 
@@ -343,18 +455,25 @@ void Screen::Print(std::string_view cp437, bool end_line) {
 }
 
 void Screen::DrawGlyph(int row, int column, uint8_t code) {
-  cells_[size_t(row - 1) * kColumns + (column - 1)] = code;
+  const size_t cell = size_t(row - 1) * kColumns + (column - 1);
+  cells_[cell] = code;
+  // A cell that already shows this glyph in this colour is left as it is.
+  const uint16_t shown = uint16_t(kShown | text_colour_ << 8 | code);
+  if (shown_glyph_[cell] == shown) return;
   const int x0 = (column - 1) * 8, y0 = (row - 1) * cell_height_;
-  const uint8_t ink = uint8_t(text_colour_);
   // The 8x14 cell of the 350-line mode shows the 16-line glyph without its outer rows.
   const uint8_t* glyph = cell_height_ == 8 ? kFont8x8[code].data() : kFont8x16[code].data();
   if (cell_height_ == 14) ++glyph;
-  uint8_t* pixels = drawing_pixels();
-  for (int line = 0; line < cell_height_; ++line) {
-    const int bits = glyph[line];
-    uint8_t* out = pixels + (y0 + line) * kWidth + x0;
-    for (int b = 0; b < 8; ++b) out[b] = (bits & (0x80 >> b)) ? ink : 0;
+  uint8_t* pixels = page(draw_page_).data() + y0 * kWidth + x0;
+  for (int line = 0; line < cell_height_; ++line, pixels += kWidth) {
+    const uint64_t eight = kRowPixels[glyph[line]] * uint64_t(text_colour_);
+    std::memcpy(pixels, &eight, sizeof eight);
+    const unsigned ky = unsigned(y0 + line - kept_.y1), kx = unsigned(x0 - kept_.x1);
+    if (ky < kept_.height && kx < kept_.width) {
+      kept_.changed[ky] |= BlockSpan(int(kx), int(std::min(kx + 7, kept_.width - 1)), kBlockWidth);
+    }
   }
+  shown_glyph_[cell] = shown;
 }
 
 void Screen::BlankCellsIn(int x1, int y1, int x2, int y2) {

@@ -85,18 +85,37 @@ class Screen {
   // (returns false).
   bool DrawImage(double x, double y, const Image& image);
 
-  // Fast path for the plotter: maps a logical point to an absolute pixel index inside the
-  // viewport; returns false when outside.
+  // Maps a logical point to the absolute pixel inside the viewport; false when outside.
   // Inline and branch-light: the comparisons also reject NaN and infinities, and nothing is
   // converted to int before it is known to be inside.
-  bool MapToPixel(double x, double y, int& index) const {
+  bool MapToPixel(double x, double y, int& px, int& py) const {
     const double fx = (x - wx1_) * sx_ + 0.5;
     const double fy = (y - wy1_) * sy_ + 0.5;
     if (!(fx >= 0.0 && fx < vw_ && fy >= 0.0 && fy < vh_)) return false;
-    index = (vy1_ + int(fy)) * kWidth + vx1_ + int(fx);
+    px = vx1_ + int(fx);
+    py = vy1_ + int(fy);
     return true;
   }
-  uint8_t* drawing_pixels() { return page(draw_page_).data(); }
+  // The plotter's fast path: the drawing page's pixel a logical point falls on, counted as
+  // changed, or nullptr outside the viewport.
+  uint8_t* PixelToChange(double x, double y) {
+    int px, py;
+    if (!MapToPixel(x, y, px, py)) return nullptr;
+    Touch(px, py);
+    return page(draw_page_).data() + py * kWidth + px;
+  }
+  const uint8_t* drawing_pixels() const { return page(draw_page_).data(); }
+  // Raw access for tests and tools: everything on the drawing page then counts as changed.
+  uint8_t* WritablePixels();
+
+  // --- The kept viewport ----------------------------------------------------------------
+  // For a part of the screen set up the same way again and again: KeepViewport keeps the
+  // viewport's pixels as they are now, and RestoreKeptViewport puts them back, copying only what
+  // was drawn over since, and blanks the text cells wholly inside, as ClearViewport does. It
+  // returns false, changing nothing, unless the kept pixels are of this viewport on this page
+  // (a mode change or a clear of the screen forgets them).
+  void KeepViewport();
+  bool RestoreKeptViewport();
 
   // --- Text -----------------------------------------------------------------------------
   void SetTextColour(int colour) { text_colour_ = colour & 15; }
@@ -125,6 +144,40 @@ class Screen {
   void PutClipped(int px, int py, uint8_t colour);
   void BlankCellsIn(int x1, int y1, int x2, int y2);
 
+  // What the screen knows about its pixels, so that putting back the kept viewport and writing
+  // an unchanged text line cost only what changed: every write to the drawing page goes through
+  // Touch or TouchRow.
+  void Touch(int px, int py) {
+    shown_glyph_[text_row_of_[py] * kColumns + px / 8] = 0;
+    const unsigned kx = unsigned(px - kept_.x1), ky = unsigned(py - kept_.y1);
+    if (kx < kept_.width && ky < kept_.height) {
+      kept_.changed[ky] |= uint64_t{1} << (kx / kBlockWidth);
+    }
+  }
+  void TouchRow(int py, int x1, int x2);  // pixels x1..x2 of row py
+  void ForgetGlyphsIn(int py, int x1, int x2);
+  void ForgetGlyphs();  // no cell is known to show its glyph
+  void ForgetKept() { kept_.width = kept_.height = 0; }
+  void SetCellHeight(int height);
+
+  // Per text cell, the glyph and colour its pixels show on the drawing page (kShown | colour << 8
+  // | code), or 0 when something else may have been drawn over it.
+  static constexpr uint16_t kShown = 0x8000;
+  std::vector<uint16_t> shown_glyph_;
+  std::array<uint8_t, kMaxHeight> text_row_of_{};  // pixel row -> text row from 0
+
+  // The kept viewport: its rectangle (width 0 when none is kept), page and pixels, and per row the
+  // 16-pixel blocks drawn over since (blocks counted from its left edge).
+  static constexpr int kBlockWidth = 16;
+  struct Kept {
+    int x1 = 0, y1 = 0;
+    unsigned width = 0, height = 0;
+    int page = 0;
+    std::vector<uint8_t> pixels;  // a whole page, only the rectangle used
+    std::array<uint64_t, kMaxHeight> changed{};
+  };
+  Kept kept_;
+
   ScreenMode mode_ = ScreenMode::Text80x25;
   int height_ = 400;
   int rows_ = 25;
@@ -137,7 +190,7 @@ class Screen {
   double wx1_ = 0, wy1_ = 0, sx_ = 1, sy_ = 1;  // window origin and scale
   double win_x1_ = 0, win_y1_ = 0, win_x2_ = 0, win_y2_ = 0;  // the logical window as given
   double vw_ = kWidth, vh_ = 400;  // viewport size in pixels
-  int cell_height_ = 16;
+  int cell_height_ = 16;  // set through SetCellHeight
   int text_colour_ = kWhite;
   int cursor_row_ = 1, cursor_col_ = 1;
   std::vector<int16_t> cells_;  // kColumns * kMaxRows codes, -1 blank

@@ -128,12 +128,16 @@ void DrawPanel(Program& p, float Range) {
     screen.ClearViewport();
   }
 
-  // The drawing area, framed in a 640 by 480 logical grid squeezed onto its 501 columns.
+  // The drawing area, framed in a 640 by 480 logical grid squeezed onto its 501 columns. Cleared
+  // and framed once; after that the kept pixels are put back where the last drawing changed them.
   SetDrawingArea(screen);
   screen.SetWindow(0, 0, 639, 479, false);
-  screen.ClearViewport();
-  screen.Box(0, 0, 639, 479, kLightBlue);
-  screen.Box(1, 1, 638, 478, kDarkGrey);
+  if (!screen.RestoreKeptViewport()) {
+    screen.ClearViewport();
+    screen.Box(0, 0, 639, 479, kLightBlue);
+    screen.Box(1, 1, 638, 478, kDarkGrey);
+    screen.KeepViewport();
+  }
 
   SetPlotWindow(screen, Range);
 

@@ -16,7 +16,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Absolute pixel of the page that drawing goes to.
 int At(Screen& s, int x, int y) { return s.drawing_pixels()[y * Screen::kWidth + x]; }
-void Put(Screen& s, int x, int y, int c) { s.drawing_pixels()[y * Screen::kWidth + x] = uint8_t(c); }
+void Put(Screen& s, int x, int y, int c) { s.WritablePixels()[y * Screen::kWidth + x] = uint8_t(c); }
 std::vector<uint8_t> Page(Screen& s) {
   return {s.drawing_pixels(), s.drawing_pixels() + Screen::kWidth * s.height()};
 }
@@ -39,13 +39,14 @@ TEST_F(DrawingArea, PlotWindowCornersAndCentre) {
       {-R + 2 * R / 500 * 0.49, R, 0, 0}, {-R + 2 * R / 500 * 0.51, R, 1, 0},
   };
   for (const Case& c : cases) {
-    int index = -1;
-    ASSERT_TRUE(s.MapToPixel(c.x, c.y, index)) << c.x << "," << c.y;
-    EXPECT_EQ(index, c.py * Screen::kWidth + c.px) << c.x << "," << c.y;
+    int px = -1, py = -1;
+    ASSERT_TRUE(s.MapToPixel(c.x, c.y, px, py)) << c.x << "," << c.y;
+    EXPECT_EQ(px, c.px) << c.x << "," << c.y;
+    EXPECT_EQ(py, c.py) << c.x << "," << c.y;
   }
-  int index;
-  EXPECT_FALSE(s.MapToPixel(R * 1.01, 0, index));
-  EXPECT_FALSE(s.MapToPixel(0, -R * 1.01, index));
+  int px, py;
+  EXPECT_FALSE(s.MapToPixel(R * 1.01, 0, px, py));
+  EXPECT_FALSE(s.MapToPixel(0, -R * 1.01, px, py));
 }
 
 TEST_F(DrawingArea, ScreenFormWindowFramesTheArea) {
@@ -99,8 +100,8 @@ TEST(Screen, NonFiniteAndHugeCoordinatesDoNothing) {
     for (auto [x, y] : {std::pair{b, 0.0}, {0.0, b}, {b, b}}) {
       s.SetPixel(x, y, 15);
       EXPECT_EQ(s.ReadPixel(x, y), -1) << x << "," << y;
-      int index;
-      EXPECT_FALSE(s.MapToPixel(x, y, index));
+      int px, py;
+      EXPECT_FALSE(s.MapToPixel(x, y, px, py));
       s.Circle(x, y, 1, 15);
       s.FloodFill(x, y, 15, 9);
       EXPECT_FALSE(s.DrawImage(x, y, dot));
@@ -111,9 +112,10 @@ TEST(Screen, NonFiniteAndHugeCoordinatesDoNothing) {
     EXPECT_EQ(Page(s), before) << b;
   }
   s.SetWindow(kNan, 0, 1, 1, true);  // refused: the old window stays
-  int index;
-  EXPECT_TRUE(s.MapToPixel(22, 22, index));
-  EXPECT_EQ(index, 500);
+  int px, py;
+  EXPECT_TRUE(s.MapToPixel(22, 22, px, py));
+  EXPECT_EQ(px, 500);
+  EXPECT_EQ(py, 0);
 }
 
 TEST(Screen, BoxWithAFarCornerShowsItsVisibleEdges) {
@@ -387,6 +389,123 @@ TEST(ScreenText, TextDumpAndClearedRegions) {
   EXPECT_EQ(lines[9], std::string(62, ' ') + "kept" + std::string(14, ' '));
   EXPECT_EQ(lines[59], std::string(79, ' ') + "\u2593");
   EXPECT_EQ(lines[30], std::string(80, ' '));
+}
+
+// A cell that shows its glyph is not drawn again; whatever was drawn over it, the same text
+// printed again shows the glyph whole. Coordinates are the viewport's.
+TEST(ScreenText, TheSameTextAgainRepairsWhatWasDrawnOverIt) {
+  struct Case {
+    const char* what;
+    void (*draw_over)(Screen& s);
+  };
+  const Case cases[] = {
+      {"a pixel", [](Screen& s) { s.SetPixel(5, 2, 0); }},
+      {"a plotted point", [](Screen& s) { *s.PixelToChange(6, 3) = 9; }},
+      {"a box", [](Screen& s) { s.Box(3, 1, 8, 6, 4); }},
+      {"a circle", [](Screen& s) { s.Circle(7, 4, 2, 6); }},
+      {"an image", [](Screen& s) { s.DrawImage(4, 2, Image{2, 2, {1, 2, 3, 4}}); }},
+      {"a fill", [](Screen& s) { s.FloodFill(11, 7, 3, 14); }},
+      {"a clear", [](Screen& s) { s.ClearViewport(); }},
+      {"another colour", [](Screen& s) {
+         s.SetTextColour(3);
+         s.Locate(7, 13);
+         s.Print("W", false);
+       }},
+      {"a kept viewport put back", [](Screen& s) {
+         s.KeepViewport();
+         s.SetPixel(4, 2, 1);
+         s.RestoreKeptViewport();
+       }},
+  };
+  for (const Case& c : cases) {
+    Screen s;
+    s.SetMode(ScreenMode::Vga640x480);
+    s.SetTextRows(60);
+    s.SetViewport(96, 48, 111, 63);  // text cells (7, 13) and (7, 14) and the row below; from 0
+    s.SetTextColour(14);
+    s.Locate(7, 13);
+    s.Print("WW", false);
+    c.draw_over(s);
+    s.SetTextColour(14);
+    s.Locate(7, 13);
+    s.Print("WW", false);
+    ExpectGlyph(s, 7, 13, kFont8x8['W'], 14);
+    ExpectGlyph(s, 7, 14, kFont8x8['W'], 14);
+    if (::testing::Test::HasFailure()) FAIL() << "after " << c.what;
+  }
+}
+
+// Putting the kept viewport back gives exactly what clearing and drawing it again gives.
+TEST(Screen, TheKeptViewportComesBackAsIfDrawnAgain) {
+  auto set_up = [](Screen& s) {
+    s.SetViewport(0, 0, 500, 479);
+    s.SetWindow(0, 0, 639, 479, false);
+    s.ClearViewport();
+    s.Box(0, 0, 639, 479, 9);
+    s.Box(1, 1, 638, 478, 8);
+  };
+  Screen kept, again;
+  for (Screen* s : {&kept, &again}) {
+    s->SetMode(ScreenMode::Vga640x480);
+    s->SetTextRows(60);
+    s->Locate(3, 66);
+    s->Print("panel", false);  // outside the viewport: stays
+    set_up(*s);
+  }
+  kept.KeepViewport();
+  for (Screen* s : {&kept, &again}) {
+    s->SetWindow(-22, -22, 22, 22, true);
+    for (int i = 0; i < 3000; ++i) {
+      if (uint8_t* pixel = s->PixelToChange(22 * std::sin(i * 0.37), 22 * std::cos(i * 0.11)))
+        *pixel = uint8_t((*pixel + 9) & 15);
+    }
+    s->DrawImage(21.9, -21.9, Image{1, 1, {5}});  // on the frame
+    s->Locate(20, 10);
+    s->Print("text in the area", false);
+    s->Locate(20, 60);
+    s->Print("across its edge", false);
+    s->SetViewport(0, 0, 500, 479);
+    s->SetWindow(0, 0, 639, 479, false);
+  }
+  ASSERT_TRUE(kept.RestoreKeptViewport());
+  set_up(again);
+  EXPECT_TRUE(Page(kept) == Page(again));
+  EXPECT_EQ(kept.Capture().TextDump(), again.Capture().TextDump());
+  EXPECT_EQ(kept.CellCode(20, 63), 'o') << "a cell only partly inside keeps its code";
+  EXPECT_EQ(kept.CellCode(3, 66), 'p');
+}
+
+TEST(Screen, TheKeptViewportIsOnlyPutBackWhereItWasKept) {
+  struct Case {
+    const char* what;
+    void (*change)(Screen& s);
+  };
+  const Case cases[] = {
+      {"another viewport", [](Screen& s) { s.SetViewport(0, 0, 499, 479); }},
+      {"a mode change", [](Screen& s) {
+         s.SetMode(ScreenMode::Vga640x480);
+         s.SetViewport(0, 0, 500, 479);
+       }},
+      {"a cleared screen", [](Screen& s) { s.ClearScreen(); }},
+      {"another text grid", [](Screen& s) { s.SetTextRows(60); }},
+  };
+  for (const Case& c : cases) {
+    Screen s;
+    s.SetMode(ScreenMode::Vga640x480);
+    s.SetViewport(0, 0, 500, 479);
+    s.Box(0, 0, 500, 479, 9);
+    s.KeepViewport();
+    c.change(s);
+    const std::vector<uint8_t> before = Page(s);
+    EXPECT_FALSE(s.RestoreKeptViewport()) << c.what;
+    EXPECT_TRUE(Page(s) == before) << c.what;
+  }
+  Screen two;
+  two.SetMode(ScreenMode::Vga640x350x2);
+  two.SetPages(1, 0);
+  two.KeepViewport();
+  two.SetPages(0, 0);
+  EXPECT_FALSE(two.RestoreKeptViewport()) << "kept on the other page";
 }
 
 TEST(Screen, LeavingGraphicsKeepsTheLastScreen) {
