@@ -120,7 +120,12 @@ int RunQel30g8(Program& p) {
     std::fprintf(stderr, "qel30g8: %s\n", error.c_str());
     return 1;
   }
+  RunAfterTitle(p);
+  return 0;
+}
 
+void RunAfterTitle(Program& p) {
+  ProgramState& s = p.state;
   // The values are set in one go: nothing reads them before the main loop, and the tables and
   // the screen below are built in their order.
   GiveStartValues(s);
@@ -130,7 +135,6 @@ int RunQel30g8(Program& p) {
   CalcNotes(p, 2);
   TempoInit(p);
   MainLoop(p);
-  return 0;
 }
 
 }  // namespace qel

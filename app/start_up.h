@@ -22,5 +22,7 @@ void GiveStartValues(ProgramState& s);
 
 // The whole run; returns the exit status.
 int RunQel30g8(Program& p);
+// The run from the start values on, once the title has been shown.
+void RunAfterTitle(Program& p);
 
 }  // namespace qel

@@ -1,7 +1,8 @@
 #include "program/decimal_digits.h"
 
-#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace qel {
 
@@ -39,7 +40,9 @@ uint64_t Scaled(uint32_t m, int e, int p) {
 }  // namespace
 
 EightDigits FirstEightDigits(float v) {
-  const uint32_t bits = std::bit_cast<uint32_t>(v) & 0x7FFFFFFF;
+  uint32_t raw;
+  std::memcpy(&raw, &v, sizeof raw);  // as std::bit_cast, which the web build's library lacks
+  const uint32_t bits = raw & 0x7FFFFFFF;
   const int biased = int(bits >> 23);
   uint32_t m = bits & 0x7FFFFF;  // v = m * 2^e
   int e = -149;

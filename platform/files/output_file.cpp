@@ -143,8 +143,13 @@ bool OutputFile::CommitAsNew(const std::string& path) {
   name_taken_ = false;
   if (Finish()) {
     path_ = path;
+#ifdef RENAME_NOREPLACE
     int result =
         ::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+#else
+    int result = -1;  // a C library without that kind of rename (the web build's)
+    errno = ENOSYS;
+#endif
     if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
       // A file system without that kind of rename: a hard link is just as exclusive.
       result = ::link(temp_path_.c_str(), path.c_str());

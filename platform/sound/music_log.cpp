@@ -2,14 +2,24 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 namespace qel::platform {
 namespace {
 
 std::string Shortest(double v) {
   char buf[64];
+#ifdef __cpp_lib_to_chars
   const auto result = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, result.ptr);
+#else
+  // A standard library without the floating to_chars (the web build's): the fewest digits that
+  // read back as the same value.
+  for (int digits = 1;; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    if (digits >= 17 || std::strtod(buf, nullptr) == v) return buf;
+  }
+#endif
 }
 
 }  // namespace

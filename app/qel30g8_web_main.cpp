@@ -1,0 +1,34 @@
+// QEL30G8 in a web page: the same start-up and main loop on the page's machine. The title program
+// and its file check belong to the native program; the page shows the title picture itself. The
+// page passes its URL parameters as the command line.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/start_up.h"
+#include "commands/key_handler.h"
+#include "platform/backends.h"
+#include "platform/command_line.h"
+#include "platform/version.h"
+#include "program/program.h"
+
+int main(int argc, char** argv) {
+  using namespace qel::platform;
+  std::string error;
+  const std::optional<Options> options = ParseCommandLine(argc, argv, &error);
+  if (!options) {
+    std::fprintf(stderr, "qel30g8: %s\n", error.c_str());
+    return 2;
+  }
+  if (options->action != Action::Run) {
+    std::fputs((options->action == Action::ShowHelp ? UsageText() : VersionLine() + "\n").c_str(),
+               stdout);
+    return 0;
+  }
+  std::unique_ptr<System> system = MakeWebSystem(*options);
+  auto program = std::make_unique<qel::Program>(*system, qel::CommandUpCalls());
+  system->RunTitleProgram(qel::kTitleFile, &error);
+  qel::RunAfterTitle(*program);
+  system->Finish();
+  return 0;
+}

@@ -1,0 +1,270 @@
+// The page around the program: the canvas, the keyboard, the sound and the downloads. The
+// program's module finds this page as Module.page (see page_bridge.js).
+'use strict';
+
+// Keys the page's keyboard events deliver, as key-script tokens: the same codes as the window.
+class PageKeyboard {
+  // Navigation keys by the DOM's key name: the token alone and with Ctrl.
+  static kNavigation = {
+    Home: ['Home', 'Ctrl+Home'], ArrowUp: ['Up', 'Ctrl+Up'], PageUp: ['PgUp', 'Ctrl+PgUp'],
+    ArrowLeft: ['Left', 'Ctrl+Left'], Clear: [null, 'Ctrl+5'], ArrowRight: ['Right', 'Ctrl+Right'],
+    End: ['End', 'Ctrl+End'], ArrowDown: ['Down', 'Ctrl+Down'], PageDown: ['PgDn', 'Ctrl+PgDn'],
+    Insert: ['ext:82', 'Ctrl+Ins'], Delete: ['ext:83', 'Ctrl+Del'],
+  };
+  // Keys that give one character whatever the modifiers.
+  static kCharacters = {
+    Escape: 'Esc', Enter: 'Enter', Backspace: 'code:8', Tab: 'code:9',
+    F12: 'code:178',  // the panel key, for keyboards without a keypad
+  };
+  // F1..F10: the first scan code alone, with Shift, with Ctrl, with Alt.
+  static kFunctionScan = { plain: 59, shift: 84, ctrl: 94, alt: 104 };
+
+  constructor() {
+    this.queue = [];
+  }
+
+  // The token for a key press, or null when it gives no key.
+  static Translate(event) {
+    const key = event.key;
+    if (key in PageKeyboard.kCharacters) return { token: PageKeyboard.kCharacters[key] };
+    const f = /^F([1-9]|10)$/.exec(key);
+    if (f) {
+      const n = Number(f[1]);
+      const s = PageKeyboard.kFunctionScan;
+      if (event.altKey) return { token: 'ext:' + (s.alt + n - 1) };
+      if (event.ctrlKey) return { token: 'ext:' + (s.ctrl + n - 1) };
+      return { token: (event.shiftKey ? 'Shift+' : '') + key };
+    }
+    if (key in PageKeyboard.kNavigation) {
+      if (event.altKey) return null;
+      const token = PageKeyboard.kNavigation[key][event.ctrlKey ? 1 : 0];
+      return token ? { token } : null;
+    }
+    if (event.ctrlKey && !event.altKey) {
+      // Ctrl with a letter: the control code, as on a PC (Ctrl+A is 1).
+      if (/^Key[A-Z]$/.test(event.code)) return { token: 'code:' + (event.code.charCodeAt(3) - 64) };
+      if (event.code === 'Digit5' || event.code === 'Numpad5') return { token: 'Ctrl+5' };
+      return null;
+    }
+    // A typed character (AltGr types its own; the left Alt types none).
+    if ([...key].length === 1 && !(event.altKey && !event.getModifierState('AltGraph')))
+      return { token: key, text: true };
+    return null;
+  }
+
+  push(key) {
+    if (this.queue.length < 32) this.queue.push(key);  // a full buffer drops, as on a PC
+  }
+
+  next() {
+    return this.queue.shift() || null;
+  }
+}
+
+// Sound through Web Audio: the program's samples, queued back to back. Browsers start audio only
+// after a click or key, so until then the program runs silent.
+class PageAudio {
+  static kRate_hz = 44100;
+  static kLead_s = 0.03;  // first sound of a run of notes: time to get it to the device
+
+  constructor(withTap) {
+    this.context = null;
+    this.end_s = 0;
+    this.withTap = withTap;
+    this.tapped = [];  // with the capture tap: what the audio graph delivered, in blocks
+    this.tapReady = false;
+  }
+
+  start() {
+    if (!this.context) {
+      this.context = new AudioContext({ sampleRate: PageAudio.kRate_hz });
+      this.output = this.context.createGain();
+      this.output.connect(this.context.destination);
+      if (this.withTap) this.connectTap();
+    }
+    if (this.context.state !== 'running') this.context.resume();
+  }
+
+  async connectTap() {
+    await this.context.audioWorklet.addModule('audio_tap.js');
+    const tap = new AudioWorkletNode(this.context, 'qel-tap');
+    tap.port.onmessage = (e) => this.tapped.push(e.data);
+    this.output.connect(tap);
+    tap.connect(this.context.destination);
+    this.tapReady = true;
+  }
+
+  running() {
+    return !!this.context && this.context.state === 'running';
+  }
+
+  queue(samples) {
+    const ctx = this.context;
+    const buffer = ctx.createBuffer(1, samples.length, PageAudio.kRate_hz);
+    const data = buffer.getChannelData(0);
+    for (let i = 0; i < samples.length; ++i) data[i] = samples[i] / 32768;
+    const source = ctx.createBufferSource();
+    source.buffer = buffer;
+    source.connect(this.output);
+    const at = Math.max(this.end_s, ctx.currentTime + PageAudio.kLead_s);
+    source.start(at);
+    this.end_s = at + samples.length / PageAudio.kRate_hz;
+  }
+
+  leftSeconds() {
+    return this.running() ? Math.max(0, this.end_s - this.context.currentTime) : 0;
+  }
+}
+
+// Files the program finished writing become downloads, once each time they change.
+class PageFiles {
+  constructor(list) {
+    this.list = list;
+    this.offered = new Map();  // name -> size and time of the version offered
+  }
+
+  offer(fs) {
+    const folder = fs.cwd();
+    for (const name of fs.readdir(folder)) {
+      const path = folder + '/' + name;
+      if (name === '.' || name === '..' || name.endsWith('.part')) continue;
+      const stat = fs.stat(path);
+      if (!fs.isFile(stat.mode)) continue;
+      // Still being written: a recording is complete when it is closed.
+      if (fs.streams.some((s) => s && s.path === path)) continue;
+      const version = stat.size + '@' + stat.mtime.getTime();
+      if (this.offered.get(name) === version) continue;
+      this.offered.set(name, version);
+      this.download(name, fs.readFile(path));
+    }
+  }
+
+  download(name, bytes) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    link.textContent = name;
+    link.click();
+    this.list.append(link, ' ');  // kept, for a browser that blocked the download
+  }
+}
+
+class QelPage {
+  constructor() {
+    this.canvas = document.getElementById('screen');
+    this.context2d = this.canvas.getContext('2d');
+    this.status = document.getElementById('status');
+    this.help = document.getElementById('help');
+    const params = new URLSearchParams(location.search);
+    this.keyboard = new PageKeyboard();
+    this.audio = new PageAudio(params.has('tap'));
+    this.files = new PageFiles(document.getElementById('files') || this.help);
+    this.stats = { presents: 0, frames: 0, reads: 0 };
+    this.ended = null;
+    this.clicked = false;
+    this.params = params;
+    this.listen();
+    this.fit();
+    const countFrame = () => {
+      ++this.stats.frames;
+      requestAnimationFrame(countFrame);
+    };
+    requestAnimationFrame(countFrame);
+  }
+
+  // The program's command line: each URL parameter as an option (?clock=12:00:00.00&keys=F3).
+  arguments() {
+    const args = [];
+    for (const [name, value] of this.params) {
+      if (name === 'tap') continue;
+      args.push('--' + name);
+      if (value !== '') args.push(value);
+    }
+    return args;
+  }
+
+  listen() {
+    window.addEventListener('resize', () => this.fit());
+    window.addEventListener('keydown', (event) => {
+      this.audio.start();
+      if (event.ctrlKey && !event.altKey && event.key === 'F5') {
+        event.preventDefault();
+        if (!event.repeat) this.screenshot();
+        return;
+      }
+      const key = PageKeyboard.Translate(event);
+      if (!key) return;
+      event.preventDefault();
+      this.keyboard.push(key);
+    });
+    this.canvas.addEventListener('mousedown', () => {
+      this.audio.start();
+      this.clicked = true;
+    });
+    document.getElementById('shot').addEventListener('click', () => this.screenshot());
+  }
+
+  // The canvas at the largest whole multiple of its size that fits, so pixels stay sharp.
+  fit() {
+    const room_w = window.innerWidth;
+    const room_h = window.innerHeight - this.help.offsetHeight;
+    const w = this.canvas.width, h = 480;
+    let scale = Math.floor(Math.min(room_w / w, room_h / h));
+    if (scale < 1) scale = Math.min(room_w / w, room_h / h);
+    this.canvas.style.width = Math.floor(w * scale) + 'px';
+    this.canvas.style.height = Math.floor(this.canvas.height * scale) + 'px';
+  }
+
+  present(rgba, width, height, reads) {
+    if (this.canvas.width !== width || this.canvas.height !== height) {
+      this.canvas.width = width;
+      this.canvas.height = height;
+      this.fit();
+    }
+    this.context2d.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    ++this.stats.presents;
+    this.stats.reads = reads;
+  }
+
+  encodePng(rgba, width, height) {
+    const canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    const base64 = canvas.toDataURL('image/png').split(',')[1];
+    return Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+  }
+
+  screenshot() {
+    this.canvas.toBlob((blob) => {
+      blob.arrayBuffer().then((buffer) => {
+        const stamp = new Date().toISOString().replace(/[-:]/g, '').replace('T', '-').slice(0, 15);
+        this.files.download('qel-shot-' + stamp + '.png', new Uint8Array(buffer));
+      });
+    }, 'image/png');
+  }
+
+  // What the screen shows as text, one line per row (for tests).
+  textDump() {
+    return Module.UTF8ToString(Module._qel_web_text_dump());
+  }
+
+  message(text) {
+    console.warn(text);
+    this.status.textContent = text;
+  }
+
+  end(status) {
+    this.ended = status;
+    this.status.textContent = 'The program has ended; reload the page to start it again.';
+  }
+}
+
+const qelPage = new QelPage();
+var Module = {
+  page: qelPage,
+  arguments: qelPage.arguments(),
+  print: (text) => console.log(text),
+  printErr: (text) => qelPage.message(text),
+};

@@ -1,0 +1,35 @@
+// The page's side of the web backend: functions of the page's script (page_bridge.js), which the
+// backend calls. Pixels, samples and texts pass as pointers into the module's memory.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// Milliseconds on the page's monotonic clock.
+double qel_page_now_ms();
+// Shows width x height RGBA pixels on the canvas; reads is the count of keyboard reads so far.
+void qel_page_present(const uint8_t* rgba, int width, int height, double reads);
+// The next key the user pressed: a key-script token ("F3", "Shift+F1", "code:178") in out,
+// returning its length; or a typed character, returning minus its Unicode code point; 0 when
+// none waits.
+int qel_page_next_key(char* out, int size);
+// Whether the canvas was clicked since the last call.
+int qel_page_take_click();
+// Whether the page's audio plays (browsers allow sound only after a click or key).
+int qel_page_audio_running();
+// Queues samples (16-bit mono at the synthesizer's rate) right after those queued before.
+void qel_page_queue_sound(const int16_t* samples, int count);
+// Seconds of queued sound not yet played.
+double qel_page_sound_left_s();
+// Offers the files the program finished writing as downloads.
+void qel_page_offer_files();
+// Encodes the pixels as PNG with the browser's encoder; returns the size in bytes (0 when it
+// cannot), the bytes then taken with qel_page_take_png.
+int qel_page_encode_png(const uint8_t* rgba, int width, int height);
+void qel_page_take_png(uint8_t* out);
+// A file the user keeps was begun or written ("saved TXT2MIDI.000 and TXT2MIDI.000.mid").
+void qel_page_announce(const char* text);
+// The program has ended with this exit status.
+void qel_page_ended(int status);
+}

@@ -1,0 +1,48 @@
+// The page's functions the web backend calls (declared in page_bridge.h). Each hands over to the
+// page object, which the page gives the module as Module.page.
+mergeInto(LibraryManager.library, {
+  qel_page_now_ms: function () {
+    return performance.now();
+  },
+  qel_page_present: function (rgba, width, height, reads) {
+    Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, reads);
+  },
+  qel_page_next_key: function (out, size) {
+    const key = Module.page.keyboard.next();
+    if (!key) return 0;
+    if (key.text) return -key.token.codePointAt(0);
+    return stringToUTF8(key.token, out, size);
+  },
+  qel_page_take_click: function () {
+    const clicked = Module.page.clicked;
+    Module.page.clicked = false;
+    return clicked ? 1 : 0;
+  },
+  qel_page_audio_running: function () {
+    return Module.page.audio.running() ? 1 : 0;
+  },
+  qel_page_queue_sound: function (samples, count) {
+    Module.page.audio.queue(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+  },
+  qel_page_sound_left_s: function () {
+    return Module.page.audio.leftSeconds();
+  },
+  qel_page_offer_files__deps: ['$FS'],
+  qel_page_offer_files: function () {
+    Module.page.files.offer(FS);
+  },
+  qel_page_encode_png: function (rgba, width, height) {
+    Module.page.png = Module.page.encodePng(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+    return Module.page.png ? Module.page.png.length : 0;
+  },
+  qel_page_take_png: function (out) {
+    HEAPU8.set(Module.page.png, out);
+    Module.page.png = null;
+  },
+  qel_page_announce: function (text) {
+    Module.page.message(UTF8ToString(text));
+  },
+  qel_page_ended: function (status) {
+    Module.page.end(status);
+  },
+});

@@ -1,0 +1,101 @@
+// The page in a real headless Chromium: it draws, answers typed keys, and a key script gives the
+// same picture as the headless program.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { canvasPixels, kWebDir, launch, openPage, pngPixels, runHeadless, serve, waitForEnd,
+  waitForText } from './support.mjs';
+
+let server, chromium;
+before(async () => {
+  server = await serve(kWebDir);
+  chromium = await launch();
+});
+after(async () => {
+  await chromium.close();
+  server.close();
+});
+
+function litInDrawingArea(shot) {
+  let lit = 0;
+  for (let y = 2; y < 478; ++y)
+    for (let x = 2; x < 499; ++x) lit += shot.at(x, y) !== 0;
+  return lit;
+}
+
+async function waitForLit(page, count) {
+  for (let tries = 0; tries < 300; ++tries) {
+    const shot = await canvasPixels(page);
+    if (litInDrawingArea(shot) > count) return shot;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.fail('the drawing did not develop');
+}
+
+test('loads without console errors, shows the title picture, then the first Mira drawing', async () => {
+  const page = await openPage(chromium.browser, server);
+  const title = await canvasPixels(page);
+  let yellow = 0;
+  for (let y = 20; y < 90; ++y)
+    for (let x = 0; x < 640; ++x) yellow += title.at(x, y) === 14;
+  assert.ok(yellow > 2000, 'the title in yellow');
+  await waitForText(page, 'Mira');
+  const shot = await waitForLit(page, 500);
+  assert.equal(shot.width, 640);
+  assert.equal(shot.height, 480);
+  assert.ok(!shot.pixels.includes(-1), 'only the 16 VGA colours');
+  // The drawing area's outline in light blue, and the panel's text.
+  for (let x = 0; x <= 500; ++x) assert.equal(shot.at(x, 0), 9);
+  for (let y = 0; y < 480; ++y) assert.equal(shot.at(500, y), 9);
+  const text = await page.evaluate(() => qelPage.textDump());
+  assert.match(text, /Music toggle/);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('typed keys act: F3, @, and Q then a key', async () => {
+  const page = await openPage(chromium.browser, server);
+  await waitForText(page, 'Mira');
+  await page.keyboard.press('F3');
+  await waitForText(page, 'Hopalong');
+
+  await page.keyboard.type('@');
+  // The mirrored drawing starts on a cleared area; wait until it has grown.
+  await new Promise((r) => setTimeout(r, 500));
+  const shot = await waitForLit(page, 1000);
+  for (let y = 2; y < 478; ++y)
+    for (let offset = 1; offset < 248; ++offset)
+      assert.equal(shot.at(250 - offset, y), shot.at(250 + offset, y), `row ${y} offset ${offset}`);
+
+  await page.keyboard.type('Q');
+  await waitForText(page, 'Hit any key to end...');
+  await page.keyboard.press('Space');
+  await waitForEnd(page);
+  assert.equal(await page.evaluate(() => qelPage.ended), 0);
+  assert.match(await page.evaluate(() => qelPage.textDump()), /Hit any key to end\.\.\./);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('a key script gives the same picture as the headless program', async () => {
+  const options = { clock: '12:00:00.00', date: '12-24-2026', 'max-seconds': '2.5',
+                    keys: 'wait:400 F3 wait:600 @ wait:300 Right' };
+  const headless = runHeadless(Object.entries({ ...options, screenshot: 'end.png' }).flatMap(
+    ([name, value]) => ['--' + name, value]));
+  assert.equal(headless.status, 0, headless.stderr);
+  const reference = fs.readFileSync(path.join(headless.folder, 'end.png'));
+  fs.rmSync(headless.folder, { recursive: true, force: true });
+
+  const page = await openPage(chromium.browser, server, options);
+  await waitForEnd(page);
+  const shot = await canvasPixels(page);
+  const expected = await pngPixels(page, reference);
+  assert.equal(shot.width, expected.width);
+  assert.equal(shot.height, expected.height);
+  let differing = 0;
+  for (let i = 0; i < shot.pixels.length; ++i) differing += shot.pixels[i] !== expected.pixels[i];
+  assert.equal(differing, 0, 'pixels that differ');
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});

@@ -1,0 +1,150 @@
+// What the page's tests share: a local server for the built page, Debian's Chromium driven over
+// the DevTools protocol, the page's canvas and text, and headless runs of the native program to
+// compare with.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+export const kWebDir = process.env.QEL_WEB_DIR;
+export const kNativeDir = process.env.QEL_NATIVE_DIR;  // holds qel30g8 and QELTITLE.EXE
+const kChromium = process.env.QEL_CHROMIUM || '/usr/bin/chromium';
+if (!kWebDir || !kNativeDir) throw new Error('QEL_WEB_DIR and QEL_NATIVE_DIR must be set');
+
+export const kPalette = [
+  [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170], [170, 85, 0],
+  [170, 170, 170], [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255], [255, 85, 85],
+  [255, 85, 255], [255, 255, 85], [255, 255, 255],
+];
+
+const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                 '.png': 'image/png' };
+
+// Serves the folder on 127.0.0.1 at a free port.
+export async function serve(folder) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
+    const file = path.join(folder, name || 'index.html');
+    if (!file.startsWith(folder) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+export function temporaryFolder(stem) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), stem + '-'));
+}
+
+// A fresh headless Chromium with nothing of its own going on the network.
+export async function launch(extraArgs = []) {
+  const args = ['--no-first-run', '--disable-background-networking', '--disable-component-update',
+                '--disable-sync', '--disable-gpu', ...extraArgs];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const profile = temporaryFolder('qel-chromium');
+  const browser = await puppeteer.launch({ executablePath: kChromium, headless: true,
+                                           userDataDir: profile, args });
+  return {
+    browser,
+    async close() {
+      await browser.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Opens the page with these URL parameters and waits until the program draws. Console errors
+// and uncaught exceptions are kept in page.problems.
+export async function openPage(browser, server, params = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1300, height: 1050 });
+  page.problems = [];
+  page.on('console', (m) => { if (m.type() === 'error') page.problems.push(m.text()); });
+  page.on('pageerror', (e) => page.problems.push(String(e)));
+  await page.goto(server.url + '?' + new URLSearchParams(params));
+  await page.waitForFunction(() => typeof qelPage !== 'undefined' && qelPage.stats.presents > 0, { timeout: 30000 });
+  return page;
+}
+
+export async function waitForText(page, text, timeout = 30000) {
+  await page.waitForFunction((t) => qelPage.textDump().includes(t), { timeout }, text);
+}
+
+export async function waitForEnd(page, timeout = 60000) {
+  await page.waitForFunction(() => qelPage.ended !== null, { timeout });
+}
+
+// Pixels as colour indexes (-1 for a colour not in the palette), with their size.
+function asIndexes({ width, height, rgba }) {
+  const index = new Map(kPalette.map(([r, g, b], i) => [(r << 16) | (g << 8) | b, i]));
+  const pixels = new Int8Array(width * height);
+  for (let i = 0; i < pixels.length; ++i) {
+    const key = (rgba[i * 4] << 16) | (rgba[i * 4 + 1] << 8) | rgba[i * 4 + 2];
+    pixels[i] = index.has(key) ? index.get(key) : -1;
+  }
+  return { width, height, pixels, at: (x, y) => pixels[y * width + x] };
+}
+
+export async function canvasPixels(page) {
+  return asIndexes(await page.evaluate(() => {
+    const c = qelPage.canvas;
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    return { width: c.width, height: c.height, rgba: Array.from(data) };
+  }));
+}
+
+// A PNG file's pixels, decoded by the browser.
+export async function pngPixels(page, bytes) {
+  return asIndexes(await page.evaluate(async (base64) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + base64;
+    await image.decode();
+    const c = document.createElement('canvas');
+    c.width = image.width;
+    c.height = image.height;
+    c.getContext('2d').drawImage(image, 0, 0);
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    return { width: c.width, height: c.height, rgba: Array.from(data) };
+  }, Buffer.from(bytes).toString('base64')));
+}
+
+// Runs the native program headless in a fresh folder; returns the folder and the exit status.
+export function runHeadless(args) {
+  const folder = temporaryFolder('qel-headless');
+  fs.copyFileSync(path.join(kNativeDir, 'QELTITLE.EXE'), path.join(folder, 'QELTITLE.EXE'));
+  fs.chmodSync(path.join(folder, 'QELTITLE.EXE'), 0o755);
+  const run = spawnSync(path.join(kNativeDir, 'qel30g8'), ['--headless', ...args],
+                        { cwd: folder, encoding: 'utf8' });
+  return { folder, status: run.status, stderr: run.stderr };
+}
+
+// Downloads of the page land in a folder of their own; done(name) waits until one has arrived.
+export async function catchDownloads(page) {
+  const folder = temporaryFolder('qel-downloads');
+  const cdp = await page.browser().target().createCDPSession();
+  const done = new Map();
+  const guids = new Map();
+  cdp.on('Browser.downloadWillBegin', (e) => guids.set(e.guid, e.suggestedFilename));
+  cdp.on('Browser.downloadProgress', (e) => {
+    if (e.state === 'completed') done.set(guids.get(e.guid), true);
+  });
+  await cdp.send('Browser.setDownloadBehavior',
+                 { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
+  return {
+    folder,
+    async arrived(name, timeout_ms = 30000) {
+      const until = Date.now() + timeout_ms;
+      while (!done.get(name)) {
+        if (Date.now() > until) throw new Error('no download of ' + name);
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      return fs.readFileSync(path.join(folder, name));
+    },
+  };
+}
