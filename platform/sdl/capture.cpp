@@ -11,9 +11,18 @@
 namespace qel::platform {
 
 CaptureKey CaptureKeyOf(SDL_Keycode key, uint16_t modifiers) {
+  struct Row {
+    SDL_Keycode key;
+    CaptureKey capture;
+  };
+  static constexpr Row kRows[] = {
+      {SDLK_F5, CaptureKey::kScreenshot},
+      {SDLK_F6, CaptureKey::kSound},
+      {SDLK_F9, CaptureKey::kMute},
+  };
   if (!(modifiers & KMOD_CTRL) || (modifiers & KMOD_ALT)) return CaptureKey::kNone;
-  if (key == SDLK_F5) return CaptureKey::kScreenshot;
-  if (key == SDLK_F6) return CaptureKey::kSound;
+  for (const Row& row : kRows)
+    if (row.key == key) return row.capture;
   return CaptureKey::kNone;
 }
 

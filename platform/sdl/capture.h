@@ -1,5 +1,6 @@
-// The window's capture keys: Ctrl+F5 keeps the screen as a PNG, Ctrl+F6 starts and stops keeping
-// the sound. They belong to the window, not to the program: its key tables never see them.
+// The window's capture and sound keys: Ctrl+F5 keeps the screen as a PNG, Ctrl+F6 starts and
+// stops keeping the sound, Ctrl+F9 mutes and unmutes. They belong to the window, not to the
+// program: its key tables never see them.
 #pragma once
 
 #include <SDL2/SDL_keycode.h>
@@ -13,9 +14,9 @@
 
 namespace qel::platform {
 
-enum class CaptureKey { kNone, kScreenshot, kSound };
+enum class CaptureKey { kNone, kScreenshot, kSound, kMute };
 
-// Ctrl+F5 and Ctrl+F6, with or without Shift (Alt with Ctrl and a function key is the desktop's).
+// Ctrl+F5, Ctrl+F6 and Ctrl+F9, with or without Shift (Alt with Ctrl and a function key is the desktop's).
 CaptureKey CaptureKeyOf(SDL_Keycode key, uint16_t modifiers);
 
 // The first of stem-000 .. stem-999 for which no file with any of the endings is present in the

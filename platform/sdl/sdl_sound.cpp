@@ -43,6 +43,10 @@ void SdlSound::Play(std::span<const int16_t> samples, double duration_s) {
     while (!host_.quitting() && host_.now_ns() < silent_end_ns_) host_.idle(silent_end_ns_);
     return;
   }
+  if (muted_) {
+    silence_.assign(samples.size(), 0);
+    samples = silence_;
+  }
   if (!samples.empty())
     SDL_QueueAudio(device_, samples.data(), Uint32(samples.size() * sizeof(int16_t)));
   const Uint32 left_bytes = Uint32(kLeftQueued_s * kSampleRate_hz) * sizeof(int16_t);

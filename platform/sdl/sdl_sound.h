@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sound/music_player.h"
 #include "platform/sound/sound_file.h"
@@ -43,6 +44,11 @@ class SdlSound final : public SoundOutput {
   std::string StopCapture(std::string_view stem, std::string_view ending);
   bool capturing() const { return capturing_; }
 
+  // Muted, the device plays silence for as long as the sound would last: the pace stays the
+  // music's, and a capture still gets the sound.
+  void SetMuted(bool muted) { muted_ = muted; }
+  bool muted() const { return muted_; }
+
  private:
   // What may remain queued when Play returns.
   static constexpr double kLeftQueued_s = 0.010;
@@ -58,6 +64,8 @@ class SdlSound final : public SoundOutput {
   Host host_;
   SDL_AudioDeviceID device_ = 0;
   int64_t silent_end_ns_ = 0;  // without a device: when the sound so far would have ended
+  bool muted_ = false;
+  std::vector<int16_t> silence_;
   SoundFile capture_;
   int64_t capture_start_ns_ = 0;
   bool capturing_ = false;  // also after the capture's file failed, until it is stopped

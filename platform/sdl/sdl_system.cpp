@@ -149,6 +149,7 @@ bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
     if (!name.empty()) Announce(AnnounceFiles("saved", {name}));
   }
   if (capture == CaptureKey::kSound) ToggleSoundCapture();
+  if (capture == CaptureKey::kMute) sound_->SetMuted(!sound_->muted());
   return true;
 }
 
@@ -199,7 +200,8 @@ void SdlSystem::UpdateTitle(int64_t now_ns) {
                                        .message = message_,
                                        .paused = now.paused,
                                        .recording = now.recording,
-                                       .capturing_sound = sound_->capturing()});
+                                       .capturing_sound = sound_->capturing(),
+                                       .muted = sound_->muted()});
   if (title == title_) return;
   title_ = std::move(title);
   window_->SetTitle(title_);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -303,8 +304,9 @@ class WindowProgram {
  public:
   static constexpr int kDumpInterval_ms = 250;
 
+  // settings: the program's environment beyond the display and the dummy sound driver.
   WindowProgram(const std::string& display, const std::vector<std::string>& options,
-                double max_seconds)
+                double max_seconds, std::map<std::string, std::string> settings = {})
       : display_(display) {
     std::string script;
     const int dumps = int(max_seconds * 1000 / kDumpInterval_ms);
@@ -315,8 +317,10 @@ class WindowProgram {
         ProgramPath().string(),           "--clock", "12:00:00.00", "--max-seconds",
         std::to_string(int(max_seconds)), "--keys",  script};
     args.insert(args.end(), options.begin(), options.end());
-    started_ =
-        program_.Start(args, Env(), folder_.path(), folder_ / "out.txt", folder_ / "err.txt");
+    settings.emplace("DISPLAY", display_);
+    settings.emplace("SDL_AUDIODRIVER", "dummy");
+    started_ = program_.Start(args, Environment(settings), folder_.path(), folder_ / "out.txt",
+                              folder_ / "err.txt");
   }
 
   bool started() const { return started_; }
@@ -731,6 +735,81 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
                 kTimeSlack_s)
         << "note " << j;
   }
+}
+
+// Ctrl+F9 silences what the sound device plays (SDL's disk driver writes it to a file) while the
+// notes keep their pace and a sound capture and a recording still get them; Ctrl+F9 again brings
+// the sound back.
+TEST_F(WindowTest, MuteSilencesTheDeviceAndKeepsThePaceAndTheRecordings) {
+  const WorkFolder device_folder(false);
+  const fs::path played = device_folder / "played.raw";
+  WindowProgram run(display_.name(), {"--music-log", "music.log"}, 240,
+                    {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", played.string()}});
+  ASSERT_TRUE(run.started());
+  const fs::path folder = run.folder().path();
+  ASSERT_TRUE(run.FindWindow()) << run.Err();
+  auto played_samples = [&] { return Slurp(played).size() / sizeof(int16_t); };
+
+  // The music log appears whole at the end of the run: real time lets the notes come.
+  run.Press({"m", "w", "ctrl+F6"});
+  Nap(2);
+  run.Press({"ctrl+F9"});
+  EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - recording - capturing sound - muted"),
+            std::nullopt);
+  const size_t muted_from = played_samples();
+  Nap(3);
+  const size_t muted_to = played_samples();
+  run.Press({"ctrl+F9"});
+  EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - recording - capturing sound"), std::nullopt);
+  const size_t unmuted_from = played_samples();
+  ASSERT_TRUE(PollUntil([&] { return played_samples() > unmuted_from + 44100; }));
+  run.Press({"w", "ctrl+F6"});
+  ASSERT_TRUE(run.WaitForErr(SavedPair(folder, "qel-sound-000"))) << run.Err();
+  run.process().Stop();  // a quit request: the run ends through its end sequence
+  ASSERT_FALSE(run.process().Running());
+
+  // The device's samples count the run's time (it opened as the run began).
+  constexpr size_t kQueued = 11025;  // a quarter second: what the device held at the key
+  const std::vector<LogNote> all_notes = LoggedNotes(run.folder().Read("music.log"));
+  std::vector<LogNote> muted_notes;
+  for (const LogNote& note : all_notes)
+    if (note.time_s * 44100 > double(muted_from + kQueued) && note.time_s * 44100 < muted_to)
+      muted_notes.push_back(note);
+  ASSERT_GE(muted_notes.size(), 12u) << all_notes.size() << " notes in all";
+
+  // The device: sound before, silence while muted (after what was queued at the key), sound after.
+  std::vector<int16_t> device(played_samples());
+  {
+    const std::string bytes = Slurp(played);
+    std::memcpy(device.data(), bytes.data(), device.size() * sizeof(int16_t));
+  }
+  auto loudest = [&](size_t from, size_t to) {
+    int peak = 0;
+    for (size_t i = from; i < std::min(to, device.size()); ++i)
+      peak = std::max(peak, std::abs(int(device[i])));
+    return peak;
+  };
+  ASSERT_GT(muted_to, muted_from + 2 * kQueued);
+  EXPECT_GT(loudest(0, muted_from), 1000);
+  EXPECT_EQ(loudest(muted_from + kQueued, muted_to), 0);
+  EXPECT_GT(loudest(unmuted_from + kQueued, device.size()), 1000);
+
+  // The pace: sixteenths at tempo 120, muted or not.
+  std::vector<double> gaps;
+  for (size_t i = 1; i < muted_notes.size(); ++i)
+    gaps.push_back(muted_notes[i].time_s - muted_notes[i - 1].time_s);
+  std::nth_element(gaps.begin(), gaps.begin() + long(gaps.size() / 2), gaps.end());
+  EXPECT_NEAR(gaps[gaps.size() / 2], 0.125, 0.02);
+
+  // The capture holds sound throughout; the recording holds every note of the muted stretch.
+  int rate_hz = 0;
+  const std::vector<int16_t> captured = ReadSoundFile(folder / "qel-sound-000.wav", &rate_hz);
+  ASSERT_EQ(rate_hz, 44100);
+  EXPECT_GE(SoundingSegments(captured).size(), muted_notes.size() + 8);  // and the 2 s before
+  size_t recorded = 0;
+  for (const std::string& line : Lines(run.folder().Read("TXT2MIDI.000")))
+    if (line.find(" On ") != std::string::npos) ++recorded;
+  EXPECT_GE(recorded, muted_notes.size());
 }
 
 // Without any display the window cannot open: a clear message and exit status 1.
