@@ -304,12 +304,14 @@ class WindowProgram {
  public:
   static constexpr int kDumpInterval_ms = 250;
 
-  // settings: the program's environment beyond the display and the dummy sound driver.
+  // settings: the program's environment beyond the display and the dummy sound driver. Without
+  // dumps the options' own key script is the only one.
   WindowProgram(const std::string& display, const std::vector<std::string>& options,
-                double max_seconds, std::map<std::string, std::string> settings = {})
+                double max_seconds, std::map<std::string, std::string> settings = {},
+                bool with_dumps = true)
       : display_(display) {
     std::string script;
-    const int dumps = int(max_seconds * 1000 / kDumpInterval_ms);
+    const int dumps = with_dumps ? int(max_seconds * 1000 / kDumpInterval_ms) : 0;
     for (int n = 0; n < dumps; ++n)
       script += "wait:" + std::to_string(kDumpInterval_ms) + " text:" + DumpName(n, ".txt") +
                 " shot:" + DumpName(n, ".png") + " ";
@@ -810,6 +812,30 @@ TEST_F(WindowTest, MuteSilencesTheDeviceAndKeepsThePaceAndTheRecordings) {
   for (const std::string& line : Lines(run.folder().Read("TXT2MIDI.000")))
     if (line.find(" On ") != std::string::npos) ++recorded;
   EXPECT_GE(recorded, muted_notes.size());
+}
+
+// The window changes nothing of the emulated screen: a Ctrl+F5 screenshot of the final wait is
+// the headless run's screenshot of the same script, byte for byte.
+TEST_F(WindowTest, ScreenshotInTheWindowIsTheHeadlessOne) {
+  const std::vector<std::string> same = {"--clock", "12:00:00.00", "--keys", "Esc"};
+  WorkFolder headless;
+  std::vector<std::string> args = {"--headless", "--screenshot", "headless.png"};
+  args.insert(args.end(), same.begin(), same.end());
+  ASSERT_EQ(headless.Run(args).exit_status, 0);
+
+  WindowProgram run(display_.name(), same, 120, {}, false);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.FindWindow()) << run.Err();
+  // The final wait: the screen stands still until the next key.
+  ASSERT_TRUE(PollUntil([&] { return run.Title() == "The Zelvarine - Mira"; })) << run.Err();
+  Nap(1);
+  run.Press({"ctrl+F5"});
+  ASSERT_TRUE(run.WaitForErr(Saved(run.folder().path(), "qel-shot-000.png"))) << run.Err();
+  run.Press({"space"});
+  EXPECT_EQ(run.process().Wait(kPatience_s), std::optional<int>(0)) << run.Err();
+  const std::string window_shot = run.folder().Read("qel-shot-000.png");
+  EXPECT_FALSE(window_shot.empty());
+  EXPECT_TRUE(window_shot == headless.Read("headless.png")) << "the screenshots differ";
 }
 
 // Without any display the window cannot open: a clear message and exit status 1.
