@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,9 +48,8 @@ TEST(Golden, TheFixedClockRunGivesTheKeptFilesByteForByte) {
 
   for (const std::string& name : kGoldenFiles) {
     const std::string now = folder.Read(name);
-    std::ifstream kept_file(GoldenFolder() / name, std::ios::binary);
-    ASSERT_TRUE(kept_file) << name << " is not in " << GoldenFolder();
-    const std::string kept((std::istreambuf_iterator<char>(kept_file)), {});
+    ASSERT_TRUE(fs::exists(GoldenFolder() / name)) << name << " is not in " << GoldenFolder();
+    const std::string kept = ReadFile(GoldenFolder() / name);
     EXPECT_FALSE(now.empty()) << name;
     EXPECT_TRUE(now == kept) << name << ": " << now.size() << " bytes against " << kept.size()
                              << " kept, first difference at byte " << FirstDifference(now, kept);

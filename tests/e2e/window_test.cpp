@@ -45,13 +45,6 @@ constexpr char kWindowTitle[] = "^The Zelvarine - ";
 // A loaded two-core machine can be slow to start a display, a window or a drawing.
 constexpr double kPatience_s = 60;
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 bool Installed(const std::string& tool) {
   const char* path = std::getenv("PATH");
   std::istringstream dirs(path ? path : "/usr/bin:/bin");
@@ -66,31 +59,12 @@ double SecondsSince(Clock::time_point start) {
 
 void Nap(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-// Polls until done() or the patience runs out; returns done()'s last answer.
-bool PollUntil(const std::function<bool()>& done, double timeout_s = kPatience_s) {
-  const Clock::time_point start = Clock::now();
-  for (;;) {
-    if (done()) return true;
-    if (SecondsSince(start) > timeout_s) return false;
-    Nap(0.05);
-  }
-}
 
 // A runtime folder of our own, empty, so SDL finds no Wayland compositor of the desktop the
 // tests may run in.
 const fs::path& RuntimeFolder() {
-  static const struct Folder {
-    Folder() {
-      std::string pattern = (fs::temp_directory_path() / "qel-runtime-XXXXXX").string();
-      if (mkdtemp(pattern.data())) path = pattern;
-    }
-    ~Folder() {
-      std::error_code ignored;
-      if (!path.empty()) fs::remove_all(path, ignored);
-    }
-    fs::path path;
-  } folder;
-  return folder.path;
+  static const TempFolder folder;
+  return folder.path();
 }
 
 // The environment of this process without anything that chooses a display or sound driver,
@@ -116,77 +90,6 @@ std::vector<std::string> Environment(std::map<std::string, std::string> settings
   for (const auto& [name, value] : settings) env.push_back(name + "=" + value);
   return env;
 }
-
-// A child process with its output in files.
-class Child {
- public:
-  Child() = default;
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() { Kill(); }
-
-  // out_path and err_path empty: /dev/null. extra_fd is passed on as descriptor 3 (or -1).
-  bool Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
-             const fs::path& folder, const fs::path& out_path, const fs::path& err_path,
-             int extra_fd = -1) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    auto output = [&](int fd, const fs::path& path) {
-      if (path.empty())
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
-      else
-        posix_spawn_file_actions_addopen(&actions, fd, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-    };
-    output(1, out_path);
-    output(2, err_path);
-    if (extra_fd >= 0) posix_spawn_file_actions_adddup2(&actions, extra_fd, 3);
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    const int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) pid_ = 0;
-    return rc == 0;
-  }
-
-  bool Running() {
-    if (pid_ == 0) return false;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
-    pid_ = 0;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return false;
-  }
-
-  // The exit status, or nullopt when the process is still running after timeout_s.
-  std::optional<int> Wait(double timeout_s) {
-    if (!PollUntil([this] { return !Running(); }, timeout_s)) return std::nullopt;
-    return status_;
-  }
-
-  void Kill() {
-    if (pid_ == 0) return;
-    ::kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = 0;
-  }
-
-  // Asks the process to end (it tidies up, as Xvfb removes its lock file), then makes it.
-  void Stop() {
-    if (pid_ != 0) ::kill(pid_, SIGTERM);
-    Wait(10);
-    Kill();
-  }
-
- private:
-  pid_t pid_ = 0;
-  int status_ = -1;
-};
 
 // A virtual X display of its own: Xvfb picks a free display number and tells it once it accepts
 // connections.
@@ -222,28 +125,14 @@ class VirtualDisplay {
   const std::string& name() const { return name_; }
 
  private:
-  Child xvfb_;
+  ChildProcess xvfb_;
   std::string name_;
 };
 
-// A tool run to its end: exit status and standard output.
-struct ToolResult {
-  int status = -1;
-  std::string out;
-};
-
-ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                   const fs::path& scratch, double timeout_s = kPatience_s) {
-  static int counter = 0;
-  const fs::path out = scratch / ("tool-" + std::to_string(counter++) + ".out");
-  Child tool;
-  ToolResult result;
-  if (!tool.Start(args, env, {}, out, {})) return result;
-  result.status = tool.Wait(timeout_s).value_or(-1);
-  tool.Kill();
-  result.out = Slurp(out);
-  fs::remove(out);
-  return result;
+// A tool run to its end in the scratch folder.
+RunResult RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                  const fs::path& scratch) {
+  return RunToEnd(args, scratch, env, kPatience_s);
 }
 
 // Rows of a text dump as code points (the dump is UTF-8), so columns count characters.
@@ -327,7 +216,7 @@ class WindowProgram {
 
   bool started() const { return started_; }
   const WorkFolder& folder() const { return folder_; }
-  Child& process() { return program_; }
+  ChildProcess& process() { return program_; }
   std::string Err() const { return folder_.Read("err.txt"); }
 
   std::vector<std::string> Env() const {
@@ -336,19 +225,19 @@ class WindowProgram {
 
   // The window's id, once it exists.
   bool FindWindow() {
-    ToolResult found =
+    RunResult found =
         RunTool({"xdotool", "search", "--sync", "--name", kWindowTitle}, Env(), folder_.path());
     std::istringstream lines(found.out);
     std::getline(lines, window_);
-    return found.status == 0 && !window_.empty();
+    return found.exit_status == 0 && !window_.empty();
   }
 
   // xdotool COMMAND --window ID ARGS...
   void Xdotool(const std::string& command, const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"xdotool", command, "--window", window_};
     argv.insert(argv.end(), args.begin(), args.end());
-    const ToolResult result = RunTool(argv, Env(), folder_.path());
-    EXPECT_EQ(result.status, 0) << "xdotool " << command;
+    const RunResult result = RunTool(argv, Env(), folder_.path());
+    EXPECT_EQ(result.exit_status, 0) << "xdotool " << command;
   }
   void Press(const std::vector<std::string>& keys) { Xdotool("key", keys); }
 
@@ -422,7 +311,7 @@ class WindowProgram {
 
   std::string display_;
   WorkFolder folder_;
-  Child program_;
+  ChildProcess program_;
   bool started_ = false;
   std::string window_;
   int latest_ = -1;
@@ -750,7 +639,7 @@ TEST_F(WindowTest, MuteSilencesTheDeviceAndKeepsThePaceAndTheRecordings) {
   ASSERT_TRUE(run.started());
   const fs::path folder = run.folder().path();
   ASSERT_TRUE(run.FindWindow()) << run.Err();
-  auto played_samples = [&] { return Slurp(played).size() / sizeof(int16_t); };
+  auto played_samples = [&] { return ReadFile(played).size() / sizeof(int16_t); };
 
   // The music log appears whole at the end of the run: real time lets the notes come.
   run.Press({"m", "w", "ctrl+F6"});
@@ -782,7 +671,7 @@ TEST_F(WindowTest, MuteSilencesTheDeviceAndKeepsThePaceAndTheRecordings) {
   // The device: sound before, silence while muted (after what was queued at the key), sound after.
   std::vector<int16_t> device(played_samples());
   {
-    const std::string bytes = Slurp(played);
+    const std::string bytes = ReadFile(played);
     std::memcpy(device.data(), bytes.data(), device.size() * sizeof(int16_t));
   }
   auto loudest = [&](size_t from, size_t to) {
@@ -851,7 +740,7 @@ TEST(WindowFaults, NoDisplayIsSaidAndEndsTheRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Child program;
+    ChildProcess program;
     ASSERT_TRUE(program.Start({ProgramPath().string(), "--max-seconds", "10"}, Environment(c.env),
                               folder.path(), folder / "out.txt", folder / "err.txt"));
     EXPECT_EQ(program.Wait(kPatience_s), std::optional<int>(1));
@@ -865,7 +754,7 @@ TEST(WindowFaults, NoDisplayIsSaidAndEndsTheRun) {
 // clock as if the notes sounded.
 TEST_F(WindowTest, NoAudioDeviceRunsOnSilently) {
   WorkFolder folder;
-  Child program;
+  ChildProcess program;
   std::map<std::string, std::string> env = {{"DISPLAY", display_.name()},
                                             {"SDL_AUDIODRIVER", "no-such-driver"}};
   ASSERT_TRUE(

@@ -1,4 +1,5 @@
-// Listening to sound files in tests: the energy of one frequency, and the pitch of a note number.
+// Listening to sound in tests: the energy of one frequency (plain or windowed), and the pitch of a
+// note number.
 #pragma once
 
 #include <sndfile.h>
@@ -19,6 +20,23 @@ double Power(const std::vector<Sample>& s, size_t from, size_t count, double fre
   double s1 = 0, s2 = 0;
   for (size_t i = from; i < from + count && i < s.size(); ++i) {
     const double s0 = s[i] + coefficient * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+}
+
+// The same over the whole of x under a 4-term Blackman-Harris window (side lobes below -92 dB),
+// for measuring what lies far below a strong tone.
+inline double WindowedPower(const std::vector<double>& x, double freq_hz, int rate_hz) {
+  const size_t n = x.size();
+  const double coefficient = 2 * std::cos(2 * std::numbers::pi * freq_hz / rate_hz);
+  double s1 = 0, s2 = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const double t = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n - 1);
+    const double window =
+        0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+    const double s0 = x[i] * window + coefficient * s1 - s2;
     s2 = s1;
     s1 = s0;
   }

@@ -1,30 +1,42 @@
-// A fresh program on the headless machine, for unit tests: clock fixed, reads unpaced, the plot
-// window of the drawing area set up for a given range.
+// A fresh program on the headless machine, for unit tests: by default clock fixed at noon and
+// reads unpaced; options as the test needs them. The plot window of the drawing area is set up for
+// a given range as a drawing starts.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "commands/key_handler.h"
-#include "program/program.h"
-#include "ui/panel.h"
 #include "platform/backends.h"
 #include "platform/command_line.h"
+#include "program/program.h"
+#include "ui/panel.h"
 
 namespace qel::test {
 
-struct TestProgram {
-  explicit TestProgram(const std::string& keys = "") {
-    platform::Options options;
-    options.headless = true;
-    options.clock_seconds = 12 * 3600.0;
-    options.speed_max = true;
-    std::string error;
-    if (!keys.empty()) options.script = *platform::ParseKeyScript(keys, &error);
-    system = platform::MakeHeadlessSystem(options);
-    program = std::make_unique<Program>(*system, CommandUpCalls());
+// Headless, the clock at noon, reads unpaced, and the key script given.
+inline platform::Options TestOptions(const std::string& keys = "") {
+  platform::Options options;
+  options.headless = true;
+  options.clock_seconds = 12 * 3600.0;
+  options.speed_max = true;
+  std::string error;
+  if (!keys.empty()) {
+    auto script = platform::ParseKeyScript(keys, &error);
+    EXPECT_TRUE(script.has_value()) << error;
+    if (script) options.script = *script;
   }
+  return options;
+}
+
+struct TestProgram {
+  explicit TestProgram(const std::string& keys = "") : TestProgram(TestOptions(keys)) {}
+  explicit TestProgram(const platform::Options& options)
+      : system(platform::MakeHeadlessSystem(options)),
+        program(std::make_unique<Program>(*system, CommandUpCalls())) {}
   // The drawing area with the plot window [-range, range]^2, y upwards, as a drawing starts.
   void SetPlotWindow(float range) {
     program->screen().SetMode(platform::ScreenMode::Vga640x480);

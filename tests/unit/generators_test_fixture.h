@@ -11,13 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/key_handler.h"
-#include "program/program.h"
-#include "ui/panel.h"
 #include "generators/generator_frame.h"
-#include "platform/backends.h"
-#include "platform/command_line.h"
 #include "platform/headless/headless_system.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/test_program.h"
 
 namespace qel::test {
 
@@ -39,21 +36,9 @@ struct PointLog : PointObserver {
 
 class GeneratorRun {
  public:
-  explicit GeneratorRun(const std::string& keys = "", float range = 1) {
-    platform::Options options;
-    options.headless = true;
-    options.clock_seconds = 10 * 3600.0 + 17.25;
-    options.speed = kReadsPerSecond;
-    options.max_seconds = 1e9;  // no end of the run from outside
-    std::string error;
-    if (!keys.empty()) {
-      auto script = platform::ParseKeyScript(keys, &error);
-      EXPECT_TRUE(script.has_value()) << error;
-      if (script) options.script = *script;
-    }
-    system_ = platform::MakeHeadlessSystem(options);
-    program_ = std::make_unique<Program>(*system_, CommandUpCalls());
-    ProgramState& s = program_->state;
+  explicit GeneratorRun(const std::string& keys = "", float range = 1)
+      : t_(Options(keys)) {
+    ProgramState& s = p().state;
     s.Sym = 1;
     s.MusicOn = 0;
     s.MidiOn = 0;
@@ -62,36 +47,40 @@ class GeneratorRun {
     s.Rhythm = 2;
     s.XOn = s.YOn = 1;
     s.Range = range;
-    SetPlotWindow(range);
-    program_->observer = &log_;
+    t_.SetPlotWindow(range);
+    p().observer = &log_;
   }
 
-  void SetPlotWindow(float range) {
-    program_->screen().SetMode(platform::ScreenMode::Vga640x480);
-    qel::SetPlotWindow(program_->screen(), range);
-  }
-
-  Program& p() { return *program_; }
-  float& Range() { return program_->state.Range; }
+  Program& p() { return *t_; }
+  float& Range() { return p().state.Range; }
   const std::vector<ShownPoint>& points() const { return log_.points; }
   void AfterPoint(std::function<void(size_t)> f) { log_.after_point = std::move(f); }
   // Ends the drawing at the end of the pass that shows the n-th point.
   void StopAfter(size_t n) {
     AfterPoint([this, n](size_t count) {
-      if (count == n) program_->state.StopFlag = 1;
+      if (count == n) p().state.StopFlag = 1;
     });
   }
   // Keyboard reads so far (the virtual clock moves one millisecond per read).
   long reads() const {
-    const auto& headless = static_cast<const platform::HeadlessSystem&>(*system_);
+    const auto& headless = static_cast<const platform::HeadlessSystem&>(*t_.system);
     return long(headless.now_ns() / 1000000) + 1;
   }
 
   static constexpr double kReadsPerSecond = 1000;
 
  private:
-  std::unique_ptr<platform::System> system_;
-  std::unique_ptr<Program> program_;
+  // 1000 reads a virtual second and no end of the run from outside.
+  static platform::Options Options(const std::string& keys) {
+    platform::Options options = TestOptions(keys);
+    options.clock_seconds = 10 * 3600.0 + 17.25;
+    options.speed = kReadsPerSecond;
+    options.speed_max = false;
+    options.max_seconds = 1e9;
+    return options;
+  }
+
+  TestProgram t_;
   PointLog log_;
 };
 
@@ -104,14 +93,7 @@ inline std::string CaptionText(const Program& p) {
 
 // The text grid at a row and column (from 1); "~" where nothing stands.
 inline std::string TextAt(Program& p, int row, int column, int length) {
-  const platform::Snapshot shot = p.screen().Capture();
-  std::string text;
-  for (int c = column; c < column + length; ++c) {
-    const size_t cell = size_t(row - 1) * platform::Screen::kColumns + size_t(c - 1);
-    const int16_t code = cell < shot.cells.size() ? shot.cells[cell] : int16_t{-1};
-    text += code < 0 ? '~' : char(code);
-  }
-  return text;
+  return Cells(p.screen(), row, column, length);
 }
 
 // Uniform numbers from a fixed list, in order.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/png_io.h"
+#include "tests/support/files.h"
 
 namespace qel::platform {
 namespace {
@@ -44,25 +45,8 @@ std::vector<Delivery> ReadAll(HeadlessSystem& system, int max_reads) {
   return out;
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/qel-headless-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadFile;
+using test::TempFolder;
 
 TEST(HeadlessClock, ReadsAreOnePeriodApart) {
   struct Case {
@@ -160,8 +144,8 @@ TEST(HeadlessScript, KeysFallDueAfterWaits) {
   TempFolder folder;
   for (Case c : cases) {
     if (size_t at; (at = c.script.find("{dir}")) != std::string::npos) {
-      c.script.replace(at, 5, folder / "");
-      c.script.replace(c.script.find("{dir}"), 5, folder / "");
+      c.script.replace(at, 5, (folder / "").string());
+      c.script.replace(c.script.find("{dir}"), 5, (folder / "").string());
     }
     HeadlessSystem system(HeadlessOptions(c.script, 1000));
     std::vector<int> reads;
@@ -220,14 +204,14 @@ TEST(HeadlessScript, MaxSecondsDefaultsToAMinuteAndCapsWaitKey) {
 TEST(HeadlessScript, ShotAndTextWriteTheScreenWhenReached) {
   TempFolder folder;
   HeadlessSystem system(HeadlessOptions(
-      "text:" + folder / "before.txt" + " M shot:" + folder / "after.png", 1000));
+      "text:" + (folder / "before.txt").string() + " M shot:" + (folder / "after.png").string(), 1000));
   Screen& screen = system.screen();
   screen.SetMode(ScreenMode::Vga640x480);
   screen.Locate(1, 1);
   screen.Print("HELLO", false);
 
   EXPECT_EQ(system.ReadKey(), KeyText::Char('M'));  // the text dump comes first, in the same read
-  EXPECT_EQ(ReadText(folder / "before.txt").substr(0, 5), "HELLO");
+  EXPECT_EQ(ReadFile(folder / "before.txt").substr(0, 5), "HELLO");
   EXPECT_FALSE(fs::exists(folder / "after.png"));  // the shot waits for the program's answer
   screen.SetPixel(3, 4, 12);
   EXPECT_TRUE(system.ReadKey().empty());
@@ -256,7 +240,7 @@ TEST(HeadlessFinish, WritesTheLastGraphicsScreen) {
   ASSERT_TRUE(png.has_value());
   EXPECT_EQ(png->height, 480);
   EXPECT_EQ(png->pixels[20 * 640 + 10], 9);
-  std::string text = ReadText(folder / "end.txt");
+  std::string text = ReadFile(folder / "end.txt");
   size_t second_line = text.find('\n') + 1;
   EXPECT_EQ(text.substr(second_line, 5), "  Hit");
 }
@@ -276,7 +260,7 @@ TEST_F(TitleProgram, RunsWithoutAShellAndIsToldTheRunIsHeadless) {
   Write("title", "#!/bin/sh\necho \"$QEL_TITLE_HEADLESS\" > '" + seen + "'\n", 0755);
   std::string error;
   EXPECT_TRUE(system_.RunTitleProgram(folder_ / "title", &error)) << error;
-  EXPECT_EQ(ReadText(seen), "1\n");  // and it had ended when the call returned
+  EXPECT_EQ(ReadFile(seen), "1\n");  // and it had ended when the call returned
 }
 
 TEST_F(TitleProgram, FailuresToStartAreReported) {

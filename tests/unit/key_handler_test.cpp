@@ -13,6 +13,9 @@
 
 #include "app/start_up.h"
 #include "ui/panel.h"
+#include "platform/key_names.h"
+#include "tests/support/files.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/test_program.h"
 
 namespace qel {
@@ -24,19 +27,15 @@ using platform::KeyText;
 KeyText Key(char c) { return KeyText::Char(uint8_t(c)); }
 KeyText Ext(uint8_t scan_code) { return KeyText::Extended(scan_code); }
 
-constexpr uint8_t kHome = 71, kEnd = 79, kRight = 77, kLeft = 75, kUp = 72, kPgUp = 73,
-                  kDown = 80, kPgDn = 81, kCtrlUp = 141, kCtrlDown = 145, kCtrlPgUp = 132,
-                  kCtrlPgDn = 118, kCtrlHome = 119, kCtrlEnd = 117, kCtrl5 = 143;
+using platform::ScanCode;
+constexpr uint8_t kHome = ScanCode("Home"), kEnd = ScanCode("End"), kRight = ScanCode("Right"),
+                  kLeft = ScanCode("Left"), kUp = ScanCode("Up"), kPgUp = ScanCode("PgUp"),
+                  kDown = ScanCode("Down"), kPgDn = ScanCode("PgDn"), kCtrlUp = ScanCode("Ctrl+Up"),
+                  kCtrlDown = ScanCode("Ctrl+Down"), kCtrlPgUp = ScanCode("Ctrl+PgUp"),
+                  kCtrlPgDn = ScanCode("Ctrl+PgDn"), kCtrlHome = ScanCode("Ctrl+Home"),
+                  kCtrlEnd = ScanCode("Ctrl+End"), kCtrl5 = ScanCode("Ctrl+5");
 
-// The code page 437 text of a stretch of cells; never-written cells read as '~'.
-std::string Cells(const platform::Screen& screen, int row, int column, int length) {
-  std::string text;
-  for (int c = column; c < column + length; ++c) {
-    const int code = screen.CellCode(row, c);
-    text += code < 0 ? '~' : char(code);
-  }
-  return text;
-}
+using test::Cells;
 
 // A program as start-up leaves it, with its first drawing prepared; every music string sent is
 // recorded.
@@ -343,12 +342,10 @@ TEST(KeyHandler, PauseDropsTheKeyThatEndsIt) {
   EXPECT_EQ(m.s().MusicOn, 0);
 }
 
-fs::path TempPath(const std::string& name) {
-  return fs::temp_directory_path() / ("qel_key_test_" + std::to_string(::getpid()) + "_" + name);
-}
 
 TEST(KeyHandler, PauseBeginShowsItsMessageThenRestartsAndHandlesTheKey) {
-  const fs::path dump = TempPath("begin.txt");
+  const test::TempFolder folder;
+  const fs::path dump = folder / "begin.txt";
   KeyTest k("text:" + dump.string() + " Space");
   k.screen().SetPixel(5, 5, 3);
   k.Press(Key('b'));
@@ -357,7 +354,6 @@ TEST(KeyHandler, PauseBeginShowsItsMessageThenRestartsAndHandlesTheKey) {
   std::string line;
   for (int row = 1; row <= 15 && std::getline(in, line);) ++row;
   EXPECT_EQ(line.substr(14, 38), "Hit any key to start from the begining");
-  fs::remove(dump);
   // Then the screen was prepared again and Space ended the restarted drawing.
   EXPECT_EQ(Cells(k.screen(), 15, 15, 38), std::string(38, '~'));
   EXPECT_EQ(k.screen().ReadPixel(5, 5), 0);
@@ -381,28 +377,9 @@ TEST(KeyHandler, AChainOfPauseBeginKeys) {
   EXPECT_EQ(e.s().RestartFlag, 1);
 }
 
-// Recording writes into the working folder: run it in a fresh one.
-struct InFolder {
-  InFolder() : path(TempPath("midi")), previous(fs::current_path()) {
-    fs::create_directories(path);
-    fs::current_path(path);
-  }
-  ~InFolder() {
-    fs::current_path(previous);
-    fs::remove_all(path);
-  }
-  fs::path path, previous;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(KeyHandler, WOpensAndClosesARecording) {
-  InFolder folder;
+  const test::InTempFolder folder;  // recording writes into the working folder
   KeyTest k;
   k.s().CF = 7;
   k.Press(Key('w'));
@@ -412,7 +389,7 @@ TEST(KeyHandler, WOpensAndClosesARecording) {
   k.Press(Key('W'));
   EXPECT_EQ(k.s().MidiOn, 0);
   EXPECT_EQ(Cells(k.screen(), 56, 65, 5), "    ~");
-  const std::string file = ReadFile(folder.path / "TXT2MIDI.000");
+  const std::string file = test::ReadFile(folder / "TXT2MIDI.000");
   // The title: the whole caption field, then the compression factor as a number text.
   const std::string title = k.s().Caption.str() + "Compression Factor = 7";
   EXPECT_NE(file.find(title), std::string::npos) << file;
@@ -424,7 +401,7 @@ TEST(KeyHandler, WOpensAndClosesARecording) {
   k.Press(Key(27));  // Esc closes it at once
   EXPECT_EQ(k.s().MidiOn, 0);
   EXPECT_FALSE(k.p().midi.file.is_open());
-  EXPECT_FALSE(ReadFile(folder.path / "TXT2MIDI.001").empty());
+  EXPECT_FALSE(test::ReadFile(folder / "TXT2MIDI.001").empty());
 }
 
 }  // namespace

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/key_handler.h"
-#include "program/program.h"
-#include "platform/backends.h"
 #include "platform/sound/music_log.h"
+#include "program/program.h"
+#include "tests/support/files.h"
+#include "tests/support/test_program.h"
 
 namespace qel {
 namespace {
@@ -29,39 +29,21 @@ using Strings = std::vector<std::string>;
 class MidiWriter : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "midi_writer_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    fs::current_path(folder_);
+    p().screen().SetMode(platform::ScreenMode::Vga640x480);
+    p().screen().SetTextRows(60);
+    p().sys.music().SetListener([this](const std::string& line) { sent_.push_back(line); });
+  }
+  void TearDown() override { MidiClose(p()); }
 
-    platform::Options options;
-    options.headless = true;
-    options.clock_seconds = 12 * 3600.0;
+  static platform::Options Options() {
+    platform::Options options = test::TestOptions();
     options.date = platform::Date{3, 7, 2024};
-    options.speed_max = true;
-    system_ = platform::MakeHeadlessSystem(options);
-    program_ = std::make_unique<Program>(*system_, CommandUpCalls());
-    program_->screen().SetMode(platform::ScreenMode::Vga640x480);
-    program_->screen().SetTextRows(60);
-    system_->music().SetListener([this](const std::string& line) { sent_.push_back(line); });
+    return options;
   }
-  void TearDown() override {
-    MidiClose(p());
-    fs::current_path(previous_);
-    fs::permissions(folder_, fs::perms::owner_all);
-    fs::remove_all(folder_);
-  }
-
-  Program& p() { return *program_; }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  Program& p() { return *t_; }
+  static std::string Read(const std::string& name) { return test::ReadFile(name); }
   static void WriteFile(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
+    test::WriteFile(name, text);
   }
   static bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -75,9 +57,8 @@ class MidiWriter : public ::testing::Test {
       "0 TimeSig 4/4 24 8\r\n"
       "0 Tempo 600000\r\n";
 
-  fs::path previous_, folder_;
-  std::unique_ptr<platform::System> system_;
-  std::unique_ptr<Program> program_;
+  const test::InTempFolder folder_;  // the writer works in the working folder
+  test::TestProgram t_{Options()};
   Strings sent_;
 };
 
@@ -222,7 +203,7 @@ TEST_F(MidiWriter, SizeLimitClosesTheFileProperly) {
 
 // Root ignores folder permissions, so the test drops to an unprivileged user for the open.
 TEST_F(MidiWriter, ReadOnlyFolderFailsQuietly) {
-  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+  fs::permissions(folder_.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                fs::perms::group_exec | fs::perms::others_read |
                                fs::perms::others_exec);
   const bool root = geteuid() == 0;

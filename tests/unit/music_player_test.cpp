@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/sound/sound_file.h"
+#include "tests/support/files.h"
 #include "tests/support/sound_analysis.h"
 
 namespace qel::platform {
@@ -59,22 +60,10 @@ int64_t SampleAt(double t_s) { return std::llround(t_s * kSampleRate_hz); }
 
 class MusicPlayerTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() / ("music_player_test_" + std::to_string(::getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  static std::string Read(const std::string& path) { return test::ReadFile(path); }
 
-  fs::path dir_;
+  const test::TempFolder folder_;
   TestOutput out_;
 };
 
@@ -270,8 +259,8 @@ TEST_F(MusicPlayerTest, FilesThatCannotBeWrittenAreReportedAndTheRunGoesOn) {
 }
 
 TEST(SoundFileWriter, PadsToAPositionAndWritesAfterIt) {
-  const std::string path =
-      (fs::temp_directory_path() / ("sound_file_" + std::to_string(::getpid()) + ".wav")).string();
+  const test::TempFolder folder;
+  const std::string path = (folder / "sound.wav").string();
   {
     SoundFile f;
     ASSERT_TRUE(f.Open(path, 44100));
@@ -284,7 +273,6 @@ TEST(SoundFileWriter, PadsToAPositionAndWritesAfterIt) {
     EXPECT_TRUE(f.Close());
   }
   const SoundRead r = ReadSound(path);
-  fs::remove(path);
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(r.samples.size(), 10100u);
   EXPECT_TRUE(AllZero(r.samples, 0, 10000));

@@ -15,6 +15,8 @@
 #include "music/midi_writer.h"
 #include "music/calc_notes.h"
 #include "program/note_tables.h"
+#include "tests/support/files.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/test_program.h"
 
 namespace qel {
@@ -48,15 +50,7 @@ struct Player {
     PlayPoint(*t, x, y, t->state.Scale);
     return sent;
   }
-  std::string Row(int row) {
-    std::string text;
-    for (int c = 65; c <= 80; ++c) {
-      const int code = t->screen().CellCode(row, c);
-      text += code < 0 ? ' ' : static_cast<char>(code);
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  }
+  std::string Row(int row) { return test::TrimmedCells(t->screen(), row, 65, 16); }
   // Seeds the random source so that its next draw satisfies the test.
   void SeedNextDraw(const std::function<bool(float)>& wanted) {
     for (uint64_t seed = 0; seed < 100000; ++seed) {
@@ -82,26 +76,6 @@ struct Player {
 };
 
 using Strings = std::vector<std::string>;
-
-// A fresh empty working folder for recordings, left again at the end.
-struct TempFolder {
-  TempFolder() : previous(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "note_player_XXXXXX").string();
-    path = mkdtemp(pattern.data());
-    fs::current_path(path);
-  }
-  ~TempFolder() {
-    fs::current_path(previous);
-    fs::remove_all(path);
-  }
-  std::string Read(const std::string& name) {
-    std::ifstream in(path / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  fs::path previous, path;
-};
 
 std::vector<std::string> NoteLines(const std::string& file) {
   std::vector<std::string> on;
@@ -307,7 +281,7 @@ TEST(PlayPoint, ARangeOfZeroStillFindsBands) {
 }
 
 TEST(PlayPoint, NotesAbovePlayableAreRefusedAndTheRestGoesOn) {
-  TempFolder folder;
+  const test::InTempFolder folder;  // recordings go to the working folder
   Player p;
   ProgramState& s = p.t->state;
   s.Scale = 5;
@@ -327,7 +301,7 @@ TEST(PlayPoint, NotesAbovePlayableAreRefusedAndTheRestGoesOn) {
 }
 
 TEST(PlayPoint, RecordsDoubleRhythmVoicesAndNothingInTriple) {
-  TempFolder folder;
+  const test::InTempFolder folder;  // recordings go to the working folder
   Player p;
   ProgramState& s = p.t->state;
   s.MusicOn = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/screen_text.h"
 #include "tests/support/test_program.h"
 
 namespace qel {
@@ -178,9 +179,7 @@ TEST(CalcNotes, ProgressBarCoversFortyTwoCellsInLightBlue) {
   EXPECT_EQ(b.t->state.Scale, 0) << "the tables count with a counter of their own";
   EXPECT_EQ(screen.text_colour(), 9);
 
-  std::string first_row;
-  for (int c = 1; c <= 24; ++c) first_row += static_cast<char>(screen.CellCode(1, c));
-  EXPECT_EQ(first_row, "Calculating the notes...");
+  EXPECT_EQ(test::Cells(screen, 1, 1, 24), "Calculating the notes...");
 
   for (int c = 1; c <= 42; ++c) EXPECT_EQ(screen.CellCode(2, c), 178) << "column " << c;
   EXPECT_EQ(screen.CellCode(2, 43), -1);

@@ -8,6 +8,7 @@
 
 #include "program/banner.h"
 #include "app/start_up.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/test_program.h"
 
 namespace qel {
@@ -22,15 +23,7 @@ void StartState(Program& p) {
   GiveStartValues(s);
 }
 
-// The code page 437 text of a stretch of cells; never-written cells read as '~'.
-std::string Cells(const platform::Screen& screen, int row, int column, int length) {
-  std::string text;
-  for (int c = column; c < column + length; ++c) {
-    const int code = screen.CellCode(row, c);
-    text += code < 0 ? '~' : char(code);
-  }
-  return text;
-}
+using test::Cells;
 
 // The colours of the lit pixels of one 8x8 text cell.
 std::set<int> CellInk(const platform::Snapshot& shot, int row, int column) {

@@ -8,15 +8,19 @@
 #include <vector>
 
 #include "platform/vga_palette.h"
+#include "tests/support/files.h"
 
 namespace qel::platform {
 namespace {
 
-std::string TempPath(const std::string& name) { return ::testing::TempDir() + "png_io_" + name; }
+std::string TempPath(const std::string& name) {
+  static const test::TempFolder folder;
+  return (folder / name).string();
+}
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string bytes = test::ReadFile(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 // A screen with every colour, a circle and some text.

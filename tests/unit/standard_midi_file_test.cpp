@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace qel {
 namespace {
 
@@ -464,23 +466,11 @@ TEST(StandardMidiFile, MalformedTextIsRefused) {
 
 class StandardMidiFileWrite : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "smf_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    text_path_ = (dir_ / "TXT2MIDI.000").string();
-    mid_path_ = (dir_ / "TXT2MIDI.000.mid").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void WriteText(const std::string& text) {
     std::ofstream(text_path_, std::ios::binary) << text;
     text_ = text;
   }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  static std::string ReadFile(const std::string& path) { return test::ReadFile(path); }
   std::set<std::string> Names(const fs::path& dir) const {
     std::set<std::string> names;
     for (const fs::directory_entry& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
@@ -488,8 +478,11 @@ class StandardMidiFileWrite : public ::testing::Test {
   }
   void ExpectTextUnchanged() { EXPECT_EQ(ReadFile(text_path_), text_); }
 
-  fs::path dir_;
-  std::string text_path_, mid_path_, text_;
+  const test::TempFolder folder_;
+  const fs::path dir_ = folder_.path();
+  const std::string text_path_ = (dir_ / "TXT2MIDI.000").string();
+  const std::string mid_path_ = (dir_ / "TXT2MIDI.000.mid").string();
+  std::string text_;
 };
 
 TEST_F(StandardMidiFileWrite, WritesTheConvertedBytesBesideTheText) {

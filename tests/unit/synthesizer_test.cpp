@@ -10,27 +10,15 @@
 #include <vector>
 
 #include "platform/sound/music_state.h"
+#include "tests/support/sound_analysis.h"
 
 namespace qel::platform {
 namespace {
 
 constexpr double kRate = Synthesizer::kRate_hz;
 
-// Power of x at freq_hz under a 4-term Blackman-Harris window (side lobes below -92 dB).
 double Power(const std::vector<double>& x, double freq_hz) {
-  const size_t n = x.size();
-  const double w = 2 * std::numbers::pi * freq_hz / kRate;
-  const double coeff = 2 * std::cos(w);
-  double s1 = 0, s2 = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const double t = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n - 1);
-    const double win =
-        0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
-    const double s0 = x[i] * win + coeff * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  return s1 * s1 + s2 * s2 - coeff * s1 * s2;
+  return test::WindowedPower(x, freq_hz, Synthesizer::kRate_hz);
 }
 
 double Db(double power, double reference) { return 10 * std::log10(power / reference + 1e-300); }
