@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/key_names.h"
 #include "platform/video_formats.h"
@@ -120,7 +121,8 @@ std::optional<ScriptItem> ParseToken(std::string_view token) {
 }
 
 enum class OptionId {
-  Headless, Keys, Clock, Date, Speed, MaxSeconds, OutputFile, Video, VideoScale, Help, Version
+  Headless, Keys, Clock, Date, Speed, MaxSeconds, OutputFile, Video, VideoScale, PathsFrom, Help,
+  Version
 };
 
 // One row per option: the table the parser reads and the usage text is made from.
@@ -130,10 +132,10 @@ struct OptionRow {
   OptionId id;
   std::string_view value;  // what the value is, for the usage; empty: the option takes none
   std::string_view meaning;
-  std::string Options::*file = nullptr;  // OptionId::OutputFile: where the name goes
+  std::string Options::*file = nullptr;  // a file name's option: where the name goes
 };
 
-constexpr std::array<OptionRow, 15> kOptions = {{
+constexpr std::array<OptionRow, 16> kOptions = {{
     {"--headless", "", OptionId::Headless, "", "no window and no sound device; a virtual clock"},
     {"--keys", "", OptionId::Keys, "SCRIPT", "keys to deliver, in order (blank-separated tokens)"},
     {"--clock", "", OptionId::Clock, "HH:MM:SS.cc", "the time of day at start"},
@@ -152,9 +154,12 @@ constexpr std::array<OptionRow, 15> kOptions = {{
     {"--midi", "", OptionId::OutputFile, "FILE", "what was heard, as a Standard MIDI File",
      &Options::midi},
     {"--video", "", OptionId::Video, "FILE",
-     "headless: screen and sound as .mp4, .webm or .mkv (lossless)"},
+     "headless: screen and sound as .mp4, .webm or .mkv (lossless)", &Options::video},
     {"--video-scale", "", OptionId::VideoScale, "N",
      "video pixels a side per screen pixel, 1..4 (default 2)"},
+    {"--paths-from", "", OptionId::PathsFrom, "DIR",
+     "relative file names (options, shot:, text:) are in DIR; ./run gives its caller's folder",
+     &Options::paths_from},
     {"--help", "-h", OptionId::Help, "", "this text"},
     {"--version", "-V", OptionId::Version, "", "the program's version and the build's commit"},
 }};
@@ -248,6 +253,7 @@ bool ApplyOption(const OptionRow& option, std::string_view value, Options& optio
       options.video_scale = int(*scale);
       return true;
     }
+    case OptionId::PathsFrom:
     case OptionId::OutputFile:
       if (value.empty()) {
         *error = BadValue(option.name, value, "a file name");
@@ -257,6 +263,19 @@ bool ApplyOption(const OptionRow& option, std::string_view value, Options& optio
       return true;
   }
   return false;
+}
+
+// Relative file names of the options and of the key script, taken from the given folder.
+void TakePathsFrom(const std::string& folder, Options& options) {
+  auto resolve = [&folder](std::string& path) {
+    if (!path.empty() && std::filesystem::path(path).is_relative())
+      path = (std::filesystem::path(folder) / path).string();
+  };
+  for (const OptionRow& option : kOptions)
+    if (option.file && option.id != OptionId::PathsFrom) resolve(options.*option.file);
+  for (ScriptItem& item : options.script)
+    if (item.kind == ScriptItem::Kind::Shot || item.kind == ScriptItem::Kind::Text)
+      resolve(item.path);
 }
 
 }  // namespace
@@ -330,6 +349,7 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
     if (error) *error = message;
     return std::nullopt;
   }
+  if (!options.paths_from.empty()) TakePathsFrom(options.paths_from, options);
   return options;
 }
 

@@ -36,6 +36,7 @@ struct Options {
   std::string screenshot, wav, music_log, text_dump, midi;
   std::string video;    // headless only
   int video_scale = 2;  // pixels a side for each screen pixel
+  std::string paths_from;  // the folder relative file names are taken from; empty: the working one
 };
 
 // Tokens separated by blanks; returns nullopt with a message naming the bad token.

@@ -123,6 +123,19 @@ TEST(StartUp, BadOptionsExitWithUsage) {
   }
 }
 
+// As ./run starts it: in the folder of its title program, the files where the caller is.
+TEST(StartUp, OutputsGoToThePathsFromFolder) {
+  WorkFolder program_folder, caller(false);
+  const RunResult r = program_folder.Run({"--headless", "--clock", "10:00:00.00", "--speed", "max",
+                                          "--paths-from", caller.path().string(), "--keys",
+                                          "Q shot:during.png", "--screenshot", "end.png"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  for (const char* name : {"during.png", "end.png"}) {
+    EXPECT_TRUE(fs::exists(caller / name)) << name;
+    EXPECT_FALSE(fs::exists(program_folder / name)) << name;
+  }
+}
+
 // Help and version are answers, not runs: standard output, status 0, no title program needed.
 TEST(StartUp, HelpAndVersionPrintAndEnd) {
   WorkFolder folder(false);

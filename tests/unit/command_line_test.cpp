@@ -119,6 +119,45 @@ TEST(CommandLine, NoArgumentsIsThePlainSystem) {
               options->music_log.empty() && options->text_dump.empty() && options->midi.empty());
 }
 
+// ./run starts the program in the build's folder and gives it the caller's: file names are the
+// caller's, wherever they stand on the command line.
+TEST(CommandLine, RelativeFileNamesAreTakenFromThePathsFromFolder) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string Options::*file;
+    std::string path;
+  };
+  const std::vector<Case> cases = {
+      {{"--paths-from", "/c", "--wav", "rel.wav"}, &Options::wav, "/c/rel.wav"},
+      {{"--wav", "sub/rel.wav", "--paths-from", "/c"}, &Options::wav, "/c/sub/rel.wav"},
+      {{"--paths-from", "/c", "--wav", "/abs.wav"}, &Options::wav, "/abs.wav"},
+      {{"--paths-from=/c/", "--screenshot", "s.png"}, &Options::screenshot, "/c/s.png"},
+      {{"--paths-from", "/c", "--text-dump", "t.txt"}, &Options::text_dump, "/c/t.txt"},
+      {{"--paths-from", "/c", "--music-log", "../m.log"}, &Options::music_log, "/c/../m.log"},
+      {{"--paths-from", "/c", "--midi", "m.mid"}, &Options::midi, "/c/m.mid"},
+      {{"--paths-from", "/c", "--headless", "--video", "v.mkv"}, &Options::video, "/c/v.mkv"},
+      {{"--wav", "rel.wav"}, &Options::wav, "rel.wav"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    std::string error;
+    auto options = Parse(c.args, &error);
+    ASSERT_TRUE(options.has_value()) << shown << error;
+    EXPECT_EQ((*options).*c.file, c.path) << shown;
+  }
+  std::string error;
+  auto options = Parse({"--keys", "shot:a.png M text:/abs.txt", "--paths-from", "/c",
+                        "--keys", "text:b.txt"},
+                       &error);
+  ASSERT_TRUE(options.has_value()) << error;
+  EXPECT_EQ(options->script, (std::vector<ScriptItem>{ScriptItem{Kind::Shot, {}, 0, "/c/a.png"},
+                                                      Char('M'),
+                                                      ScriptItem{Kind::Text, {}, 0, "/abs.txt"},
+                                                      ScriptItem{Kind::Text, {}, 0, "/c/b.txt"}}));
+  EXPECT_FALSE(Parse({"--paths-from", ""}, &error).has_value());
+}
+
 TEST(CommandLine, EveryOptionIsTaken) {
   std::string error;
   auto options = Parse({"--headless", "--keys", "M Esc", "--clock", "13:45:07.25", "--date",
