@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -16,82 +16,73 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kQuickRun = {"--headless", "--clock", "10:00:00.00",
                                              "--speed", "max", "--keys", "Q"};
 
-void WriteBytes(const fs::path& path, size_t count) {
-  std::ofstream out(path, std::ios::binary);
-  out << std::string(count, 'x');
+void WriteBytes(const fs::path& path, size_t count) { WriteFile(path, std::string(count, 'x')); }
+
+// What can stand at the title program's name, and what the program makes of it: always exit
+// status 1 after its message, and nothing removed but an empty file.
+struct TitleFileCase {
+  const char* what;
+  std::function<void(const WorkFolder&)> make;  // with the folder holding no title program
+  std::string out;               // standard output is exactly this, or (contains) holds it
+  bool contains;
+  bool says_where_it_looked;     // standard error tells where to start the program
+  std::function<bool(const fs::path&)> left;  // what stands at the name afterwards
+  bool unprivileged = false;     // root could read any file
+  std::string err_holds = "";    // standard error names the fault (empty: not checked)
+};
+
+bool Nothing(const fs::path& at) { return !fs::exists(fs::symlink_status(at)); }
+std::function<bool(const fs::path&)> FileOf(uintmax_t size) {
+  return [size](const fs::path& at) { return fs::is_regular_file(at) && fs::file_size(at) == size; };
 }
 
-TEST(StartUp, TitleProgramMissingLeavesNoFileBehind) {
-  WorkFolder folder(false);
-  const RunResult r = folder.Run(kQuickRun);
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.out, "File QELTITLE.EXE is missing!\n");
-  EXPECT_FALSE(fs::exists(folder / "QELTITLE.EXE"));
-}
-
-// Started from the wrong folder: the program's own line, then where it looked and where to start.
-TEST(StartUp, MissingTitleProgramSaysWhereItLooked) {
-  for (bool empty_file : {false, true}) {
-    SCOPED_TRACE(empty_file ? "an empty file" : "no file");
+TEST(StartUp, EveryWrongTitleFileIsReportedAndLeftAsItWas) {
+  const TitleFileCase cases[] = {
+      {"no file", [](const WorkFolder&) {}, "File QELTITLE.EXE is missing!\n", false, true,
+       Nothing},
+      {"an empty file", [](const WorkFolder& f) { WriteBytes(f / "QELTITLE.EXE", 0); },
+       "File QELTITLE.EXE is missing!\n", false, true, Nothing},
+      {"one byte short", [](const WorkFolder& f) { WriteBytes(f / "QELTITLE.EXE", 49717); },
+       "File QELTITLE.EXE is corrupt!\n", false, false, FileOf(49717)},
+      {"one byte too long", [](const WorkFolder& f) { WriteBytes(f / "QELTITLE.EXE", 49719); },
+       "File QELTITLE.EXE is corrupt!\n", false, false, FileOf(49719)},
+      {"the right size but no program",
+       [](const WorkFolder& f) { WriteBytes(f / "QELTITLE.EXE", 49718); }, "", true, false,
+       FileOf(49718), false, "QELTITLE.EXE"},
+      {"a folder", [](const WorkFolder& f) { fs::create_directory(f / "QELTITLE.EXE"); },
+       "QELTITLE.EXE", true, false, [](const fs::path& at) { return fs::is_directory(at); }},
+      {"a file nobody may read",
+       [](const WorkFolder& f) {
+         fs::copy_file(TitleProgramPath(), f / "QELTITLE.EXE");
+         fs::permissions(f.path(), fs::perms::owner_all | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
+         fs::permissions(f / "QELTITLE.EXE", fs::perms::none);
+       },
+       "QELTITLE.EXE cannot be read", true, false, FileOf(49718), true},
+  };
+  for (const TitleFileCase& c : cases) {
+    SCOPED_TRACE(c.what);
     WorkFolder folder(false);
-    if (empty_file) WriteBytes(folder / "QELTITLE.EXE", 0);
-    const RunResult r = folder.Run(kQuickRun);
+    c.make(folder);
+    const RunResult r = c.unprivileged ? folder.RunUnprivileged(kQuickRun) : folder.Run(kQuickRun);
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.out, "File QELTITLE.EXE is missing!\n");
-    EXPECT_EQ(r.err, "qel30g8: looked for QELTITLE.EXE in " +
-                         fs::canonical(folder.path()).string() +
-                         "; the program runs in the folder that holds its title program "
-                         "(cd build/out, or start it with ./run)\n");
+    if (c.contains) {
+      EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out << r.err;
+    } else {
+      EXPECT_EQ(r.out, c.out);
+    }
+    if (c.says_where_it_looked) {
+      EXPECT_EQ(r.err, "qel30g8: looked for QELTITLE.EXE in " +
+                           fs::canonical(folder.path()).string() +
+                           "; the program runs in the folder that holds its title program "
+                           "(cd build/out, or start it with ./run)\n");
+    }
+    if (!c.err_holds.empty()) {
+      EXPECT_NE(r.err.find(c.err_holds), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(c.left(folder / "QELTITLE.EXE"));
   }
-}
-
-TEST(StartUp, EmptyTitleProgramIsMissingAndDeleted) {
-  WorkFolder folder(false);
-  WriteBytes(folder / "QELTITLE.EXE", 0);
-  const RunResult r = folder.Run(kQuickRun);
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.out, "File QELTITLE.EXE is missing!\n");
-  EXPECT_FALSE(fs::exists(folder / "QELTITLE.EXE"));
-}
-
-TEST(StartUp, TitleProgramOfWrongSizeIsCorruptAndKept) {
-  for (size_t size : {49717u, 49719u}) {
-    WorkFolder folder(false);
-    WriteBytes(folder / "QELTITLE.EXE", size);
-    const RunResult r = folder.Run(kQuickRun);
-    EXPECT_EQ(r.exit_status, 1) << size;
-    EXPECT_EQ(r.out, "File QELTITLE.EXE is corrupt!\n") << size;
-    EXPECT_EQ(fs::file_size(folder / "QELTITLE.EXE"), size);
-  }
-}
-
-TEST(StartUp, TitleFileOfRightSizeThatIsNoProgramFailsClearly) {
-  WorkFolder folder(false);
-  WriteBytes(folder / "QELTITLE.EXE", 49718);
-  const RunResult r = folder.Run(kQuickRun);
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_NE(r.err.find("QELTITLE.EXE"), std::string::npos) << r.err;
-}
-
-TEST(StartUp, TitleFileThatIsAFolderFailsClearly) {
-  WorkFolder folder(false);
-  fs::create_directory(folder / "QELTITLE.EXE");
-  const RunResult r = folder.Run(kQuickRun);
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_NE(r.out.find("QELTITLE.EXE"), std::string::npos);
-  EXPECT_TRUE(fs::is_directory(folder / "QELTITLE.EXE"));
-}
-
-TEST(StartUp, UnreadableTitleFileFailsClearly) {
-  WorkFolder folder;
-  fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read |
-                                     fs::perms::others_exec);
-  fs::permissions(folder / "QELTITLE.EXE", fs::perms::none);
-  const RunResult r = folder.RunUnprivileged(kQuickRun);
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_NE(r.out.find("QELTITLE.EXE cannot be read"), std::string::npos) << r.out << r.err;
-  EXPECT_EQ(fs::file_size(folder / "QELTITLE.EXE"), 49718u);
 }
 
 TEST(StartUp, TheBuiltTitleProgramHasItsExactSize) {

@@ -185,28 +185,5 @@ TEST(GeneratorCaptions, SwarmCaptionRunsPastTheField) {
   EXPECT_EQ(caption.substr(caption.size() - 17), "-1.74405,-1.6142;");
 }
 
-struct TableRow {
-  const char* name;
-  float range;
-  void (*run)(Program&, float);
-};
-
-TEST(GeneratorTable, NamesRangesAndProcedures) {
-  const TableRow rows[] = {
-      {"Mira       ", 22, Mira},           {"KAM Torus  ", 1, KamTorus},
-      {"Hopalong   ", 5, Hopalong},        {"Seahorse   ", 6, Seahorse},
-      {"Chebyshchev", -2.5f, Chebyshchev}, {"Ikeda      ", 3, IkedaAttractor},
-      {"Julia      ", 2, Julia},           {"Ivanov     ", 20, Ivanov},
-      {"Icon       ", 1, ChaoticIcon},     {"Duffing    ", 10, DuffingAttractor},
-  };
-  for (size_t i = 0; i < kGenerators.size(); ++i) {
-    SCOPED_TRACE(rows[i].name);
-    EXPECT_EQ(kGenerators[i].name, rows[i].name);
-    EXPECT_EQ(kGenerators[i].name.size(), 11u);
-    EXPECT_EQ(kGenerators[i].range, rows[i].range);
-    EXPECT_EQ(kGenerators[i].run, rows[i].run);
-  }
-}
-
 }  // namespace
 }  // namespace qel

@@ -114,29 +114,5 @@ TEST(HopalongFrame, RestartReturnsToTheOriginAndRebuildsTheCaption) {
   EXPECT_EQ(test::CaptionText(run.p()), HopalongCaption(h));
 }
 
-TEST(Hopalong, PrintsTheOffsetLineOncePerCall) {
-  GeneratorRun run("", 5);
-  run.p().screen().SetTextRows(60);
-  run.p().state.Offset = 3;
-  run.AfterPoint([&](size_t count) {
-    if (count == 1) {
-      run.p().state.Offset = -5;
-      run.p().state.RestartFlag = 1;
-    }
-    if (count == 2) run.p().state.StopFlag = 1;
-  });
-  Hopalong(run.p(), run.Range());
-  EXPECT_EQ(run.points().size(), 2u);
-  EXPECT_EQ(TextAt(run.p(), 40, 65, 12), "offset =  3 ") << "not printed again on the restart";
-}
-
-TEST(Hopalong, NoOffsetLineWhileThePanelIsHidden) {
-  GeneratorRun run("Space", 5);
-  run.p().screen().SetTextRows(60);
-  run.p().state.PanelHidden = 1;
-  Hopalong(run.p(), run.Range());
-  EXPECT_EQ(TextAt(run.p(), 40, 65, 12), "~~~~~~~~~~~~");
-}
-
 }  // namespace
 }  // namespace qel

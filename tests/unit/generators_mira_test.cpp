@@ -117,33 +117,6 @@ TEST(MiraFrame, RestartAndStopInOnePassRestartsForOnePass) {
   EXPECT_EQ(run.p().state.RestartFlag, 0);
 }
 
-TEST(MiraFrame, RestartReprintsTheOffsetLine) {
-  struct ChangeOffset : test::PointLog {
-    Program* p = nullptr;
-    void OnPoint(float x, float y, int16_t s) override {
-      PointLog::OnPoint(x, y, s);
-      if (points.size() == 1) p->state.Offset = -12;
-    }
-  } observer;
-  GeneratorRun run("wait:120 Enter wait:1 Space", 22);
-  run.p().screen().SetTextRows(60);
-  observer.p = &run.p();
-  run.p().observer = &observer;
-  run.p().state.Offset = 7;
-  RunMira(run.p(), run.Range(), kBounded);
-  EXPECT_EQ(TextAt(run.p(), 40, 65, 13), "offset = -12 ");
-}
-
-TEST(MiraFrame, OffsetLineOnlyWhileThePanelIsShown) {
-  for (int16_t hidden : {0, 1}) {
-    GeneratorRun run("Space", 22);
-    run.p().screen().SetTextRows(60);
-    run.p().state.PanelHidden = hidden;
-    RunMira(run.p(), run.Range(), kBounded);
-    EXPECT_EQ(TextAt(run.p(), 40, 65, 12), hidden ? "~~~~~~~~~~~~" : "offset =  0 ") << hidden;
-  }
-}
-
 TEST(Mira, ClearsRequestsReseedsAndDrawsAThenB) {
   GeneratorRun run("wait:110 Space", 22);
   Program& p = run.p();

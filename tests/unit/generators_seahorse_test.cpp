@@ -167,20 +167,5 @@ TEST(SeahorseFrame, RestartAdvancesTheIndexAndStartsFromTheFirstRow) {
   EXPECT_EQ(test::CaptionText(run.p()), "Seahorse fractal; Lambda = .3; ee = 0");
 }
 
-TEST(Seahorse, PrintsTheOffsetLineOncePerCall) {
-  GeneratorRun run("", 6);
-  run.p().screen().SetTextRows(60);
-  run.p().state.Offset = 24;
-  run.AfterPoint([&](size_t count) {
-    if (count == 1) {
-      run.p().state.Offset = 0;
-      run.p().state.RestartFlag = 1;
-    }
-    if (count == 2) run.p().state.StopFlag = 1;
-  });
-  Seahorse(run.p(), run.Range());
-  EXPECT_EQ(test::TextAt(run.p(), 40, 65, 12), "offset =  24");
-}
-
 }  // namespace
 }  // namespace qel

@@ -36,8 +36,11 @@ struct PointLog : PointObserver {
 
 class GeneratorRun {
  public:
-  explicit GeneratorRun(const std::string& keys = "", float range = 1)
-      : t_(Options(keys)) {
+  static constexpr double kClockSeconds = 10 * 3600.0 + 17.25;
+
+  explicit GeneratorRun(const std::string& keys = "", float range = 1,
+                        double clock_seconds = kClockSeconds)
+      : t_(Options(keys, clock_seconds)) {
     ProgramState& s = p().state;
     s.Sym = 1;
     s.MusicOn = 0;
@@ -71,9 +74,9 @@ class GeneratorRun {
 
  private:
   // 1000 reads a virtual second and no end of the run from outside.
-  static platform::Options Options(const std::string& keys) {
+  static platform::Options Options(const std::string& keys, double clock_seconds) {
     platform::Options options = TestOptions(keys);
-    options.clock_seconds = 10 * 3600.0 + 17.25;
+    options.clock_seconds = clock_seconds;
     options.speed = kReadsPerSecond;
     options.speed_max = false;
     options.max_seconds = 1e9;

@@ -228,27 +228,39 @@ TEST(KeyHandler, FeedbackIsWrittenWhileThePanelIsHidden) {
   EXPECT_TRUE(lit);
 }
 
-TEST(KeyHandler, FunctionKeysChooseTheGenerator) {
-  for (int n = 1; n <= 10; ++n) {
-    for (const uint8_t base : {uint8_t(58), uint8_t(83)}) {
-      KeyTest k;
-      k.s().GeneratorNo = 3;
-      k.Press(Ext(uint8_t(base + n)));
-      EXPECT_EQ(k.s().GeneratorNo, n) << "scan code " << base + n;
-      EXPECT_EQ(k.s().StopFlag, 1);
-      EXPECT_EQ(k.s().ContinueFlag, 1);
-      EXPECT_EQ(k.s().RestartFlag, 0);
-    }
-  }
+// A key of the key script's table, by name.
+KeyText Named(std::string_view name) {
+  for (const platform::NamedKey& named : platform::kNamedKeys)
+    if (named.name == name) return named.key;
+  ADD_FAILURE() << "no key " << name;
+  return {};
 }
 
-TEST(KeyHandler, SpaceEndsTheDrawingAndGoesOn) {
-  KeyTest k;
-  k.s().GeneratorNo = 4;
-  k.Press(Key(' '));
-  EXPECT_EQ(k.s().StopFlag, 1);
-  EXPECT_EQ(k.s().ContinueFlag, 1);
-  EXPECT_EQ(k.s().GeneratorNo, 4);
+// The keys that steer the flow of drawings: what each asks of the main loop.
+TEST(KeyHandler, FlowKeysSetTheRequestFlags) {
+  struct FlowCase {
+    std::string key;
+    int16_t generator;  // GeneratorNo afterwards (3 before)
+    int16_t stop, go_on, restart;
+  };
+  std::vector<FlowCase> cases = {
+      {"Space", 3, 1, 1, 0}, {"Enter", 3, 0, 1, 1}, {"Esc", 3, 1, 0, 0},
+      {"Q", 3, 1, 0, 0},     {"q", 3, 1, 0, 0},
+  };
+  for (int n = 1; n <= 10; ++n) {
+    cases.push_back({"F" + std::to_string(n), int16_t(n), 1, 1, 0});
+    cases.push_back({"Shift+F" + std::to_string(n), int16_t(n), 1, 1, 0});
+  }
+  for (const FlowCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    KeyTest k;
+    k.s().GeneratorNo = 3;
+    k.Press(c.key.size() == 1 ? Key(c.key[0]) : Named(c.key));
+    EXPECT_EQ(k.s().GeneratorNo, c.generator);
+    EXPECT_EQ(k.s().StopFlag, c.stop);
+    EXPECT_EQ(k.s().ContinueFlag, c.go_on);
+    EXPECT_EQ(k.s().RestartFlag, c.restart);
+  }
 }
 
 TEST(KeyHandler, SymmetryKeysSetSymClearAndRestart) {
@@ -277,12 +289,11 @@ TEST(KeyHandler, SymmetryKeysSetSymClearAndRestart) {
   EXPECT_EQ(Cells(k.screen(), 42, 65, 16), "Sym =     7    ~");
 }
 
-TEST(KeyHandler, EnterRedrawsAndRestarts) {
+TEST(KeyHandler, EnterRedraws) {
   KeyTest k;
   k.screen().SetPixel(1, 1, 5);
   k.s().Offset = 3;  // shown by the redraw
   k.Press(Key('\r'));
-  EXPECT_EQ(k.s().RestartFlag, 1);
   EXPECT_EQ(k.screen().ReadPixel(1, 1), 0);
   EXPECT_EQ(Cells(k.screen(), 40, 65, 12), "offset =  3 ");
 }
@@ -304,13 +315,11 @@ TEST(KeyHandler, Code178HidesAndShowsThePanel) {
   EXPECT_EQ(Cells(k.screen(), 7, 65, 11), "Space: Next");
 }
 
-TEST(KeyHandler, EscQuitsAndClearsTheMidiMark) {
+TEST(KeyHandler, EscClearsTheMidiMark) {
   KeyTest k;
   k.screen().Locate(56, 65);
   k.screen().Print("Midi", false);
   k.Press(Key(27));
-  EXPECT_EQ(k.s().StopFlag, 1);
-  EXPECT_EQ(k.s().ContinueFlag, 0);
   EXPECT_EQ(k.s().MidiOn, 0);
   EXPECT_EQ(Cells(k.screen(), 56, 65, 5), "    ~");
 }

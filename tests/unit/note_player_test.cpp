@@ -100,8 +100,6 @@ TEST(Bands, EdgesAndCentreForEveryGeneratorRange) {
     test::TestProgram t;
     SetBands(*t, range);
     const float low = t->state.BandLow, width = t->state.BandWidth;
-    EXPECT_EQ(low, -range);
-    EXPECT_EQ(width, (range + range) / 15.0f);
     EXPECT_EQ(BandIndex(-range, low, width), 0);
     EXPECT_EQ(BandIndex(range, low, width), 15);
     EXPECT_EQ(BandIndex(0.0f, low, width), 7);

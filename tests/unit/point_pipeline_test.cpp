@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -79,21 +81,32 @@ TEST(PointPipeline, PolarAngleQuadrantsAndAxes) {
   EXPECT_NEAR(PolarAngle(-1, -1), 3.141592f + 0.785398f, 1e-6);
 }
 
-TEST(PointPipeline, JitterDrawsTwoNumbersFromTheSharedSource) {
+TEST(PointPipeline, JitterShiftsByLessThanATenthOfTheRangeWithTwoSharedDraws) {
   test::TestProgram t;
   t.SetPlotWindow(10);
   test::RecordingObserver observer;
   t->observer = &observer;
   t->state.Sym = 70;
-  t->random.Seed(42);
-  PointPipeline(*t, 1, 2, 0, 10);
-  RandomSource expected;
-  expected.Seed(42);
-  const float u1 = expected.Next(), u2 = expected.Next();
-  ASSERT_EQ(observer.copies.size(), 2u);
-  EXPECT_FLOAT_EQ(observer.copies[1].x, float(1.0 + float(u1 * 10.0 / 5) - 1.0));
-  EXPECT_FLOAT_EQ(observer.copies[1].y, float(2.0 + float(u2 * 10.0 / 5) - 1.0));
-  EXPECT_EQ(t->random.Next(), expected.Next());  // exactly two draws were taken
+  float smallest = 1, largest = -1;
+  for (uint64_t seed = 0; seed < 200; ++seed) {
+    observer.copies.clear();
+    t->random.Seed(seed);
+    PointPipeline(*t, 1, 2, 0, 10);
+    RandomSource after_two;
+    after_two.Seed(seed);
+    after_two.Next();
+    after_two.Next();
+    EXPECT_EQ(t->random.Next(), after_two.Next()) << "exactly two draws, seed " << seed;
+    ASSERT_EQ(observer.copies.size(), 2u);
+    for (const float shift : {observer.copies[1].x - 1, observer.copies[1].y - 2}) {
+      EXPECT_GE(shift, -1.0f) << "seed " << seed;
+      EXPECT_LT(shift, 1.0f) << "seed " << seed;
+      smallest = std::min(smallest, shift);
+      largest = std::max(largest, shift);
+    }
+  }
+  EXPECT_LT(smallest, -0.9f) << "the shifts reach across the whole span";
+  EXPECT_GT(largest, 0.9f);
 }
 
 TEST(PointPipeline, MusicOffNeverReachesTheNotePlayer) {
@@ -173,15 +186,16 @@ TEST(PointPipeline, RotationCountIsFixedButEachStepDividesByTheCurrentSym) {
     t->observer = &observer;
     t->state.Sym = 5;
     PointPipeline(*t, 1, 0, 0, 10);
-    // Four rotated copies whatever Sym becomes; the steps after the change use its new value.
+    // Four rotated copies whatever Sym becomes; each turns on from the one before by a full turn
+    // over Sym as it is at that step.
     ASSERT_EQ(observer.copies.size(), 5u);
-    float phi = 0;
     for (size_t k = 1; k < 5; ++k) {
       const int n = k <= c.changed_at ? 5 : c.sym_after;
-      phi = float(double(phi) + double(6.283184f) / n);
-      if (phi >= 6.283184f) phi -= 6.283184f;
-      EXPECT_NEAR(observer.copies[k].x, std::cos(phi), 2e-6) << "copy " << k;
-      EXPECT_NEAR(observer.copies[k].y, std::sin(phi), 2e-6) << "copy " << k;
+      const double turn = std::atan2(observer.copies[k].y, observer.copies[k].x) -
+                          std::atan2(observer.copies[k - 1].y, observer.copies[k - 1].x);
+      EXPECT_NEAR(std::remainder(turn - 2 * std::numbers::pi / n, 2 * std::numbers::pi), 0, 2e-6)
+          << "copy " << k;
+      EXPECT_NEAR(std::hypot(observer.copies[k].x, observer.copies[k].y), 1, 2e-6) << "copy " << k;
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -291,41 +292,56 @@ void ExpectGlyph(Screen& s, int row, int col, const std::array<uint8_t, H>& glyp
     }
 }
 
-TEST(ScreenText, ThirtyRowGridUses8x16Cells) {
-  Screen s;
-  s.SetMode(ScreenMode::Vga640x480);
-  s.SetViewport(0, 0, 9, 9);  // text is not clipped by the viewport
-  Put(s, 33, 33, 5);          // the whole cell is repainted
-  s.SetTextColour(12);
-  s.Locate(3, 5);
-  s.Print("A", false);
-  ExpectGlyph(s, 3, 5, kFont8x16['A'], 12);
-  EXPECT_EQ(s.CellCode(3, 5), 'A');
-  EXPECT_EQ(s.CellCode(3, 6), -1);
-  s.Print("B", true);
-  ExpectGlyph(s, 3, 6, kFont8x16['B'], 12);
-  s.Print("C", false);
-  ExpectGlyph(s, 4, 1, kFont8x16['C'], 12);
+// Both text grids: 30 rows of 8x16 cells, 60 rows of 8x8, each with its font.
+TEST(ScreenText, EachGridDrawsItsFontCellByCell) {
+  struct Grid {
+    int rows;
+    std::function<void(Screen&, int row, int col, uint8_t code, int colour)> expect_glyph;
+  };
+  const Grid grids[] = {
+      {30, [](Screen& s, int r, int c, uint8_t code, int colour) {
+         ExpectGlyph(s, r, c, kFont8x16[code], colour);
+       }},
+      {60, [](Screen& s, int r, int c, uint8_t code, int colour) {
+         ExpectGlyph(s, r, c, kFont8x8[code], colour);
+       }},
+  };
+  for (const Grid& g : grids) {
+    SCOPED_TRACE(std::to_string(g.rows) + " rows");
+    Screen s;
+    s.SetMode(ScreenMode::Vga640x480);
+    s.SetTextRows(g.rows);
+    EXPECT_EQ(s.text_rows(), g.rows);
+    s.SetViewport(0, 0, 9, 9);  // text is not clipped by the viewport
+    Put(s, 33, 33, 5);          // the whole cell is repainted
+    s.SetTextColour(12);
+    s.Locate(3, 5);
+    s.Print("A", false);
+    g.expect_glyph(s, 3, 5, 'A', 12);
+    EXPECT_EQ(s.CellCode(3, 5), 'A');
+    EXPECT_EQ(s.CellCode(3, 6), -1);
+    s.Print("B", true);  // then the next line
+    g.expect_glyph(s, 3, 6, 'B', 12);
+    s.Print("\x18", false);
+    g.expect_glyph(s, 4, 1, 24, 12);  // code page 437 arrow up
+    s.SetTextColour(15);
+    s.Locate(g.rows, 80);
+    s.Print("Z", false);
+    g.expect_glyph(s, g.rows, 80, 'Z', 15);
+  }
 }
 
-TEST(ScreenText, SixtyRowGridUses8x8Cells) {
+// The 8x8 font has the PC's layout: the lower-half block inks rows 4..7 of its cell only.
+TEST(ScreenText, SixtyRowHalfBlockInksTheLowerHalf) {
   Screen s;
   s.SetMode(ScreenMode::Vga640x480);
   s.SetTextRows(60);
-  EXPECT_EQ(s.text_rows(), 60);
   s.SetTextColour(1);
   s.Locate(49, 65);
-  s.Print("\xDC", false);  // lower-half block: rows 388..391 ink, 384..387 blank
+  s.Print("\xDC", false);
   for (int y = 384; y < 392; ++y)
     for (int x = 512; x < 520; ++x) EXPECT_EQ(At(s, x, y), y >= 388 ? 1 : 0) << x << "," << y;
   EXPECT_EQ(At(s, 520, 390), 0);
-  s.SetTextColour(15);
-  s.Print("\x18\x19", false);
-  ExpectGlyph(s, 49, 66, kFont8x8[24], 15);
-  ExpectGlyph(s, 49, 67, kFont8x8[25], 15);
-  s.Locate(60, 80);
-  s.Print("Z", false);
-  ExpectGlyph(s, 60, 80, kFont8x8['Z'], 15);
 }
 
 TEST(ScreenText, SameRowCountIsANoOpAChangeClears) {
