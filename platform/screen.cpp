@@ -107,7 +107,7 @@ void Screen::SetMode(ScreenMode mode) {
   draw_page_ = shown_page_ = 0;
   for (auto& p : pages_) std::fill(p.begin(), p.end(), 0);
   ForgetGlyphs();
-  ForgetKept();
+  ForgetWatched();
   std::fill(cells_.begin(), cells_.end(), -1);
   text_colour_ = kWhite;
   cursor_row_ = cursor_col_ = 1;
@@ -128,7 +128,7 @@ void Screen::SetPages(int drawing_page, int shown_page) {
   if (drawing_page < 0 || drawing_page >= pages || shown_page < 0 || shown_page >= pages) return;
   if (drawing_page != draw_page_) {  // what is known was known of the other page
     ForgetGlyphs();
-    ForgetKept();
+    ForgetWatched();
   }
   draw_page_ = drawing_page;
   shown_page_ = shown_page;
@@ -151,16 +151,46 @@ void Screen::ForgetGlyphsIn(int py, int x1, int x2) {
 
 void Screen::TouchRow(int py, int x1, int x2) {
   ForgetGlyphsIn(py, x1, x2);
-  const int ky = py - kept_.y1, from = std::max(x1 - kept_.x1, 0);
-  const int to = std::min(x2 - kept_.x1, int(kept_.width) - 1);
-  if (ky >= 0 && ky < int(kept_.height) && from <= to) {
-    kept_.changed[ky] |= BlockSpan(from, to, kBlockWidth);
+  for (Watched& w : watched_) {
+    const int ky = py - w.y1, from = std::max(x1 - w.x1, 0);
+    const int to = std::min(x2 - w.x1, int(w.width) - 1);
+    if (ky >= 0 && ky < int(w.height) && from <= to) {
+      w.Change(unsigned(ky), BlockSpan(from, to, kBlockWidth));
+    }
   }
+}
+
+void Screen::ForgetWatched() {
+  for (Watched& w : watched_) w.width = w.height = 0;
+  watch_x1_ = kWidth;
+}
+
+void Screen::TouchWatched(int px, int py) {
+  for (int n = 1; n <= kWatched; ++n) {
+    Watched& w = watched_[n];
+    const unsigned kx = unsigned(px - w.x1), ky = unsigned(py - w.y1);
+    if (kx < w.width && ky < w.height) w.Change(ky, uint64_t{1} << (kx / kBlockWidth));
+  }
+}
+
+void Screen::Watched::Set(int left, int top, int right, int bottom, int on_page) {
+  x1 = left;
+  y1 = top;
+  width = unsigned(right - left + 1);
+  height = unsigned(bottom - top + 1);
+  page = on_page;
+  changed.fill(0);
+  rows.fill(0);
+}
+
+bool Screen::Watched::Is(int left, int top, int right, int bottom, int on_page) const {
+  return width != 0 && page == on_page && x1 == left && y1 == top &&
+         int(width) == right - left + 1 && int(height) == bottom - top + 1;
 }
 
 uint8_t* Screen::WritablePixels() {
   ForgetGlyphs();
-  ForgetKept();
+  ForgetWatched();
   return page(draw_page_).data();
 }
 
@@ -200,7 +230,7 @@ void Screen::ClearViewport() {
 void Screen::ClearScreen() {
   std::fill(page(draw_page_).begin(), page(draw_page_).end(), 0);
   ForgetGlyphs();
-  ForgetKept();
+  ForgetWatched();
   std::fill(cells_.begin(), cells_.end(), -1);
   cursor_row_ = cursor_col_ = 1;
 }
@@ -397,38 +427,60 @@ bool Screen::DrawImage(double x, double y, const Image& image) {
 // --- The kept viewport -----------------------------------------------------------------------
 
 void Screen::KeepViewport() {
-  kept_.pixels.resize(pages_[0].size());
+  kept_pixels_.resize(pages_[0].size());
   const uint8_t* pixels = page(draw_page_).data();
   for (int y = vy1_; y <= vy2_; ++y) {
     std::copy(pixels + y * kWidth + vx1_, pixels + y * kWidth + vx2_ + 1,
-              kept_.pixels.data() + y * kWidth + vx1_);
+              kept_pixels_.data() + y * kWidth + vx1_);
   }
-  kept_.x1 = vx1_;
-  kept_.y1 = vy1_;
-  kept_.width = unsigned(vx2_ - vx1_ + 1);
-  kept_.height = unsigned(vy2_ - vy1_ + 1);
-  kept_.page = draw_page_;
-  kept_.changed.fill(0);
+  watched_[kKept].Set(vx1_, vy1_, vx2_, vy2_, draw_page_);
 }
 
 bool Screen::RestoreKeptViewport() {
-  if (kept_.width == 0 || kept_.page != draw_page_ || kept_.x1 != vx1_ || kept_.y1 != vy1_ ||
-      int(kept_.width) != vx2_ - vx1_ + 1 || int(kept_.height) != vy2_ - vy1_ + 1)
-    return false;
+  Watched& kept = watched_[kKept];
+  if (!kept.Is(vx1_, vy1_, vx2_, vy2_, draw_page_)) return false;
   uint8_t* pixels = page(draw_page_).data();
-  for (int ky = 0; ky < int(kept_.height); ++ky) {
-    const int y = vy1_ + ky;
-    for (uint64_t blocks = kept_.changed[ky]; blocks != 0; blocks &= blocks - 1) {
-      const int x1 = vx1_ + std::countr_zero(blocks) * kBlockWidth;
-      const int x2 = std::min(x1 + kBlockWidth - 1, vx2_);
-      std::copy(kept_.pixels.data() + y * kWidth + x1, kept_.pixels.data() + y * kWidth + x2 + 1,
-                pixels + y * kWidth + x1);
-      ForgetGlyphsIn(y, x1, x2);
+  const uint8_t* from = kept_pixels_.data();
+  for (size_t word = 0; word < kept.rows.size(); ++word) {
+    for (uint64_t rows = kept.rows[word]; rows != 0; rows &= rows - 1) {
+      const int ky = int(word * 64) + std::countr_zero(rows), y = vy1_ + ky;
+      for (uint64_t blocks = kept.changed[ky]; blocks != 0; blocks &= blocks - 1) {
+        const int x1 = vx1_ + std::countr_zero(blocks) * kBlockWidth;
+        const int x2 = std::min(x1 + kBlockWidth - 1, vx2_);
+        std::copy(from + y * kWidth + x1, from + y * kWidth + x2 + 1, pixels + y * kWidth + x1);
+        ForgetGlyphsIn(y, x1, x2);
+      }
+      kept.changed[ky] = 0;
     }
-    kept_.changed[ky] = 0;
+    kept.rows[word] = 0;
   }
   BlankCellsIn(vx1_, vy1_, vx2_, vy2_);
   return true;
+}
+
+void Screen::Watch(int x1, int y1, int x2, int y2) {
+  int slot = next_watch_;
+  for (int n = 1; n <= kWatched; ++n) {
+    if (watched_[n].Is(x1, y1, x2, y2, draw_page_)) slot = n;
+  }
+  if (slot == next_watch_) next_watch_ = next_watch_ % kWatched + 1;
+  watched_[slot].Set(x1, y1, x2, y2, draw_page_);
+  watch_x1_ = kWidth;
+  for (int n = 1; n <= kWatched; ++n) {
+    if (watched_[n].width != 0) watch_x1_ = std::min(watch_x1_, watched_[n].x1);
+  }
+}
+
+bool Screen::Untouched(int x1, int y1, int x2, int y2) const {
+  for (int n = 1; n <= kWatched; ++n) {
+    const Watched& w = watched_[n];
+    if (!w.Is(x1, y1, x2, y2, draw_page_)) continue;
+    for (const uint64_t rows : w.rows) {
+      if (rows != 0) return false;
+    }
+    return true;
+  }
+  return false;
 }
 
 // --- Text ------------------------------------------------------------------------------------
@@ -445,7 +497,15 @@ void Screen::Print(std::string_view cp437, bool end_line) {
       cursor_col_ = 1;
       cursor_row_ = std::min(cursor_row_ + 1, rows_);
     }
-    DrawGlyph(cursor_row_, cursor_col_, uint8_t(ch));
+    const uint8_t code = uint8_t(ch);
+    const size_t cell = size_t(cursor_row_ - 1) * kColumns + (cursor_col_ - 1);
+    cells_[cell] = code;
+    // A cell that already shows this glyph in this colour is left as it is.
+    const uint16_t shown = uint16_t(kShown | text_colour_ << 8 | code);
+    if (shown_glyph_[cell] != shown) {
+      DrawGlyph(cursor_row_, cursor_col_, code);
+      shown_glyph_[cell] = shown;
+    }
     ++cursor_col_;
   }
   if (end_line) {
@@ -455,11 +515,6 @@ void Screen::Print(std::string_view cp437, bool end_line) {
 }
 
 void Screen::DrawGlyph(int row, int column, uint8_t code) {
-  const size_t cell = size_t(row - 1) * kColumns + (column - 1);
-  cells_[cell] = code;
-  // A cell that already shows this glyph in this colour is left as it is.
-  const uint16_t shown = uint16_t(kShown | text_colour_ << 8 | code);
-  if (shown_glyph_[cell] == shown) return;
   const int x0 = (column - 1) * 8, y0 = (row - 1) * cell_height_;
   // The 8x14 cell of the 350-line mode shows the 16-line glyph without its outer rows.
   const uint8_t* glyph = cell_height_ == 8 ? kFont8x8[code].data() : kFont8x16[code].data();
@@ -468,12 +523,8 @@ void Screen::DrawGlyph(int row, int column, uint8_t code) {
   for (int line = 0; line < cell_height_; ++line, pixels += kWidth) {
     const uint64_t eight = kRowPixels[glyph[line]] * uint64_t(text_colour_);
     std::memcpy(pixels, &eight, sizeof eight);
-    const unsigned ky = unsigned(y0 + line - kept_.y1), kx = unsigned(x0 - kept_.x1);
-    if (ky < kept_.height && kx < kept_.width) {
-      kept_.changed[ky] |= BlockSpan(int(kx), int(std::min(kx + 7, kept_.width - 1)), kBlockWidth);
-    }
+    TouchRow(y0 + line, x0, x0 + 7);
   }
-  shown_glyph_[cell] = shown;
 }
 
 void Screen::BlankCellsIn(int x1, int y1, int x2, int y2) {

@@ -116,6 +116,11 @@ class Screen {
   // (a mode change or a clear of the screen forgets them).
   void KeepViewport();
   bool RestoreKeptViewport();
+  // For a part drawn once and left alone: Watch starts watching a rectangle (absolute pixels,
+  // inclusive; eight at a time, the oldest given up for a ninth), and Untouched tells whether it
+  // is watched and nothing has been drawn in it since, on this page.
+  void Watch(int x1, int y1, int x2, int y2);
+  bool Untouched(int x1, int y1, int x2, int y2) const;
 
   // --- Text -----------------------------------------------------------------------------
   void SetTextColour(int colour) { text_colour_ = colour & 15; }
@@ -137,7 +142,7 @@ class Screen {
  private:
   std::vector<uint8_t>& page(int n) { return pages_[n]; }
   const std::vector<uint8_t>& page(int n) const { return pages_[n]; }
-  void DrawGlyph(int row, int column, uint8_t code);
+  void DrawGlyph(int row, int column, uint8_t code);  // the cell's pixels only
   bool ToPixel(double x, double y, int& px, int& py) const;  // logical -> absolute, no clipping
   void UpdateMapping();  // scale and origin from the logical window and the viewport
   bool InViewport(int px, int py) const { return px >= vx1_ && px <= vx2_ && py >= vy1_ && py <= vy2_; }
@@ -149,15 +154,16 @@ class Screen {
   // Touch or TouchRow.
   void Touch(int px, int py) {
     shown_glyph_[text_row_of_[py] * kColumns + px / 8] = 0;
-    const unsigned kx = unsigned(px - kept_.x1), ky = unsigned(py - kept_.y1);
-    if (kx < kept_.width && ky < kept_.height) {
-      kept_.changed[ky] |= uint64_t{1} << (kx / kBlockWidth);
-    }
+    Watched& kept = watched_[kKept];
+    const unsigned kx = unsigned(px - kept.x1), ky = unsigned(py - kept.y1);
+    if (kx < kept.width && ky < kept.height) kept.Change(ky, uint64_t{1} << (kx / kBlockWidth));
+    if (px >= watch_x1_) TouchWatched(px, py);  // the watched rectangles lie right of watch_x1_
   }
+  void TouchWatched(int px, int py);
   void TouchRow(int py, int x1, int x2);  // pixels x1..x2 of row py
   void ForgetGlyphsIn(int py, int x1, int x2);
   void ForgetGlyphs();  // no cell is known to show its glyph
-  void ForgetKept() { kept_.width = kept_.height = 0; }
+  void ForgetWatched();
   void SetCellHeight(int height);
 
   // Per text cell, the glyph and colour its pixels show on the drawing page (kShown | colour << 8
@@ -166,17 +172,27 @@ class Screen {
   std::vector<uint16_t> shown_glyph_;
   std::array<uint8_t, kMaxHeight> text_row_of_{};  // pixel row -> text row from 0
 
-  // The kept viewport: its rectangle (width 0 when none is kept), page and pixels, and per row the
-  // 16-pixel blocks drawn over since (blocks counted from its left edge).
+  // A watched rectangle (width 0 when none) of a page: per row, the 16-pixel blocks drawn over
+  // since it was set (counted from its left edge), and the rows that have any.
   static constexpr int kBlockWidth = 16;
-  struct Kept {
+  struct Watched {
     int x1 = 0, y1 = 0;
     unsigned width = 0, height = 0;
     int page = 0;
-    std::vector<uint8_t> pixels;  // a whole page, only the rectangle used
     std::array<uint64_t, kMaxHeight> changed{};
+    std::array<uint64_t, kMaxHeight / 64 + 1> rows{};
+    void Change(unsigned row, uint64_t blocks) {
+      changed[row] |= blocks;
+      rows[row / 64] |= uint64_t{1} << (row % 64);
+    }
+    void Set(int left, int top, int right, int bottom, int on_page);
+    bool Is(int left, int top, int right, int bottom, int on_page) const;
   };
-  Kept kept_;
+  static constexpr int kKept = 0, kWatched = 8;
+  std::array<Watched, 1 + kWatched> watched_;  // the kept viewport, then the watched rectangles
+  int next_watch_ = 1;
+  int watch_x1_ = kWidth;  // the leftmost column of any watched rectangle
+  std::vector<uint8_t> kept_pixels_;  // a whole page, only the kept viewport used
 
   ScreenMode mode_ = ScreenMode::Text80x25;
   int height_ = 400;

@@ -75,13 +75,12 @@ void DrawHeader(Program& p, const Header& h) {
   screen.Print(std::string(h.rule_after, '\xDC'), false);
 }
 
-void DrawKeyPanel(Program& p) {
+// The frame, the banner, the keys and the headers: drawn again only when something was drawn
+// over them since.
+void DrawFixedParts(Program& p) {
   platform::Screen& screen = p.screen();
-  screen.ResetViewport();
-  screen.ResetWindow();
   screen.Box(502, 0, 639, 479, kLightBlue);
   screen.Box(503, 1, 638, 478, kDarkGrey);
-
   screen.SetTextColour(kWhite);
   for (int row = 0; row < 4; ++row) {
     screen.Locate(row + 2, kPanelColumn);
@@ -94,6 +93,43 @@ void DrawKeyPanel(Program& p) {
   for (const PanelText& line : kHelpLines) WriteAt(p, line.row, line.text);
   WriteAt(p, 26, std::string(kArrows) + ":     Pitch");
   WriteAt(p, 33, std::string(kArrows) + ":     CF(1)");
+}
+
+// Where the fixed parts lie, in pixels: the frame's two boxes edge by edge, text rows 2 to 38 and
+// the rule of row 49 (8 pixels a row, the text in columns 65 to 79).
+struct Area {
+  int x1, y1, x2, y2;
+};
+constexpr Area kFixedAreas[] = {
+    {502, 0, 639, 1},   {502, 478, 639, 479}, {502, 2, 503, 477},
+    {638, 2, 639, 477}, {512, 8, 631, 303},   {512, 384, 631, 391},
+};
+
+bool FixedPartsShown(Program& p) {
+  platform::Screen& screen = p.screen();
+  for (const Area& a : kFixedAreas) {
+    if (!screen.Untouched(a.x1, a.y1, a.x2, a.y2)) return false;
+  }
+  // The banner is the program's: still the one shown?
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 15; ++column) {
+      if (screen.CellCode(row + 2, kPanelColumn + column) != p.state.Banner[row][column]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void DrawKeyPanel(Program& p) {
+  platform::Screen& screen = p.screen();
+  screen.ResetViewport();
+  screen.ResetWindow();
+  if (!FixedPartsShown(p)) {
+    DrawFixedParts(p);
+    for (const Area& a : kFixedAreas) screen.Watch(a.x1, a.y1, a.x2, a.y2);
+  }
+  screen.SetTextColour(kWhite);
 
   WriteOffsetLine(p);
   WriteModeLine(p);

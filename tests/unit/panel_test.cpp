@@ -298,6 +298,49 @@ TEST_F(PanelTest, DrawingTwiceGivesTheSameScreen) {
   EXPECT_EQ(second.pixels, first.pixels);
 }
 
+// The frame, the keys and the drawing area are drawn once and then only mended where something
+// was drawn over them: whatever it was, the screen comes out as a first drawing's.
+TEST_F(PanelTest, WhateverWasDrawnOverThePanelTheNextDrawingIsWhole) {
+  struct Case {
+    const char* what;
+    void (*draw_over)(platform::Screen& s);
+  };
+  const Case cases[] = {
+      {"a point on the frame", [](platform::Screen& s) {
+         s.ResetViewport();
+         s.ResetWindow();
+         s.SetPixel(503, 200, 4);
+       }},
+      {"text over the keys", [](platform::Screen& s) {
+         s.Locate(12, 66);
+         s.Print("xyz", false);
+       }},
+      {"a box over the rule of row 49", [](platform::Screen& s) {
+         s.ResetViewport();
+         s.ResetWindow();
+         s.Box(600, 385, 620, 390, 2);
+       }},
+      {"points in the drawing area and on its frame", [](platform::Screen& s) {
+         for (int i = -22; i <= 22; ++i) s.SetPixel(i, i * 0.9, 6);
+         s.SetPixel(-22, 22, 6);
+       }},
+      {"a cleared screen", [](platform::Screen& s) { s.ClearScreen(); }},
+  };
+  test::TestProgram fresh;
+  StartState(*fresh);
+  DrawPanel(*fresh, fresh->state.Range);
+  const platform::Snapshot want = fresh->screen().Capture();
+  for (const Case& c : cases) {
+    Draw();
+    Draw();  // the parts are known to be shown now
+    c.draw_over(screen());
+    Draw();
+    const platform::Snapshot got = screen().Capture();
+    EXPECT_EQ(got.cells, want.cells) << c.what;
+    EXPECT_TRUE(got.pixels == want.pixels) << c.what;
+  }
+}
+
 TEST_F(PanelTest, ClearsTheDrawingAreaTextButNotThePanelLines) {
   Draw();
   screen().Locate(15, 15);

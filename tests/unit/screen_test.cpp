@@ -17,7 +17,9 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Absolute pixel of the page that drawing goes to.
 int At(Screen& s, int x, int y) { return s.drawing_pixels()[y * Screen::kWidth + x]; }
-void Put(Screen& s, int x, int y, int c) { s.WritablePixels()[y * Screen::kWidth + x] = uint8_t(c); }
+void Put(Screen& s, int x, int y, int c) {
+  s.WritablePixels()[y * Screen::kWidth + x] = uint8_t(c);
+}
 std::vector<uint8_t> Page(Screen& s) {
   return {s.drawing_pixels(), s.drawing_pixels() + Screen::kWidth * s.height()};
 }
@@ -522,6 +524,43 @@ TEST(Screen, TheKeptViewportIsOnlyPutBackWhereItWasKept) {
   two.KeepViewport();
   two.SetPages(0, 0);
   EXPECT_FALSE(two.RestoreKeptViewport()) << "kept on the other page";
+}
+
+TEST(Screen, AWatchedRectangleIsUntouchedUntilSomethingIsDrawnInIt) {
+  struct Case {
+    const char* what;
+    void (*draw)(Screen& s);
+    bool untouched;
+  };
+  // The watched rectangle: pixels 100..139 of rows 40..47, text row 6 columns 13..17.
+  const Case cases[] = {
+      {"nothing", [](Screen&) {}, true},
+      {"the same text again", [](Screen& s) {
+         s.Locate(6, 13);
+         s.Print("abcde", false);
+       }, true},
+      {"a pixel beside it", [](Screen& s) { s.SetPixel(140, 44, 3); }, true},
+      {"a pixel in it", [](Screen& s) { s.SetPixel(139, 44, 3); }, false},
+      {"other text", [](Screen& s) {
+         s.Locate(6, 17);
+         s.Print("x", false);
+       }, false},
+      {"a box through it", [](Screen& s) { s.Box(90, 30, 100, 60, 2); }, false},
+      {"a clear", [](Screen& s) { s.ClearViewport(); }, false},
+      {"a cleared screen", [](Screen& s) { s.ClearScreen(); }, false},
+  };
+  for (const Case& c : cases) {
+    Screen s;
+    s.SetMode(ScreenMode::Vga640x480);
+    s.SetTextRows(60);
+    s.Locate(6, 13);
+    s.Print("abcde", false);
+    s.Watch(100, 40, 139, 47);
+    EXPECT_TRUE(s.Untouched(100, 40, 139, 47));
+    EXPECT_FALSE(s.Untouched(100, 40, 139, 48)) << "not the watched one";
+    c.draw(s);
+    EXPECT_EQ(s.Untouched(100, 40, 139, 47), c.untouched) << c.what;
+  }
 }
 
 TEST(Screen, LeavingGraphicsKeepsTheLastScreen) {
