@@ -8,6 +8,11 @@ extern "C" {
 
 // Milliseconds on the page's monotonic clock.
 double qel_page_now_ms();
+// Lets the browser run for about ms milliseconds (0: only what is waiting), the program's state
+// kept by Asyncify.
+void qel_page_sleep(double ms);
+// Whether the browser has begun a new frame since the last call: the moment to present.
+int qel_page_frame_due();
 // Shows width x height RGBA pixels on the canvas; reads is the count of keyboard reads so far.
 void qel_page_present(const uint8_t* rgba, int width, int height, double reads);
 // The next key the user pressed: a key-script token ("F3", "Shift+F1", "code:178") in out,

@@ -4,6 +4,14 @@ mergeInto(LibraryManager.library, {
   qel_page_now_ms: function () {
     return performance.now();
   },
+  qel_page_sleep: function (ms) {
+    Asyncify.handleSleep((wake) => Module.page.waker.after(ms, wake));
+  },
+  qel_page_frame_due: function () {
+    const due = Module.page.frameDue;
+    Module.page.frameDue = false;
+    return due ? 1 : 0;
+  },
   qel_page_present: function (rgba, width, height, reads) {
     Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, reads);
   },
@@ -40,7 +48,7 @@ mergeInto(LibraryManager.library, {
     Module.page.png = null;
   },
   qel_page_announce: function (text) {
-    Module.page.message(UTF8ToString(text));
+    Module.page.message(UTF8ToString(text), 'info');
   },
   qel_page_ended: function (status) {
     Module.page.end(status);

@@ -20,10 +20,12 @@ namespace {
 
 constexpr double kFrame_ms = 1000.0 / 60;
 constexpr double kEmptyPoll_ms = 5;
+constexpr double kMinSleep_ms = 1;  // a browser's timers are no finer
 // Being late by more than this lets the clock go instead of hurrying.
 constexpr double kSlack_ms = 5;
-// What may remain queued when a sound's call returns, so notes join without gaps.
-constexpr double kLeftQueued_s = 0.010;
+// What may remain queued when a sound's call returns, so notes join without gaps. Twice the
+// window's: a page's timers and frames keep it from its work for longer now and then.
+constexpr double kLeftQueued_s = 0.020;
 constexpr size_t kMaxQueuedKeys = 32;
 // Unpaced reads still move the clock a little, as headless.
 constexpr int64_t kUnpacedReadStep_ns = 1000;
@@ -109,7 +111,7 @@ void WebSystem::Pace() {
   if (options().speed_max) return;
   const double now_ms = qel_page_now_ms();
   const double due_ms = base_ms_ + double(now_ns_) * 1e-6;
-  if (due_ms - now_ms >= 1) {
+  if (due_ms - now_ms >= kMinSleep_ms) {
     Yield(due_ms - now_ms);
   } else if (now_ms - due_ms > kSlack_ms) {
     base_ms_ = now_ms - double(now_ns_) * 1e-6;
@@ -123,11 +125,8 @@ void WebSystem::Service() {
     KeyText key = script().Advance(now_ns_, screen());
     if (!key.empty() && keys_.size() < kMaxQueuedKeys) keys_.push_back(key);
   }
-  if (qel_page_now_ms() - last_present_ms_ >= kFrame_ms) {
-    PresentIfDue();
-    // A page behind its pace still has to paint and hear its keys.
-    Yield(0);
-  }
+  // A page behind its pace still has to paint and hear its keys.
+  if (PresentIfDue()) Yield(0);
   UpdateNextEvent();
 }
 
@@ -140,11 +139,11 @@ void WebSystem::PollPageKeys() {
   }
 }
 
-void WebSystem::PresentIfDue() {
-  if (qel_page_now_ms() - last_present_ms_ < kFrame_ms) return;
-  last_present_ms_ = qel_page_now_ms();
+bool WebSystem::PresentIfDue() {
+  if (!qel_page_frame_due()) return false;
   Present(screen().shown_pixels(), screen().width(), screen().height());
   qel_page_offer_files();
+  return true;
 }
 
 void WebSystem::Present(const uint8_t* pixels, int width, int height) {
@@ -157,7 +156,7 @@ void WebSystem::Present(const uint8_t* pixels, int width, int height) {
   qel_page_present(rgba_.data(), width, height, reads_);
 }
 
-void WebSystem::Yield(double ms) { emscripten_sleep(unsigned(std::max(0.0, ms))); }
+void WebSystem::Yield(double ms) { qel_page_sleep(ms); }
 
 template <typename Done>
 void WebSystem::WaitUntil(Done done) {

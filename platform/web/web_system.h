@@ -47,10 +47,11 @@ class WebSystem final : public Backend {
   int64_t WallNs() const;
   // Sleeps while the run's clock is ahead of real time; a late clock is let go, not hurried.
   void Pace();
-  // The time limit, the script, the page's keys and, once a frame, the screen.
+  // The time limit, the script, the page's keys and, once a browser frame, the screen.
   void Service();
   void PollPageKeys();
-  void PresentIfDue();
+  // Presents the screen when the browser has begun a new frame; true when it did.
+  bool PresentIfDue();
   void Present(const uint8_t* pixels, int width, int height);
   void UpdateNextEvent();
   // Yields to the browser for about ms milliseconds.
@@ -66,7 +67,6 @@ class WebSystem final : public Backend {
   int64_t next_event_ns_ = 0;
   int64_t countdown_ = 1;
   double base_ms_;  // page time at which the run's clock was 0
-  double last_present_ms_ = -1e9;
   double reads_ = 0;
   std::deque<KeyText> keys_;
   std::vector<uint8_t> presented_;

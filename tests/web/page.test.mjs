@@ -1,21 +1,13 @@
-// The page in a real headless Chromium: it draws, answers typed keys, and a key script gives the
-// same picture as the headless program.
+// The page in a real headless Chromium: it draws, answers typed keys, keeps screenshots, and a key
+// script gives the same picture as the headless program.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { canvasPixels, kWebDir, launch, openPage, pngPixels, runHeadless, serve, waitForEnd,
-  waitForText } from './support.mjs';
+import { test } from 'node:test';
+import { canvasPixels, catchDownloads, openPage, pngPixels, runHeadless, waitForEnd, waitForText,
+  withChromium } from './support.mjs';
 
-let server, chromium;
-before(async () => {
-  server = await serve(kWebDir);
-  chromium = await launch();
-});
-after(async () => {
-  await chromium.close();
-  server.close();
-});
+const chromium = withChromium();
 
 function litInDrawingArea(shot) {
   let lit = 0;
@@ -34,7 +26,7 @@ async function waitForLit(page, count) {
 }
 
 test('loads without console errors, shows the title picture, then the first Mira drawing', async () => {
-  const page = await openPage(chromium.browser, server);
+  const page = await openPage(chromium);
   const title = await canvasPixels(page);
   let yellow = 0;
   for (let y = 20; y < 90; ++y)
@@ -55,7 +47,7 @@ test('loads without console errors, shows the title picture, then the first Mira
 });
 
 test('typed keys act: F3, @, and Q then a key', async () => {
-  const page = await openPage(chromium.browser, server);
+  const page = await openPage(chromium);
   await waitForText(page, 'Mira');
   await page.keyboard.press('F3');
   await waitForText(page, 'Hopalong');
@@ -78,16 +70,38 @@ test('typed keys act: F3, @, and Q then a key', async () => {
   await page.close();
 });
 
+test('Ctrl+F5 and the button download screenshots; the program never sees the key', async () => {
+  const page = await openPage(chromium);
+  const downloads = await catchDownloads(page);
+  await waitForText(page, 'Mira');
+  await waitForLit(page, 500);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('F5');
+  await page.keyboard.up('Control');
+  await page.click('#shot');
+  for (const name of ['qel-shot-000.png', 'qel-shot-001.png']) {
+    const shot = await pngPixels(page, await downloads.arrived(name));
+    assert.equal(shot.width, 640);
+    assert.equal(shot.height, 480);
+    assert.ok(!shot.pixels.includes(-1), 'only the 16 VGA colours');
+    assert.ok(litInDrawingArea(shot) > 500, name + ' shows the drawing');
+  }
+  // F5 alone would have started the fifth generator.
+  assert.match(await page.evaluate(() => qelPage.textDump()), /Mira/);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+  fs.rmSync(downloads.folder, { recursive: true, force: true });
+});
+
 test('a key script gives the same picture as the headless program', async () => {
   const options = { clock: '12:00:00.00', date: '12-24-2026', 'max-seconds': '2.5',
                     keys: 'wait:400 F3 wait:600 @ wait:300 Right' };
-  const headless = runHeadless(Object.entries({ ...options, screenshot: 'end.png' }).flatMap(
-    ([name, value]) => ['--' + name, value]));
+  const headless = runHeadless({ ...options, screenshot: 'end.png' });
   assert.equal(headless.status, 0, headless.stderr);
   const reference = fs.readFileSync(path.join(headless.folder, 'end.png'));
   fs.rmSync(headless.folder, { recursive: true, force: true });
 
-  const page = await openPage(chromium.browser, server, options);
+  const page = await openPage(chromium, options);
   await waitForEnd(page);
   const shot = await canvasPixels(page);
   const expected = await pngPixels(page, reference);

@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 export const kWebDir = process.env.QEL_WEB_DIR;
@@ -59,9 +60,25 @@ export async function launch(extraArgs = []) {
   };
 }
 
-// Opens the page with these URL parameters and waits until the program draws. Console errors
-// and uncaught exceptions are kept in page.problems.
-export async function openPage(browser, server, params = {}) {
+// For a test file: the built page served and a Chromium, from before its first test to after its
+// last.
+export function withChromium(extraArgs = []) {
+  const env = {};
+  before(async () => {
+    env.server = await serve(kWebDir);
+    env.chromium = await launch(extraArgs);
+    env.browser = env.chromium.browser;
+  });
+  after(async () => {
+    await env.chromium.close();
+    env.server.close();
+  });
+  return env;
+}
+
+// Opens the page with these URL parameters in the file's Chromium and waits until the program
+// draws. Console errors and uncaught exceptions are kept in page.problems.
+export async function openPage({ browser, server }, params = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1300, height: 1050 });
   page.problems = [];
@@ -114,8 +131,10 @@ export async function pngPixels(page, bytes) {
   }, Buffer.from(bytes).toString('base64')));
 }
 
-// Runs the native program headless in a fresh folder; returns the folder and the exit status.
-export function runHeadless(args) {
+// Runs the native program headless in a fresh folder with the options the page gets as URL
+// parameters, and more; returns the folder, the exit status and standard error.
+export function runHeadless(options) {
+  const args = Object.entries(options).flatMap(([name, value]) => ['--' + name, value]);
   const folder = temporaryFolder('qel-headless');
   fs.copyFileSync(path.join(kNativeDir, 'QELTITLE.EXE'), path.join(folder, 'QELTITLE.EXE'));
   fs.chmodSync(path.join(folder, 'QELTITLE.EXE'), 0o755);
@@ -147,4 +166,42 @@ export async function catchDownloads(page) {
       return fs.readFileSync(path.join(folder, name));
     },
   };
+}
+
+// Notes in 16-bit or float samples: stretches of sound between silences, each with its start
+// (in samples) and its pitch (from the zero crossings, which a band-limited square wave keeps
+// sharp).
+export function notesIn(samples, threshold) {
+  const kSilence = 100;  // samples under the threshold that end a note (2.3 ms)
+  const notes = [];
+  let start = -1, quiet = 0;
+  for (let i = 0; i <= samples.length; ++i) {
+    const loud = i < samples.length && Math.abs(samples[i]) > threshold;
+    if (loud) {
+      if (start < 0) start = i;
+      quiet = 0;
+    } else if (start >= 0 && (++quiet >= kSilence || i === samples.length)) {
+      const end = i - quiet + 1;
+      notes.push({ start, freq_hz: pitch(samples, start, end) });
+      start = -1;
+    }
+  }
+  return notes;
+}
+
+function pitch(samples, from, to) {
+  const crossings = [];
+  for (let i = from + 1; i < to; ++i) {
+    const a = samples[i - 1], b = samples[i];
+    if ((a < 0) !== (b < 0) && a !== b) crossings.push(i - 1 + a / (a - b));
+  }
+  if (crossings.length < 3) return 0;
+  return ((crossings.length - 1) / 2) * 44100 / (crossings[crossings.length - 1] - crossings[0]);
+}
+
+// The frequency of a note number of the music strings, written out here rather than taken from
+// the program, so that a wrong table shows.
+export function noteFrequency(note) {
+  const kTopOctave = [4186, 4435, 4699, 4978, 5274, 5588, 5920, 6272, 6645, 7040, 7459, 7902];
+  return kTopOctave[(note - 1) % 12] / 2 ** (6 - Math.floor((note - 1) / 12));
 }

@@ -76,6 +76,8 @@ class PageAudio {
   }
 
   start() {
+    // Without the user's gesture the browser would refuse, and say so on the console.
+    if (navigator.userActivation && !navigator.userActivation.isActive) return;
     if (!this.context) {
       this.context = new AudioContext({ sampleRate: PageAudio.kRate_hz });
       this.output = this.context.createGain();
@@ -106,7 +108,8 @@ class PageAudio {
     const source = ctx.createBufferSource();
     source.buffer = buffer;
     source.connect(this.output);
-    const at = Math.max(this.end_s, ctx.currentTime + PageAudio.kLead_s);
+    // Right after the sound before it, unless that has run out.
+    const at = this.end_s > ctx.currentTime ? this.end_s : ctx.currentTime + PageAudio.kLead_s;
     source.start(at);
     this.end_s = at + samples.length / PageAudio.kRate_hz;
   }
@@ -118,16 +121,17 @@ class PageAudio {
 
 // Files the program finished writing become downloads, once each time they change.
 class PageFiles {
-  constructor(list) {
+  constructor(list, onListed) {
     this.list = list;
+    this.onListed = onListed;
     this.offered = new Map();  // name -> size and time of the version offered
   }
 
   offer(fs) {
-    const folder = fs.cwd();
-    for (const name of fs.readdir(folder)) {
+    const folder = fs.cwd().replace(/\/$/, '');
+    for (const name of fs.readdir(folder || '/')) {
       const path = folder + '/' + name;
-      if (name === '.' || name === '..' || name.endsWith('.part')) continue;
+      if (name === '.' || name === '..') continue;
       const stat = fs.stat(path);
       if (!fs.isFile(stat.mode)) continue;
       // Still being written: a recording is complete when it is closed.
@@ -146,7 +150,28 @@ class PageFiles {
     link.download = name;
     link.textContent = name;
     link.click();
-    this.list.append(link, ' ');  // kept, for a browser that blocked the download
+    if (!this.list.childElementCount) this.list.append('Saved: ');
+    this.list.append(link);  // kept, for a browser that blocked the download
+    this.onListed();
+  }
+}
+
+// Wakes the program after a pause in a task of its own, never from a timer's callback: browsers
+// hold back timers set from within timers to 4 ms or more, which would spoil the pace.
+class PageWaker {
+  constructor() {
+    this.waiting = [];
+    this.channel = new MessageChannel();
+    this.channel.port1.onmessage = () => this.waiting.shift()();
+  }
+
+  after(ms, wake) {
+    const post = () => {
+      this.waiting.push(wake);
+      this.channel.port2.postMessage(null);
+    };
+    if (ms > 0) setTimeout(post, ms);
+    else post();
   }
 }
 
@@ -155,19 +180,23 @@ class QelPage {
     this.canvas = document.getElementById('screen');
     this.context2d = this.canvas.getContext('2d');
     this.status = document.getElementById('status');
-    this.help = document.getElementById('help');
+    this.below = document.getElementById('below');
     const params = new URLSearchParams(location.search);
     this.keyboard = new PageKeyboard();
+    this.waker = new PageWaker();
     this.audio = new PageAudio(params.has('tap'));
-    this.files = new PageFiles(document.getElementById('files') || this.help);
+    this.files = new PageFiles(document.getElementById('saved'), () => this.fit());
+    this.shots = 0;
     this.stats = { presents: 0, frames: 0, reads: 0 };
     this.ended = null;
     this.clicked = false;
     this.params = params;
     this.listen();
     this.fit();
+    this.frameDue = true;
     const countFrame = () => {
       ++this.stats.frames;
+      this.frameDue = true;
       requestAnimationFrame(countFrame);
     };
     requestAnimationFrame(countFrame);
@@ -208,7 +237,7 @@ class QelPage {
   // The canvas at the largest whole multiple of its size that fits, so pixels stay sharp.
   fit() {
     const room_w = window.innerWidth;
-    const room_h = window.innerHeight - this.help.offsetHeight;
+    const room_h = window.innerHeight - this.below.offsetHeight;
     const w = this.canvas.width, h = 480;
     let scale = Math.floor(Math.min(room_w / w, room_h / h));
     if (scale < 1) scale = Math.min(room_w / w, room_h / h);
@@ -236,12 +265,12 @@ class QelPage {
     return Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
   }
 
+  // What the screen shows, as the window's Ctrl+F5 keeps it: qel-shot-000.png, then the next.
   screenshot() {
-    this.canvas.toBlob((blob) => {
-      blob.arrayBuffer().then((buffer) => {
-        const stamp = new Date().toISOString().replace(/[-:]/g, '').replace('T', '-').slice(0, 15);
-        this.files.download('qel-shot-' + stamp + '.png', new Uint8Array(buffer));
-      });
+    const name = 'qel-shot-' + String(this.shots++).padStart(3, '0') + '.png';
+    this.canvas.toBlob(async (blob) => {
+      this.files.download(name, new Uint8Array(await blob.arrayBuffer()));
+      this.message('saved ' + name, 'info');
     }, 'image/png');
   }
 
@@ -250,8 +279,9 @@ class QelPage {
     return Module.UTF8ToString(Module._qel_web_text_dump());
   }
 
-  message(text) {
-    console.warn(text);
+  // The program's messages and the files it keeps, in the help line.
+  message(text, level = 'warn') {
+    console[level](text);
     this.status.textContent = text;
   }
 
