@@ -8,11 +8,15 @@
 #include "app/start_up.h"
 #include "platform/backends.h"
 #include "platform/command_line.h"
+#include "platform/shared/quit_signals.h"
 #include "platform/version.h"
 
 namespace {
 // A run that ended well but could not write an output it was asked for (the message said which).
 constexpr int kOutputFailedStatus = 3;
+// A run ended by a quit signal, after its whole end sequence: 128 + the signal's number, as a shell
+// reports a program the signal ended.
+constexpr int kSignalStatusBase = 128;
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,5 +45,7 @@ int main(int argc, char** argv) {
   const int status = qel::RunQel30g8(*program);
   const bool written = system->Finish();
   if (status != 0) return status;
-  return written ? 0 : kOutputFailedStatus;
+  if (!written) return kOutputFailedStatus;
+  const int quit_signal = QuitSignalNumber();
+  return quit_signal != 0 ? kSignalStatusBase + quit_signal : 0;
 }

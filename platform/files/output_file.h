@@ -47,6 +47,8 @@ class OutputFile {
   const std::string& reason() const { return reason_; }
   bool name_taken() const { return name_taken_; }
   const std::string& path() const { return path_; }
+  // For a library that opens the file by its name (the video muxer reads its file back).
+  const std::string& temp_path() const { return temp_path_; }
 
  private:
   bool Flush();

@@ -14,6 +14,10 @@ namespace {
 // time limit end even when nothing sounds: a million reads make a virtual second.
 constexpr int64_t kUnpacedReadStep_ns = 1000;
 
+// How often, in virtual time, reads look for a quit signal: often in real time, as virtual time
+// runs fast.
+constexpr int64_t kSignalCheck_ns = 10'000'000;
+
 // A run this long, or one rendering a video, shows its progress on a terminal.
 constexpr double kLongRun_s = 60;
 
@@ -32,9 +36,10 @@ HeadlessSystem::HeadlessSystem(const Options& options)
       video_.Sound(onset_sample, samples);
     });
   }
-  next_event_ns_ = NextEventNs();
+  next_event_ns_ = std::min(NextEventNs(), kSignalCheck_ns);
 }
 
+// The next moment something falls due; reads come to OnEvent at it or at the next signal check.
 int64_t HeadlessSystem::NextEventNs() {
   int64_t next = std::min(script().next_due_ns(), deadline_ns());
   if (video_.is_open()) next = std::min(next, video_.next_frame_ns());
@@ -54,10 +59,10 @@ void HeadlessSystem::OnQuitRequest() {
 KeyText HeadlessSystem::OnEvent() {
   video_.TakeFrames(now_ns_, screen());
   if (now_ns_ >= progress_.next_check_ns()) progress_.Update(now_ns_);
-  if (!quit_requested() && now_ns_ >= deadline_ns()) RequestQuit();
+  QuitWhenDue(now_ns_);
   if (quit_requested()) return kEscKey;
   KeyText key = script().Advance(now_ns_, screen());
-  next_event_ns_ = NextEventNs();
+  next_event_ns_ = std::min(NextEventNs(), now_ns_ + kSignalCheck_ns);
   return key;
 }
 
@@ -76,7 +81,7 @@ KeyText HeadlessSystem::WaitKey() {
       RequestQuit();
       return kEscKey;
     }
-    now_ns_ = std::max(now_ns_, next_event_ns_);
+    now_ns_ = std::max(now_ns_, NextEventNs());
   }
 }
 

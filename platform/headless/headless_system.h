@@ -46,7 +46,8 @@ class HeadlessSystem final : public Backend {
   int64_t now_ns_ = 0;
   int64_t last_read_ns_;
   int64_t period_ns_;
-  int64_t next_event_ns_;  // the earliest of the next script item, frame, progress check, deadline
+  // The earliest of the next script item, frame, progress check, deadline and signal check.
+  int64_t next_event_ns_;
   RunVideo video_;
   ProgressLine progress_;
 };

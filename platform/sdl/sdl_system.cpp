@@ -1,6 +1,5 @@
 #include "platform/sdl/sdl_system.h"
 
-#include <signal.h>
 #include <time.h>
 
 #include <algorithm>
@@ -10,32 +9,12 @@
 
 #include "platform/backends.h"
 #include "platform/sdl/capture.h"
+#include "platform/sdl/lost_window.h"
 #include "platform/sdl/window_title.h"
 #include "platform/shared/process_start.h"
 
 namespace qel::platform {
 namespace {
-
-volatile sig_atomic_t g_quit_signal = 0;
-
-// Ctrl+C or SIGTERM: the run ends through its own end sequence; a second one ends it at once.
-extern "C" void OnQuitSignal(int signal_number) {
-  if (g_quit_signal) {
-    ::signal(signal_number, SIG_DFL);
-    ::raise(signal_number);
-    return;
-  }
-  g_quit_signal = 1;
-}
-
-void InstallQuitSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnQuitSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
 
 int64_t SteadyNs() {
   timespec t{};
@@ -71,7 +50,6 @@ SdlSystem::SdlSystem(const Options& options, std::unique_ptr<SdlWindow> window)
                       [this] { return quit_requested(); }, [this] { return Now(); }};
   sound_ = std::make_unique<SdlSound>(std::move(host));
   sound_->Open();
-  InstallQuitSignals();
   SDL_StartTextInput();
 }
 
@@ -119,7 +97,8 @@ KeyText SdlSystem::TakeKey() {
 void SdlSystem::OnQuitRequest() { attention_ = true; }
 
 void SdlSystem::Service(int64_t now_ns) {
-  if (g_quit_signal || now_ns >= deadline_ns()) RequestQuit();
+  QuitWhenDue(now_ns);
+  if (WindowLost()) RequestQuit();  // destroyed from outside: as if its close button was used
   if (now_ns >= script().next_due_ns()) {
     KeyText key = script().Advance(now_ns, screen());
     if (!key.empty() && keys_.size() < kMaxQueuedKeys) keys_.push_back(key);
@@ -276,7 +255,7 @@ void SdlSystem::FinishSound() {
 }
 
 std::unique_ptr<System> MakeSdlSystem(const Options& options, std::string* error) {
-  // Ctrl+C and SIGTERM are ours: they end the run through its end sequence.
+  // Ctrl+C, SIGTERM and SIGHUP are ours: the backend base makes them quit requests.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("cannot open a window (no display?): ") + SDL_GetError();

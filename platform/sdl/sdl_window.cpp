@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/sdl/lost_window.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/vga_palette.h"
 
@@ -41,6 +42,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, std::string
     SDL_DestroyWindow(window);
     return nullptr;
   }
+  CatchLostWindow(window);
   return std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer));
 }
 
@@ -49,6 +51,7 @@ SdlWindow::~SdlWindow() {
   scaler_.reset();
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
+  SettleLostWindow();
 }
 
 void SdlWindow::Present(const Screen& screen) {

@@ -1,5 +1,6 @@
 #include "platform/shared/backend.h"
 
+#include "platform/shared/quit_signals.h"
 #include "platform/shared/screen_files.h"
 #include "platform/shared/wall_clock.h"
 
@@ -12,13 +13,19 @@ Backend::Backend(const Options& options, std::optional<double> default_max_secon
                    : default_max_seconds ? NsFromSeconds(*default_max_seconds)
                                          : ScriptRunner::kNever),
       script_(options.script),
-      player_(*this, SoundRecording{options.wav, options.music_log, options.midi}) {}
+      player_(*this, SoundRecording{options.wav, options.music_log, options.midi}) {
+  InstallQuitSignals();
+}
 
 Backend::~Backend() = default;
 
 double Backend::TimeOfDaySeconds() { return TimeOfDayAfter(start_seconds_, ElapsedNs()); }
 
 Date Backend::Today() { return options_.date ? *options_.date : RealToday(); }
+
+void Backend::QuitWhenDue(int64_t now_ns) {
+  if (!quit_ && (now_ns >= deadline_ns_ || QuitSignalNumber() != 0)) RequestQuit();
+}
 
 void Backend::RequestQuit() {
   quit_ = true;

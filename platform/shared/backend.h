@@ -40,6 +40,9 @@ class Backend : public System, protected SoundOutput {
 
   // From now on every keyboard read delivers Esc.
   void RequestQuit();
+  // Requests the quit when the time limit is reached or a quit signal came (SIGINT, SIGTERM,
+  // SIGHUP); each backend calls it often enough for a signal to end the run promptly.
+  void QuitWhenDue(int64_t now_ns);
   // An output the user asked for (a capture in the window) could not be written: the run's end
   // says so in its status.
   void NoteOutputFailed() { written_ = false; }

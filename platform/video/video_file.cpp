@@ -1,11 +1,8 @@
 #include "platform/video/video_file.h"
 
-#include <fcntl.h>
 #include <sched.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -20,6 +17,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/files/output_file.h"
 #include "platform/sound/music_player.h"
 #include "platform/vga_palette.h"
 #include "platform/video_formats.h"
@@ -66,7 +64,8 @@ struct Encoder {
 
 struct VideoFile::Impl {
   const VideoFormat* format = nullptr;
-  std::string path, temp_path;
+  std::string path;
+  OutputFile file;  // made and put in place like every other output; the muxer writes into it
   int scale = 2;
   AVFormatContext* muxer = nullptr;
   Encoder video, audio;
@@ -87,11 +86,11 @@ struct VideoFile::Impl {
     swr_free(&resampler);
     if (fifo) av_audio_fifo_free(fifo);
     av_packet_free(&packet);
-    if (!temp_path.empty()) ::unlink(temp_path.c_str());
   }
 
+  // A failure of the file itself has been said already, with the system's reason.
   bool Fail(const std::string& what) {
-    if (!failed)
+    if (!failed && !file.failed())
       std::fprintf(stderr, "qel30g8: cannot write the video %s: %s\n", path.c_str(), what.c_str());
     failed = true;
     return false;
@@ -240,13 +239,9 @@ bool VideoFile::Open(const std::string& path, int scale) {
   v.format = FindVideoFormat(path);
   av_log_set_level(AV_LOG_ERROR);  // the libraries' chatter stays out of the run's messages
   if (!v.format) return v.Fail("the name must end in .mp4, .webm or .mkv");
-  // A new file of our own beside the target: never through a link or into something else.
-  const std::string temp_path = path + ".tmp";
-  ::unlink(temp_path.c_str());
-  const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return v.Fail(std::strerror(errno));
-  ::close(fd);
-  v.temp_path = temp_path;
+  // The muxer opens the temporary file by its name, as it reads it back to put the index first.
+  if (!v.file.Open(path, "video")) return v.Fail("");
+  const std::string& temp_path = v.file.temp_path();
   if (avformat_alloc_output_context2(&v.muxer, nullptr, v.format->muxer, temp_path.c_str()) < 0)
     return v.Fail("no muxer");
   v.packet = av_packet_alloc();
@@ -318,8 +313,7 @@ bool VideoFile::Close() {
     const int closed = avio_closep(&v.muxer->pb);
     if (closed < 0) ok = v.Fail(ErrorText(closed));
   }
-  if (ok && std::rename(v.temp_path.c_str(), v.path.c_str()) != 0) ok = v.Fail(std::strerror(errno));
-  if (ok) v.temp_path.clear();  // renamed: nothing to remove
+  ok = ok && v.file.Commit();  // a failure here is said by the file
   impl_.reset();
   return ok;
 }

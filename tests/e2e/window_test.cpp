@@ -240,6 +240,10 @@ class WindowProgram {
     EXPECT_EQ(result.exit_status, 0) << "xdotool " << command;
   }
   void Press(const std::vector<std::string>& keys) { Xdotool("key", keys); }
+  // Destroys the window, as a window manager's "kill" does, without asking the program.
+  void DestroyWindow() {
+    EXPECT_EQ(RunTool({"xdotool", "windowclose", window_}, Env(), folder_.path()).exit_status, 0);
+  }
 
   // "WIDTHxHEIGHT" of the window.
   std::string Size() {
@@ -725,6 +729,41 @@ TEST_F(WindowTest, ScreenshotInTheWindowIsTheHeadlessOne) {
   const std::string window_shot = run.folder().Read("qel-shot-000.png");
   EXPECT_FALSE(window_shot.empty());
   EXPECT_TRUE(window_shot == headless.Read("headless.png")) << "the screenshots differ";
+}
+
+// Ctrl+C, SIGTERM and SIGHUP, and the window destroyed from outside, during a recording: each is
+// a quit request, so the run leaves through its own end sequence with the recording whole, its
+// .mid beside it and the text dump written; a signal's end is told in the exit status.
+TEST_F(WindowTest, SignalsAndALostWindowEndTheRunWhole) {
+  struct Case {
+    const char* what;
+    int signal_number;  // 0: the window is destroyed
+    int status;
+  };
+  for (const Case& c : {Case{"SIGINT", SIGINT, 130}, Case{"SIGTERM", SIGTERM, 143},
+                        Case{"SIGHUP", SIGHUP, 129}, Case{"window destroyed", 0, 0}}) {
+    SCOPED_TRACE(c.what);
+    WindowProgram run(display_.name(), {"--text-dump", "final.txt"}, 240);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.FindWindow()) << run.Err();
+    run.Press({"m", "w"});
+    ASSERT_TRUE(PollUntil([&] { return run.Title().find(" - recording") != std::string::npos; }))
+        << run.Title();
+    Nap(0.3);  // a few notes
+    ASSERT_NE(run.Title().find(" - recording"), std::string::npos) << "still recording";
+    if (c.signal_number != 0) {
+      run.process().Signal(c.signal_number);
+    } else {
+      run.DestroyWindow();
+    }
+    EXPECT_EQ(run.process().Wait(kPatience_s), std::optional<int>(c.status)) << run.Err();
+    const std::string text = run.folder().Read("TXT2MIDI.000");
+    EXPECT_TRUE(text.ends_with(" Meta TrkEnd\r\nTrkEnd\r\n")) << text;
+    EXPECT_NE(text.find(" On ch=2 "), std::string::npos) << "notes were recorded";
+    EXPECT_TRUE(fs::is_regular_file(run.folder() / "TXT2MIDI.000.mid"));
+    EXPECT_TRUE(fs::is_regular_file(run.folder() / "final.txt"));
+    EXPECT_EQ(run.Err().find("X Error"), std::string::npos) << run.Err();
+  }
 }
 
 // Without any display the window cannot open: a clear message and exit status 1.

@@ -87,6 +87,10 @@ void ChildProcess::Kill() {
   pid_ = 0;
 }
 
+void ChildProcess::Signal(int signal_number) {
+  if (pid_ != 0) ::kill(pid_, signal_number);
+}
+
 void ChildProcess::Stop() {
   if (pid_ != 0) ::kill(pid_, SIGTERM);
   Wait(10);

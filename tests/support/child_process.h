@@ -42,6 +42,7 @@ class ChildProcess {
   // The exit status, or nullopt when the process still runs after timeout_s.
   std::optional<int> Wait(double timeout_s);
   void Kill();
+  void Signal(int signal_number);
   // Asks the process to end (it tidies up, as Xvfb removes its lock file), then makes it.
   void Stop();
 

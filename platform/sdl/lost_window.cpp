@@ -1,0 +1,40 @@
+#include "platform/sdl/lost_window.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace qel::platform {
+namespace {
+
+bool g_window_lost = false;
+Display* g_display = nullptr;
+XErrorHandler g_previous = nullptr;
+
+// Errors come while a request is being handled on the program's one thread.
+int OnXError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+    g_window_lost = true;
+    return 0;
+  }
+  return g_previous ? g_previous(display, error) : 0;
+}
+
+}  // namespace
+
+void CatchLostWindow(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  g_display = info.info.x11.display;
+  XErrorHandler previous = XSetErrorHandler(OnXError);
+  if (previous != OnXError) g_previous = previous;
+}
+
+bool WindowLost() { return g_window_lost; }
+
+void SettleLostWindow() {
+  if (g_display && g_window_lost) XSync(g_display, False);
+}
+
+}  // namespace qel::platform

@@ -1,0 +1,79 @@
+// SIGINT, SIGTERM and SIGHUP in a headless run: a quit request, so the open recording closes
+// whole, every output is written, and the signal is told afterwards. The program runs in a child
+// of the test that raises the signal itself at a chosen note, so it always falls in the recording.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/start_up.h"
+#include "commands/key_handler.h"
+#include "platform/backends.h"
+#include "platform/command_line.h"
+#include "platform/shared/quit_signals.h"
+#include "program/program.h"
+#include "tests/support/run_program.h"
+
+namespace qel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSignalAtNote = 100;
+
+// The child's exit status: the quit signal seen, or 99 when the run failed otherwise.
+[[noreturn]] void RunAndRaise(const fs::path& folder, int signal_number) {
+  if (::chdir(folder.c_str()) != 0) ::_exit(98);
+  platform::Options options;
+  options.headless = true;
+  options.clock_seconds = 12 * 3600.0;
+  options.max_seconds = 1000;
+  std::string error;
+  options.script = *platform::ParseKeyScript("M W", &error);
+  options.wav = "sound.wav";
+  options.screenshot = "shot.png";
+  options.text_dump = "dump.txt";
+  options.music_log = "music.log";
+  std::unique_ptr<platform::System> system = platform::MakeHeadlessSystem(options);
+  Program program(*system, CommandUpCalls());
+  int notes = 0;
+  system->music().SetListener([&](const std::string& line) {
+    if (line.starts_with("n=") && ++notes == kSignalAtNote) ::raise(signal_number);
+  });
+  const int status = RunQel30g8(program);
+  const bool written = system->Finish();
+  ::_exit(status == 0 && written ? platform::QuitSignalNumber() : 99);
+}
+
+TEST(QuitSignal, HeadlessRunsEndThroughTheirEndSequence) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    WorkFolder folder;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) RunAndRaise(folder.path(), signal_number);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), signal_number);
+
+    const std::string text = folder.Read("TXT2MIDI.000");
+    EXPECT_TRUE(text.ends_with(" Meta TrkEnd\r\nTrkEnd\r\n"));
+    EXPECT_LT(text.size(), 100000u) << "the size limit was far";
+    EXPECT_TRUE(fs::is_regular_file(folder / "TXT2MIDI.000.mid"));
+    for (const char* name : {"sound.wav", "shot.png", "dump.txt", "music.log"})
+      EXPECT_GT(fs::file_size(folder / name), 0u) << name;
+    // The run ended right after the signal, not at its time limit.
+    size_t logged_notes = 0;
+    for (const std::string& line : Lines(folder.Read("music.log")))
+      logged_notes += line.find(" n=") != std::string::npos;
+    EXPECT_GE(logged_notes, size_t(kSignalAtNote));
+    EXPECT_LT(logged_notes, size_t(kSignalAtNote + 20));
+  }
+}
+
+}  // namespace
+}  // namespace qel::test
