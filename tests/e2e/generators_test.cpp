@@ -3,6 +3,7 @@
 
 #include "platform/png_io.h"
 #include "tests/support/run_program.h"
+#include "tests/support/screen_text.h"
 
 namespace qel::test {
 namespace {
@@ -25,9 +26,7 @@ TEST(Generators, EachFunctionKeyDrawsItsGenerator) {
     const RunResult r = folder.Run({"--headless", "--clock", "11:11:11.11", "--keys",
                                     "wait:100 " + c.key + " wait:4000 shot:g.png text:g.txt Q"});
     ASSERT_EQ(r.exit_status, 0) << r.err;
-    const auto screen = Lines(folder.Read("g.txt"));
-    ASSERT_GE(screen.size(), 52u);
-    EXPECT_EQ(screen[51].substr(64, 11), c.name);
+    EXPECT_EQ(DumpText(folder.Read("g.txt"), 52, 65, 11), c.name);
     const auto shot = platform::ReadPng((folder / "g.png").string());
     ASSERT_TRUE(shot.has_value());
     int lit = 0;
@@ -47,10 +46,10 @@ TEST(Generators, ChangingGeneratorResetsSymmetry) {
                                   "wait:100 5 wait:500 text:mira.txt F3 wait:500 text:hop.txt "
                                   "F3 wait:500 text:hop2.txt 7 wait:500 F3 wait:500 text:hop3.txt Q"});
   ASSERT_EQ(r.exit_status, 0) << r.err;
-  const auto sym = [&](const std::string& file) { return Lines(folder.Read(file))[41].substr(64, 15); };
+  const auto sym = [&](const std::string& file) { return DumpText(folder.Read(file), 42, 65, 15); };
   EXPECT_EQ(sym("mira.txt"), "Sym =     5    ");
   EXPECT_EQ(sym("hop.txt"), "Sym =     1    ");
-  EXPECT_EQ(Lines(folder.Read("hop.txt"))[51].substr(64, 11), "Hopalong   ");
+  EXPECT_EQ(DumpText(folder.Read("hop.txt"), 52, 65, 11), "Hopalong   ");
   EXPECT_EQ(sym("hop3.txt"), "Sym =     7    ") << "the same generator again keeps Sym";
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tests/support/run_program.h"
+#include "tests/support/screen_text.h"
 
 namespace qel::test {
 namespace {
@@ -74,8 +75,7 @@ TEST(Recording, SizeLimitClosesTheFileAndSoundsTheSweep) {
   EXPECT_EQ(tones.back(), "tone 15000 0.1");
   EXPECT_FALSE(fs::exists(folder / "TXT2MIDI.001")) << "later notes are dropped, not recorded";
   EXPECT_GT(fs::file_size(folder / "TXT2MIDI.000.mid"), 10000u) << "the sequencer file is there too";
-  const auto screen = Lines(folder.Read("end.txt"));
-  EXPECT_EQ(screen[55].substr(64, 4), "    ") << "the Midi mark is blanked";
+  EXPECT_EQ(DumpText(folder.Read("end.txt"), 56, 65, 4), "    ") << "the Midi mark is blanked";
 }
 
 TEST(Recording, EveryWayOutClosesTheRecording) {

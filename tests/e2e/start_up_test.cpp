@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/support/run_program.h"
+#include "tests/support/screen_text.h"
 
 namespace qel::test {
 namespace {
@@ -95,10 +96,7 @@ TEST(StartUp, ExactTitleProgramRunsAndQuitEndsWithItsMessage) {
   args.insert(args.end(), {"--text-dump", "end.txt"});
   const RunResult r = folder.Run(args);
   EXPECT_EQ(r.exit_status, 0) << r.err;
-  std::istringstream dump(folder.Read("end.txt"));
-  std::string line;
-  for (int row = 1; row <= 58; ++row) std::getline(dump, line);
-  EXPECT_EQ(line.substr(24, 21), "Hit any key to end...");  // row 58, column 25
+  EXPECT_EQ(DumpText(folder.Read("end.txt"), 58, 25, 21), "Hit any key to end...");
 }
 
 TEST(StartUp, BadOptionsExitWithUsage) {

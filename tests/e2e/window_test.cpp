@@ -29,6 +29,7 @@
 #include "platform/png_io.h"
 #include "tests/support/midi_reading.h"
 #include "tests/support/run_program.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/sound_analysis.h"
 
 extern char** environ;
@@ -135,36 +136,6 @@ RunResult RunTool(const std::vector<std::string>& args, const std::vector<std::s
   return RunToEnd(args, scratch, env, kPatience_s);
 }
 
-// Rows of a text dump as code points (the dump is UTF-8), so columns count characters.
-std::vector<std::u32string> DumpRows(const std::string& utf8) {
-  std::vector<std::u32string> rows(1);
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char lead = utf8[i];
-    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length && i + k < utf8.size(); ++k) c = (c << 6) | (utf8[i + k] & 0x3F);
-    i += length;
-    if (c == U'\n')
-      rows.emplace_back();
-    else
-      rows.back().push_back(c);
-  }
-  if (rows.back().empty()) rows.pop_back();
-  return rows;
-}
-
-// The text at a row and column (from 1), as ASCII; blanks beyond the row's end.
-std::string TextAt(const std::vector<std::u32string>& rows, int row, int column, size_t length) {
-  std::string text;
-  for (size_t k = 0; k < length; ++k) {
-    const size_t index = size_t(column - 1) + k;
-    char32_t c =
-        size_t(row - 1) < rows.size() && index < rows[row - 1].size() ? rows[row - 1][index] : U' ';
-    text.push_back(c < 0x80 ? char(c) : '?');
-  }
-  return text;
-}
-
 // The pixels of a region, row by row.
 std::vector<uint8_t> Region(const Snapshot& shot, int x1, int y1, int x2, int y2) {
   std::vector<uint8_t> pixels;
@@ -184,7 +155,7 @@ struct Dump {
   std::vector<std::u32string> rows;
   Snapshot shot;
   std::string Text(int row, int column, size_t length) const {
-    return TextAt(rows, row, column, length);
+    return DumpText(rows, row, column, length);
   }
 };
 
@@ -580,7 +551,7 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
   run.Press({"space"});
   EXPECT_EQ(run.process().Wait(kPatience_s), std::optional<int>(0)) << run.Err();
   const std::vector<std::u32string> final_rows = DumpRows(run.folder().Read("final.txt"));
-  EXPECT_EQ(TextAt(final_rows, 58, 25, 21), "Hit any key to end...");
+  EXPECT_EQ(DumpText(final_rows, 58, 25, 21), "Hit any key to end...");
 
   // The capture left running was closed with the run.
   const std::string err = run.Err();

@@ -359,10 +359,8 @@ TEST(KeyHandler, PauseBeginShowsItsMessageThenRestartsAndHandlesTheKey) {
   k.screen().SetPixel(5, 5, 3);
   k.Press(Key('b'));
   // While it waited the message stood at row 15, column 15.
-  std::ifstream in(dump);
-  std::string line;
-  for (int row = 1; row <= 15 && std::getline(in, line);) ++row;
-  EXPECT_EQ(line.substr(14, 38), "Hit any key to start from the begining");
+  EXPECT_EQ(test::DumpText(test::ReadFile(dump), 15, 15, 38),
+            "Hit any key to start from the begining");
   // Then the screen was prepared again and Space ended the restarted drawing.
   EXPECT_EQ(Cells(k.screen(), 15, 15, 38), std::string(38, '~'));
   EXPECT_EQ(k.screen().ReadPixel(5, 5), 0);
