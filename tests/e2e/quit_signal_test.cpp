@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/start_up.h"
@@ -15,6 +16,7 @@
 #include "platform/command_line.h"
 #include "platform/shared/quit_signals.h"
 #include "program/program.h"
+#include "tests/support/child_process.h"
 #include "tests/support/run_program.h"
 
 namespace qel::test {
@@ -73,6 +75,23 @@ TEST(QuitSignal, HeadlessRunsEndThroughTheirEndSequence) {
     EXPECT_GE(logged_notes, size_t(kSignalAtNote));
     EXPECT_LT(logged_notes, size_t(kSignalAtNote + 20));
   }
+}
+
+// From the command line: a run that would last for ever ends on SIGTERM with 128 + 15, its files
+// written. The signal may come before or after the recording's size limit closed it.
+TEST(QuitSignal, TheExitStatusTellsTheSignal) {
+  WorkFolder folder;
+  ChildProcess run;
+  ASSERT_TRUE(run.Start({ProgramPath().string(), "--headless", "--clock", "12:00:00.00", "--speed",
+                         "max", "--max-seconds", "100000000", "--keys", "W", "--screenshot",
+                         "shot.png", "--text-dump", "dump.txt"},
+                        OwnEnvironment(), folder.path(), folder / "out.txt", folder / "err.txt"));
+  ASSERT_TRUE(PollUntil([&] { return fs::exists(folder / "TXT2MIDI.000"); }, 60));
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.Wait(60), std::optional<int>(128 + SIGTERM)) << folder.Read("err.txt");
+  EXPECT_TRUE(folder.Read("TXT2MIDI.000").ends_with(" Meta TrkEnd\r\nTrkEnd\r\n"));
+  EXPECT_GT(fs::file_size(folder / "shot.png"), 0u);
+  EXPECT_GT(fs::file_size(folder / "dump.txt"), 0u);
 }
 
 }  // namespace
