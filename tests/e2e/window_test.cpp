@@ -195,9 +195,13 @@ class WindowProgram {
   }
 
   // The window's id, once it exists.
-  bool FindWindow() {
-    RunResult found =
-        RunTool({"xdotool", "search", "--sync", "--name", kWindowTitle}, Env(), folder_.path());
+  // The program's window, or (title_program) the title program's, while it shows.
+  bool FindWindow(bool title_program = false) {
+    std::vector<std::string> search = {"xdotool", "search", "--sync", "--name", kWindowTitle};
+    // The program's window stays hidden, and so out of this search, until the title has ended.
+    if (title_program) search = {"xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                 "^The Zelvarine$"};
+    RunResult found = RunTool(search, Env(), folder_.path());
     std::istringstream lines(found.out);
     std::getline(lines, window_);
     return found.exit_status == 0 && !window_.empty();
@@ -377,7 +381,7 @@ class WindowTest : public ::testing::Test {
 };
 
 // The window opens at the largest size of the screen's 4:3 shape that fits the display, whole
-// multiple or not.
+// multiple or not; so does the title program's.
 TEST(WindowSize, OpensAtTheLargestSizeThatFitsTheDisplay) {
   if (!Installed("Xvfb") || !Installed("xdotool"))
     GTEST_SKIP() << "Xvfb or xdotool is not installed (./scripts/setup test installs them)";
@@ -392,6 +396,8 @@ TEST(WindowSize, OpensAtTheLargestSizeThatFitsTheDisplay) {
     ASSERT_TRUE(display.Start(&error, c.screen)) << error;
     WindowProgram run(display.name(), {}, 60);
     ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.FindWindow(true)) << run.Err();
+    EXPECT_EQ(run.Size(), c.window) << "the title program's window";
     ASSERT_TRUE(run.FindWindow()) << run.Err();
     EXPECT_EQ(run.Size(), c.window);
     run.process().Stop();
