@@ -64,22 +64,6 @@ std::optional<double> ParseClock(std::string_view text) {
   return double(*h * 360000 + *m * 6000 + *s * 100 + hundredths) / 100.0;
 }
 
-bool IsLeapYear(long year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-// MM-DD-YYYY, a real calendar day.
-std::optional<Date> ParseDate(std::string_view text) {
-  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return std::nullopt;
-  auto month = ParseInteger(text.substr(0, 2), 1, 12);
-  auto day = ParseInteger(text.substr(3, 2), 1, 31);
-  auto year = ParseInteger(text.substr(6, 4), 1, 9999);
-  if (!month || !day || !year) return std::nullopt;
-  static constexpr std::array<int, 12> kDaysInMonth = {31, 28, 31, 30, 31, 30,
-                                                       31, 31, 30, 31, 30, 31};
-  int days = kDaysInMonth[*month - 1] + (*month == 2 && IsLeapYear(*year) ? 1 : 0);
-  if (*day > days) return std::nullopt;
-  return Date{int(*month), int(*day), int(*year)};
-}
-
 std::optional<ScriptItem> ParseToken(std::string_view token) {
   ScriptItem item;
   // A single printable character stands for itself.
@@ -121,8 +105,8 @@ std::optional<ScriptItem> ParseToken(std::string_view token) {
 }
 
 enum class OptionId {
-  Headless, Keys, Clock, Date, Speed, MaxSeconds, OutputFile, Video, VideoScale, PathsFrom, Help,
-  Version
+  Headless, Keys, Clock, Date, Speed, MaxSeconds, OutputFile, Video, VideoScale, PathsFrom,
+  Replay, Progress, Help, Version
 };
 
 // One row per option: the table the parser reads and the usage text is made from.
@@ -135,7 +119,7 @@ struct OptionRow {
   std::string Options::*file = nullptr;  // a file name's option: where the name goes
 };
 
-constexpr std::array<OptionRow, 16> kOptions = {{
+constexpr std::array<OptionRow, 19> kOptions = {{
     {"--headless", "", OptionId::Headless, "", "no window and no sound device; a virtual clock"},
     {"--keys", "", OptionId::Keys, "SCRIPT", "keys to deliver, in order (blank-separated tokens)"},
     {"--clock", "", OptionId::Clock, "HH:MM:SS.cc", "the time of day at start"},
@@ -160,6 +144,12 @@ constexpr std::array<OptionRow, 16> kOptions = {{
     {"--paths-from", "", OptionId::PathsFrom, "DIR",
      "relative file names (options, shot:, text:) are in DIR; ./run gives its caller's folder",
      &Options::paths_from},
+    {"--journal", "", OptionId::OutputFile, "FILE", "the session's journal, at the end",
+     &Options::journal},
+    {"--replay", "", OptionId::Replay, "FILE",
+     "replay a journal exactly (its keys, times and date)", &Options::replay},
+    {"--progress", "", OptionId::Progress, "",
+     "headless: the progress line even where standard error is no terminal"},
     {"--help", "-h", OptionId::Help, "", "this text"},
     {"--version", "-V", OptionId::Version, "", "the program's version and the build's commit"},
 }};
@@ -253,7 +243,11 @@ bool ApplyOption(const OptionRow& option, std::string_view value, Options& optio
       options.video_scale = int(*scale);
       return true;
     }
+    case OptionId::Progress:
+      options.progress = true;
+      return true;
     case OptionId::PathsFrom:
+    case OptionId::Replay:
     case OptionId::OutputFile:
       if (value.empty()) {
         *error = BadValue(option.name, value, "a file name");
@@ -279,6 +273,22 @@ void TakePathsFrom(const std::string& folder, Options& options) {
 }
 
 }  // namespace
+
+static bool IsLeapYear(long year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// MM-DD-YYYY, a real calendar day.
+std::optional<Date> ParseDate(std::string_view text) {
+  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return std::nullopt;
+  auto month = ParseInteger(text.substr(0, 2), 1, 12);
+  auto day = ParseInteger(text.substr(3, 2), 1, 31);
+  auto year = ParseInteger(text.substr(6, 4), 1, 9999);
+  if (!month || !day || !year) return std::nullopt;
+  static constexpr std::array<int, 12> kDaysInMonth = {31, 28, 31, 30, 31, 30,
+                                                       31, 31, 30, 31, 30, 31};
+  int days = kDaysInMonth[*month - 1] + (*month == 2 && IsLeapYear(*year) ? 1 : 0);
+  if (*day > days) return std::nullopt;
+  return Date{int(*month), int(*day), int(*year)};
+}
 
 std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view script, std::string* error) {
   std::vector<ScriptItem> items;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/key_text.h"
+#include "platform/session_journal.h"
 #include "platform/system.h"
 
 namespace qel::platform {
@@ -37,10 +38,19 @@ struct Options {
   std::string video;    // headless only
   int video_scale = 2;  // pixels a side for each screen pixel
   std::string paths_from;  // the folder relative file names are taken from; empty: the working one
+  std::string journal;  // the session's journal, written at the end
+  std::string replay;   // a journal to replay instead of the keys and the clock
+  bool progress = false;  // the progress line even where standard error is no terminal
+
+  // Not from the command line: given by the program before the machine starts.
+  std::optional<SessionJournal> replay_journal;  // --replay, read and checked
+  std::string engine;                            // the random source's engine, for the journal
 };
 
 // Tokens separated by blanks; returns nullopt with a message naming the bad token.
 std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view script, std::string* error);
+// MM-DD-YYYY, a real calendar day.
+std::optional<Date> ParseDate(std::string_view text);
 // Returns nullopt with a message naming the bad option or value.
 std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::string* error);
 std::string UsageText();

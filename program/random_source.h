@@ -8,6 +8,9 @@ namespace qel {
 
 class RandomSource {
  public:
+  // Names the engine (generator and seeding) so that saved files that replay draws can pin it.
+  static constexpr const char* kEngineName = "splitmix64";
+
   void Seed(uint64_t seed) {
     state_ = seed * 0x9E3779B97F4A7C15ull + 0xD1B54A32D192ED03ull;
     Next();

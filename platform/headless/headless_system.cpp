@@ -18,7 +18,7 @@ constexpr int64_t kUnpacedReadStep_ns = 1000;
 // runs fast.
 constexpr int64_t kSignalCheck_ns = 10'000'000;
 
-// A run this long, or one rendering a video, shows its progress on a terminal.
+// A run this long, a replay or one rendering a video shows its progress on a terminal.
 constexpr double kLongRun_s = 60;
 
 }  // namespace
@@ -26,9 +26,9 @@ constexpr double kLongRun_s = 60;
 HeadlessSystem::HeadlessSystem(const Options& options)
     : Backend(options, kDefaultMaxSeconds),
       period_ns_(options.speed_max ? kUnpacedReadStep_ns : NsFromSeconds(1.0 / options.speed)),
-      progress_(!options.video.empty() || options.max_seconds.value_or(0) > kLongRun_s
-                    ? deadline_ns()
-                    : 0) {
+      progress_(!options.video.empty() || options.replay_journal ||
+                    options.max_seconds.value_or(0) > kLongRun_s,
+                options.progress) {
   // The first read may take place at once.
   last_read_ns_ = -period_ns_;
   if (!options.video.empty() && video_.Open(options.video, options.video_scale)) {
@@ -46,7 +46,7 @@ int64_t HeadlessSystem::NextEventNs() {
   return std::min(next, progress_.next_check_ns());
 }
 
-void HeadlessSystem::Play(std::span<const int16_t>, double duration_s) {
+void HeadlessSystem::PlaySound(std::span<const int16_t>, double duration_s) {
   now_ns_ += NsFromSeconds(duration_s);
 }
 
@@ -58,28 +58,37 @@ void HeadlessSystem::OnQuitRequest() {
 
 KeyText HeadlessSystem::OnEvent() {
   video_.TakeFrames(now_ns_, screen());
-  if (now_ns_ >= progress_.next_check_ns()) progress_.Update(now_ns_);
+  if (now_ns_ >= progress_.next_check_ns()) progress_.Update(now_ns_, Share());
   QuitWhenDue(now_ns_);
-  if (quit_requested()) return kEscKey;
+  if (quit_requested()) return {};
   KeyText key = script().Advance(now_ns_, screen());
   next_event_ns_ = std::min(NextEventNs(), now_ns_ + kSignalCheck_ns);
   return key;
 }
 
+double HeadlessSystem::Share() const {
+  if (replaying()) return ReplayShare();
+  return deadline_ns() > 0 ? double(now_ns_) / double(deadline_ns()) : 1;
+}
+
 void HeadlessSystem::FinishSound() {
-  if (video_.is_open()) video_.Close(now_ns_, music().NowSample(), screen());
-  progress_.End(now_ns_);
+  // A video that failed on the way has said why; the run's status tells it too.
+  if (!options().video.empty() && !video_.Close(now_ns_, music().NowSample(), screen()))
+    NoteOutputFailed();
+  progress_.End(Share());
 }
 
 KeyText HeadlessSystem::WaitKey() {
+  CountRead();  // the whole wait is one read
   for (;;) {
-    KeyText key = ReadKey();
-    if (!key.empty()) return key;
+    Pace();
+    KeyText key = now_ns_ >= next_event_ns_ ? OnEvent() : KeyText{};
+    if (!key.empty() || quit_requested() || replaying()) return Delivered(key, true);
     // Nobody is at the keyboard: time jumps to the next script item, and a wait with nothing
     // left to come would last for ever, so it ends the run.
     if (script().done()) {
       RequestQuit();
-      return kEscKey;
+      return Delivered({}, true);
     }
     now_ns_ = std::max(now_ns_, NextEventNs());
   }

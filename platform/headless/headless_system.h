@@ -18,13 +18,12 @@ class HeadlessSystem final : public Backend {
 
   explicit HeadlessSystem(const Options& options);
 
-  // Runs once per generator pass: one comparison when nothing falls due.
+  // Runs once per generator pass: two comparisons when nothing falls due.
   KeyText ReadKey() override {
-    // A read takes place no sooner than one period after the previous one.
-    if (now_ns_ < last_read_ns_ + period_ns_) now_ns_ = last_read_ns_ + period_ns_;
-    last_read_ns_ = now_ns_;
-    if (now_ns_ < next_event_ns_) return {};
-    return OnEvent();
+    Pace();
+    const bool replay_due = CountRead();
+    if (now_ns_ < next_event_ns_ && !replay_due) return {};
+    return Delivered(OnEvent(), false);
   }
   KeyText WaitKey() override;
   bool RunTitleProgram(const std::string& path, std::string* error) override;
@@ -35,13 +34,20 @@ class HeadlessSystem final : public Backend {
   SoundOutput& sound_output() { return *this; }
 
  private:
-  void Play(std::span<const int16_t> samples, double duration_s) override;
+  void PlaySound(std::span<const int16_t> samples, double duration_s) override;
   double NowSeconds() const override;
   int64_t ElapsedNs() const override { return now_ns_; }
   void OnQuitRequest() override;
   void FinishSound() override;
+  // A read takes place no sooner than one period after the previous one.
+  void Pace() {
+    if (now_ns_ < last_read_ns_ + period_ns_) now_ns_ = last_read_ns_ + period_ns_;
+    last_read_ns_ = now_ns_;
+  }
+  // What falls due now: frames, progress, the time limit, and the script's key.
   KeyText OnEvent();
   int64_t NextEventNs();
+  double Share() const;
 
   int64_t now_ns_ = 0;
   int64_t last_read_ns_;

@@ -45,7 +45,8 @@ SdlSystem::SdlSystem(const Options& options, std::unique_ptr<SdlWindow> window)
     : Backend(options, std::nullopt),
       window_(std::move(window)),
       start_ns_(SteadyNs()),
-      pacer_(options.speed, options.speed_max) {
+      pacer_(options.speed, options.speed_max),
+      script_due_ns_(script().next_due_ns()) {
   SdlSound::Host host{[this](int64_t until_ns) { Idle(until_ns); },
                       [this] { return quit_requested(); }, [this] { return Now(); }};
   sound_ = std::make_unique<SdlSound>(std::move(host));
@@ -57,9 +58,10 @@ SdlSystem::~SdlSystem() {
   sound_.reset();
   window_.reset();
   SDL_Quit();
+  render_.Finish();  // a video still being made is finished, not cut off
 }
 
-void SdlSystem::Play(std::span<const int16_t> samples, double duration_s) {
+void SdlSystem::PlaySound(std::span<const int16_t> samples, double duration_s) {
   sound_->Play(samples, duration_s);
 }
 
@@ -68,6 +70,7 @@ double SdlSystem::NowSeconds() const { return sound_->NowSeconds(); }
 int64_t SdlSystem::Now() const { return SteadyNs() - start_ns_; }
 
 KeyText SdlSystem::SlowRead() {
+  reading_ = true;
   if (countdown_ <= 0) {
     const int64_t batch = pacer_.batch();
     countdown_ = batch;
@@ -79,14 +82,18 @@ KeyText SdlSystem::SlowRead() {
       Service(now);
     }
   }
-  return TakeKey();
+  reading_ = false;
+  return Delivered(TakeKey(), false);
 }
 
 KeyText SdlSystem::TakeKey() {
+  // The first read at or after a script key's time takes it, one key a read.
   KeyText key;
-  if (quit_requested()) {
-    key = kEscKey;
-  } else if (!keys_.empty()) {
+  if (ScriptDue()) {
+    key = script().Advance(ScriptNow(), screen());
+    script_due_ns_ = script().next_due_ns();
+  }
+  if (key.empty() && !keys_.empty()) {
     key = keys_.front();
     keys_.pop_front();
   }
@@ -99,10 +106,6 @@ void SdlSystem::OnQuitRequest() { attention_ = true; }
 void SdlSystem::Service(int64_t now_ns) {
   QuitWhenDue(now_ns);
   if (WindowLost()) RequestQuit();  // destroyed from outside: as if its close button was used
-  if (now_ns >= script().next_due_ns()) {
-    KeyText key = script().Advance(now_ns, screen());
-    if (!key.empty() && keys_.size() < kMaxQueuedKeys) keys_.push_back(key);
-  }
   if (now_ns - last_present_ns_ >= kFrame_ns) {
     PumpEvents();
     UpdateTitle(now_ns);
@@ -123,13 +126,49 @@ bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
   if (capture == CaptureKey::kNone) return false;
   if (key.repeat) return true;  // holding the key down takes one capture
   if (capture == CaptureKey::kScreenshot) {
+    JournalScreenshot(reading_);
     const std::string name = SaveScreenshot(screen());
     if (name.empty()) NoteOutputFailed();  // said on standard error
     if (!name.empty()) Announce(AnnounceFiles("saved", {name}));
   }
   if (capture == CaptureKey::kSound) ToggleSoundCapture();
   if (capture == CaptureKey::kMute) sound_->SetMuted(!sound_->muted());
+  if (capture == CaptureKey::kJournal) SaveSessionJournal();
+  if (capture == CaptureKey::kRender) RenderSession();
   return true;
+}
+
+void SdlSystem::SaveSessionJournal() {
+  const std::string stem = FreeNumberedStem("qel-session", {".txt"});
+  if (stem.empty()) {
+    std::fprintf(stderr, "qel30g8: no free name for a journal (qel-session-000.txt to "
+                         "qel-session-999.txt)\n");
+    return;
+  }
+  if (SaveJournal(Journal(), stem + ".txt"))
+    Announce(AnnounceFiles("saved", {stem + ".txt"}));
+  else
+    NoteOutputFailed();  // said on standard error
+}
+
+void SdlSystem::RenderSession() {
+  if (render_.running()) {
+    Announce({"rendering " + render_.video_name(),
+              "a video is being made already: " + render_.video_name()});
+    return;
+  }
+  const std::string stem = FreeNumberedStem("qel-session", {".mp4"});
+  if (stem.empty()) {
+    std::fprintf(stderr, "qel30g8: no free name for a video (qel-session-000.mp4 to "
+                         "qel-session-999.mp4)\n");
+    return;
+  }
+  std::string error;
+  if (!render_.Start(Journal(), stem + ".mp4", &error)) {
+    std::fprintf(stderr, "qel30g8: cannot render %s.mp4: %s\n", stem.c_str(), error.c_str());
+    return;
+  }
+  Announce(AnnounceFiles("rendering the session to", {stem + ".mp4"}));
 }
 
 void SdlSystem::ToggleSoundCapture() {
@@ -173,7 +212,17 @@ void SdlSystem::Announce(const Announcement& announcement) {
 }
 
 void SdlSystem::UpdateTitle(int64_t now_ns) {
+  if (render_.running()) {
+    const SessionRender::Change change = render_.Poll();
+    if (change == SessionRender::Change::kDone)
+      Announce(AnnounceFiles("saved", {render_.video_name()}));
+    if (change == SessionRender::Change::kFailed)
+      Announce({"video failed",
+                "the video " + render_.video_name() + " could not be made: " + render_.failure()});
+  }
   if (!message_.empty() && now_ns >= message_until_ns_) message_.clear();
+  if (message_.empty() && render_.running())
+    message_ = "rendering " + render_.video_name() + " " + std::to_string(render_.percent()) + "%";
   const Activity& now = activity();
   std::string title = WindowTitleText({.generator = now.generator,
                                        .message = message_,
@@ -229,23 +278,35 @@ void SdlSystem::SleepUntil(int64_t until_ns) {
 }
 
 KeyText SdlSystem::WaitKey() {
+  CountRead();  // the whole wait is one read
+  reading_ = true;
   for (;;) {
-    int64_t now = Now();
-    Service(now);
+    Service(Now());
     KeyText key = TakeKey();
-    if (!key.empty()) return key;
-    // Events come in between frames too: look at them at every poll.
-    PumpEvents();
-    key = TakeKey();
-    if (!key.empty()) return key;
+    if (key.empty()) {
+      // Events come in between frames too: look at them at every poll.
+      PumpEvents();
+      key = TakeKey();
+    }
+    if (!key.empty() || quit_requested() || replaying()) {
+      reading_ = false;
+      return Delivered(key, true);
+    }
+    // A key script that has run out ends the run at a wait, as headless: a demo ends by itself.
+    if (!options().script.empty() && script().done()) {
+      RequestQuit();
+      reading_ = false;
+      return Delivered({}, true);
+    }
     SleepNs(kEmptyPoll_ns);
   }
 }
 
 bool SdlSystem::RunTitleProgram(const std::string& path, std::string* error) {
   bool started = RunProgramAndWait(path, {}, [] { SDL_PumpEvents(); }, error);
-  // The wait is not the drawing's time: pacing starts afresh.
+  // The wait is not the drawing's time: pacing starts afresh, and the session's time from here.
   pacer_ = ReadPacer(options().speed, options().speed_max);
+  session_start_ns_ = Now();
   return started;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/command_line.h"
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/read_pacer.h"
+#include "platform/sdl/session_render.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/shared/backend.h"
@@ -23,9 +24,10 @@ class SdlSystem final : public Backend {
   SdlSystem(const Options& options, std::unique_ptr<SdlWindow> window);
   ~SdlSystem() override;
 
-  // Runs once per generator pass: a countdown and a test when no key waits.
+  // Runs once per generator pass: a countdown and a few tests when no key waits.
   KeyText ReadKey() override {
-    if (--countdown_ > 0 && !attention_) return {};
+    const bool replay_due = CountRead();
+    if (--countdown_ > 0 && !attention_ && !replay_due && !ScriptDue()) return {};
     return SlowRead();
   }
   KeyText WaitKey() override;
@@ -38,32 +40,47 @@ class SdlSystem final : public Backend {
   static constexpr int64_t kEmptyPoll_ns = 5'000'000;
   static constexpr size_t kMaxQueuedKeys = 32;
 
-  void Play(std::span<const int16_t> samples, double duration_s) override;
+  void PlaySound(std::span<const int16_t> samples, double duration_s) override;
   double NowSeconds() const override;
-  int64_t ElapsedNs() const override { return Now(); }
+  // With --clock the time of day counts from the end of the title program, as headless.
+  int64_t ElapsedNs() const override {
+    return Now() - (options().clock_seconds ? session_start_ns_ : 0);
+  }
   void OnQuitRequest() override;
   // A capture still running ends with the run, and what is queued plays out.
   void FinishSound() override;
 
   KeyText SlowRead();
+  // The script's key that falls due first, or else the next typed key.
   KeyText TakeKey();
+  // The key script's time counts from the end of the title program, as headless.
+  int64_t ScriptNow() const { return Now() - session_start_ns_; }
+  bool ScriptDue() const {
+    return script_due_ns_ != ScriptRunner::kNever && ScriptNow() >= script_due_ns_;
+  }
   int64_t Now() const;
   // Looks at the outside world: signals, the time limit, the script, and (once a frame) the
   // window's events and picture.
   void Service(int64_t now_ns);
   void PumpEvents();
   void Deliver(const KeyTranslator::Result& result);
-  // Ctrl+F5 and Ctrl+F6 are the window's own: true when the key press was one of them.
+  // Ctrl+F5 to Ctrl+F8 are the window's own: true when the key press was one of them.
   bool TakeCaptureKey(const SDL_KeyboardEvent& key);
   void ToggleSoundCapture();
+  void SaveSessionJournal();
+  void RenderSession();
   void UpdateTitle(int64_t now_ns);
   // Sleeps until until_ns in short steps, keeping the window alive.
   void SleepUntil(int64_t until_ns);
   void Idle(int64_t until_ns);
 
   std::unique_ptr<SdlWindow> window_;
-  int64_t start_ns_;  // steady clock at the start
+  int64_t start_ns_;              // steady clock at the start
+  int64_t session_start_ns_ = 0;  // the end of the title program
   ReadPacer pacer_;
+  int64_t script_due_ns_;  // the key script's next item, on ScriptNow()
+  SessionRender render_;
+  bool reading_ = false;  // within a keyboard read that has not delivered its key yet
   int64_t countdown_ = 1;
   bool attention_ = false;  // a key waits, or a quit request came
   int64_t last_present_ns_ = -kFrame_ns;

@@ -97,9 +97,7 @@ KeyText WebSystem::SlowRead() {
 
 KeyText WebSystem::TakeKey() {
   KeyText key;
-  if (quit_requested()) {
-    key = kEscKey;
-  } else if (!keys_.empty()) {
+  if (!quit_requested() && !keys_.empty()) {
     key = keys_.front();
     keys_.pop_front();
   }
@@ -169,9 +167,11 @@ void WebSystem::WaitUntil(Done done) {
 }
 
 KeyText WebSystem::WaitKey() {
+  CountRead();  // the whole wait is one read
   for (;;) {
-    KeyText key = ReadKey();
-    if (!key.empty()) return key;
+    StepClock();
+    KeyText key = SlowRead();
+    if (!key.empty() || quit_requested() || replaying()) return Delivered(key, true);
     Yield(kEmptyPoll_ms);
     PresentIfDue();
     PollPageKeys();
@@ -182,7 +182,7 @@ KeyText WebSystem::WaitKey() {
   }
 }
 
-void WebSystem::Play(std::span<const int16_t> samples, double duration_s) {
+void WebSystem::PlaySound(std::span<const int16_t> samples, double duration_s) {
   const bool audible = qel_page_audio_running();
   if (audible && !samples.empty()) qel_page_queue_sound(samples.data(), int(samples.size()));
   now_ns_ += NsFromSeconds(duration_s);

@@ -22,11 +22,10 @@ class WebSystem final : public Backend {
 
   // Runs once per generator pass: a comparison and a countdown when nothing falls due.
   KeyText ReadKey() override {
-    if (now_ns_ < last_read_ns_ + period_ns_) now_ns_ = last_read_ns_ + period_ns_;
-    last_read_ns_ = now_ns_;
-    ++reads_;
-    if (now_ns_ < next_event_ns_ && --countdown_ > 0) return {};
-    return SlowRead();
+    const bool replay_due = CountRead();
+    StepClock();
+    if (!replay_due && now_ns_ < next_event_ns_ && --countdown_ > 0) return {};
+    return Delivered(SlowRead(), false);
   }
   KeyText WaitKey() override;
   bool RunTitleProgram(const std::string& path, std::string* error) override;
@@ -36,11 +35,17 @@ class WebSystem final : public Backend {
   std::string ShownText();
 
  private:
-  void Play(std::span<const int16_t> samples, double duration_s) override;
+  void PlaySound(std::span<const int16_t> samples, double duration_s) override;
   double NowSeconds() const override;
   int64_t ElapsedNs() const override { return now_ns_; }
   void OnQuitRequest() override;
 
+  // A read takes place no sooner than one period after the previous one.
+  void StepClock() {
+    if (now_ns_ < last_read_ns_ + period_ns_) now_ns_ = last_read_ns_ + period_ns_;
+    last_read_ns_ = now_ns_;
+    ++reads_;
+  }
   KeyText SlowRead();
   KeyText TakeKey();
   // The run's clock as the page's real time would have it.

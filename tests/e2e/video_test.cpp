@@ -140,6 +140,7 @@ TEST_F(VideoTest, AVideoThatCannotBeWrittenIsSaidAndLeavesNothing) {
                                   "--video", "no-such-folder/run.mp4"});
   EXPECT_NE(r.err.find("qel30g8: cannot write the video no-such-folder/run.mp4"), std::string::npos)
       << r.err;
+  EXPECT_EQ(r.exit_status, 3);
 }
 
 }  // namespace

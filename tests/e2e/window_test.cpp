@@ -687,7 +687,10 @@ TEST_F(WindowTest, MuteSilencesTheDeviceAndKeepsThePaceAndTheRecordings) {
 // The window changes nothing of the emulated screen: a Ctrl+F5 screenshot of the final wait is
 // the headless run's screenshot of the same script, byte for byte.
 TEST_F(WindowTest, ScreenshotInTheWindowIsTheHeadlessOne) {
-  const std::vector<std::string> same = {"--clock", "12:00:00.00", "--keys", "Esc"};
+  // A script that has run out ends a wait: its last item, long after, keeps it going, so the final
+  // wait waits for the keys pressed here.
+  const std::vector<std::string> same = {"--clock", "12:00:00.00", "--keys",
+                                         "Esc wait:100000 text:late.txt"};
   WorkFolder headless;
   std::vector<std::string> args = {"--headless", "--screenshot", "headless.png"};
   args.insert(args.end(), same.begin(), same.end());
@@ -741,6 +744,104 @@ TEST_F(WindowTest, SignalsAndALostWindowEndTheRunWhole) {
     EXPECT_TRUE(fs::is_regular_file(run.folder() / "final.txt"));
     EXPECT_EQ(run.Err().find("X Error"), std::string::npos) << run.Err();
   }
+}
+
+// A session played with real keys, kept with Ctrl+F7 and replayed headless: the Ctrl+F5
+// screenshot again pixel for pixel at the same read, the recording byte for byte. Ctrl+F8's video
+// is finished even though the session ends while it is being made.
+TEST_F(WindowTest, ASessionPlayedLiveIsKeptReplayedAndRendered) {
+  WindowProgram run(display_.name(), {}, 240);
+  ASSERT_TRUE(run.started());
+  const fs::path folder = run.folder().path();
+  ASSERT_TRUE(run.FindWindow()) << run.Err();
+  ASSERT_TRUE(run.WaitForDump(-1, [](const Dump& d) { return d.Text(52, 65, 11) == "Mira       "; }))
+      << run.Err();
+  struct Step {
+    std::vector<std::string> keys;
+    std::function<bool(const Dump&)> shows;
+  };
+  const std::vector<Step> steps = {
+      {{"F3"}, [](const Dump& d) { return d.Text(52, 65, 11) == "Hopalong   "; }},
+      {{"shift+2"}, [](const Dump& d) { return d.Text(42, 65, 15) == "Sym =    < 2 > "; }},
+      {{"m", "w"}, [](const Dump& d) { return d.Text(56, 65, 4) == "Midi"; }},
+      {{"t"}, [](const Dump& d) { return d.Text(47, 65, 13) == "Texture = Yes"; }},
+      {{"Home"}, [](const Dump& d) { return d.Text(43, 65, 12) == "Tempo =  130"; }},
+      {{"w"}, [](const Dump& d) { return d.Text(56, 65, 4) == "    "; }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.keys[0]);
+    const int before = run.LatestDump();
+    run.Press(step.keys);
+    ASSERT_TRUE(run.WaitForDump(before, step.shows)) << run.Err();
+  }
+  run.Press({"ctrl+F5"});
+  ASSERT_TRUE(run.WaitForErr(Saved(folder, "qel-shot-000.png"))) << run.Err();
+  run.Press({"ctrl+F7"});
+  ASSERT_TRUE(run.WaitForErr(Saved(folder, "qel-session-000.txt"))) << run.Err();
+  run.Press({"ctrl+F8"});
+  ASSERT_TRUE(run.WaitForErr(Said(folder, "rendering the session to", "qel-session-000.mp4")))
+      << run.Err();
+  // The end comes while the video is being made.
+  run.Press({"q"});
+  ASSERT_TRUE(run.WaitForDump(run.LatestDump(), [](const Dump& d) {
+    return d.Text(58, 25, 21) == "Hit any key to end...";
+  })) << run.Err();
+  run.Press({"space"});
+  EXPECT_EQ(run.process().Wait(2 * kPatience_s), std::optional<int>(0)) << run.Err();
+  EXPECT_TRUE(run.WaitForErr(Saved(folder, "qel-session-000.mp4"))) << run.Err();
+  const RunResult probe = run.folder().RunTool({"ffprobe", "-v", "error", "-show_entries",
+                                                "stream=codec_name", "-of", "csv=p=0",
+                                                "qel-session-000.mp4"});
+  EXPECT_EQ(probe.out, "h264\naac\n");
+
+  WorkFolder replay;
+  fs::copy_file(folder / "qel-session-000.txt", replay / "j.txt");
+  const RunResult r = replay.Run({"--headless", "--replay", "j.txt"});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  const std::optional<Snapshot> live = platform::ReadPng((folder / "qel-shot-000.png").string());
+  const std::optional<Snapshot> again = platform::ReadPng((replay / "qel-shot-000.png").string());
+  ASSERT_TRUE(live && again) << r.err;
+  EXPECT_TRUE(live->pixels == again->pixels) << "the replay's screenshot differs";
+  for (const std::string name : {"TXT2MIDI.000", "TXT2MIDI.000.mid"}) {
+    ASSERT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_TRUE(run.folder().Read(name) == replay.Read(name)) << name << " differs";
+  }
+}
+
+// The same --clock and key script draw the same in the window as headless, and end the same:
+// the clock counts from the end of the title program, script keys are taken by the first read
+// at or after their time, one a read, and a script that has run out ends a wait.
+TEST_F(WindowTest, TheSameClockAndScriptGiveTheSameDrawingAndEnd) {
+  const std::vector<std::string> session = {"--clock", "12:00:00.00", "--keys",
+                                            "M W wait:3000 Q Space", "--journal", "j.txt"};
+  WorkFolder headless;
+  std::vector<std::string> args = session;
+  args.insert(args.begin(), "--headless");
+  const RunResult h = headless.Run(args);
+  ASSERT_EQ(h.exit_status, 0) << h.err;
+
+  WorkFolder window;
+  ChildProcess program;
+  args = session;
+  args.insert(args.begin(), ProgramPath().string());
+  ASSERT_TRUE(program.Start(args, Environment({{"DISPLAY", display_.name()},
+                                               {"SDL_AUDIODRIVER", "dummy"}}),
+                            window.path(), window / "out.txt", window / "err.txt"));
+  EXPECT_EQ(program.Wait(kPatience_s), std::optional<int>(0)) << window.Read("err.txt");
+  // The drawing's parameters are in the recording's track name.
+  const std::vector<std::string> from_headless = Lines(headless.Read("TXT2MIDI.000"));
+  const std::vector<std::string> from_window = Lines(window.Read("TXT2MIDI.000"));
+  ASSERT_GT(from_headless.size(), 3u);
+  ASSERT_GT(from_window.size(), 3u);
+  EXPECT_EQ(from_window[2], from_headless[2]);
+  // Both read the same first time of day, and the keys in the same order.
+  auto first_clock = [](const std::string& journal) {
+    for (const std::string& line : Lines(journal))
+      if (line.rfind("clock ", 0) == 0) return line.substr(line.rfind(' '));
+    return std::string();
+  };
+  EXPECT_EQ(first_clock(window.Read("j.txt")), first_clock(headless.Read("j.txt")));
+  EXPECT_EQ(first_clock(headless.Read("j.txt")), " 4320000");
 }
 
 // Without any display the window cannot open: a clear message and exit status 1.

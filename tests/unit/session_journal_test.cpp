@@ -1,0 +1,111 @@
+// The session journal's text: written and read back whole, and every damage refused with its line.
+#include "platform/session_journal.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/command_line.h"
+
+namespace qel::platform {
+namespace {
+
+SessionJournal Sample() {
+  SessionJournal j;
+  j.version = "3.0a";
+  j.engine = "splitmix64";
+  j.build = "abc1234";
+  j.clocks = {{0, 4320000}, {127, 4320326}, {900, 8639999}};
+  j.dates = {{2, {12, 24, 2026}}, {900, {2, 29, 2024}}};
+  j.keys = {{1, KeyText::Char('M')},     {2, KeyText::Char(' ')},    {126, KeyText::Extended(61)},
+            {300, KeyText::Char(178)},   {301, KeyText::Extended(200)}, {302, KeyText::Char(0)},
+            {900, KeyText::Char('@')}};
+  j.shots = {{126, 0}, {450, 2}};
+  j.quit_read = 950;
+  j.end_read = 960;
+  return j;
+}
+
+void ExpectSame(const SessionJournal& a, const SessionJournal& b) {
+  EXPECT_EQ(a.version, b.version);
+  EXPECT_EQ(a.engine, b.engine);
+  EXPECT_EQ(a.build, b.build);
+  EXPECT_EQ(a.clocks, b.clocks);
+  EXPECT_EQ(a.dates, b.dates);
+  EXPECT_EQ(a.keys, b.keys);
+  EXPECT_EQ(a.shots, b.shots);
+  EXPECT_EQ(a.quit_read, b.quit_read);
+  EXPECT_EQ(a.end_read, b.end_read);
+}
+
+TEST(SessionJournal, TextReadsBackAsTheSameJournalInTimeOrder) {
+  const std::string text = JournalText(Sample());
+  std::string error;
+  const std::optional<SessionJournal> back = ParseJournal(text, &error);
+  ASSERT_TRUE(back) << error << "\n" << text;
+  ExpectSame(*back, Sample());
+  EXPECT_EQ(JournalText(*back), text);
+  // One event a line, by read: the key of a read first, then what the program read after it.
+  EXPECT_EQ(text.substr(0, text.find("key 126")),
+            "qel30g8 session journal\n"
+            "version 3.0a engine splitmix64 build abc1234\n"
+            "clock 0 4320000\n"
+            "key 1 M\n"
+            "key 2 Space\n"
+            "date 2 12-24-2026\n");
+  EXPECT_NE(text.find("key 126 F3\nshot 126 0\nclock 127 4320326\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("quit 950\nend 960\n"), std::string::npos) << text;
+  // A journal that went through an editor that ends lines with CR LF reads the same.
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::optional<SessionJournal> from_crlf = ParseJournal(crlf, &error);
+  ASSERT_TRUE(from_crlf) << error;
+  ExpectSame(*from_crlf, Sample());
+}
+
+TEST(SessionJournal, EveryKeyIsNamedAsTheKeyScriptReadsIt) {
+  for (int code = 0; code < 256; ++code) {
+    for (const KeyText key : {KeyText::Char(uint8_t(code)), KeyText::Extended(uint8_t(code))}) {
+      const std::string token = KeyToken(key);
+      const auto items = ParseKeyScript(token, nullptr);
+      ASSERT_TRUE(items && items->size() == 1) << token;
+      EXPECT_EQ((*items)[0].key, key) << token;
+    }
+  }
+}
+
+TEST(SessionJournal, DamageIsRefusedNamingTheLine) {
+  const std::string good = JournalText(Sample());
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* line;
+  };
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string t = good;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", "line 0:"},
+      {"not a journal", replaced("qel30g8 session journal", "hello"), "line 1:"},
+      {"no version", replaced("version 3.0a", "versio 3.0a"), "line 2:"},
+      {"cut off", good.substr(0, good.size() - 1), "cut off"},
+      {"no end", good.substr(0, good.find("end ")), "end line is missing"},
+      {"after the end", good + "key 999 M\n", "more after the end"},
+      {"unknown event", replaced("key 2 Space", "kez 2 Space"), "line 5:"},
+      {"bad key", replaced("key 2 Space", "key 2 Spice"), "a bad key"},
+      {"two keys at a read", replaced("key 2 Space", "key 1 Space"), "before the one above"},
+      {"going back", replaced("clock 127", "clock 100"), "before the one above"},
+      {"bad number", replaced("key 2 Space", "key -2 Space"), "a bad read number"},
+      {"bad clock", replaced("clock 0 4320000", "clock 0 8640000"), "a bad time of day"},
+      {"bad date", replaced("date 2 12-24-2026", "date 2 02-30-2026"), "a bad date"},
+      {"key after quit", replaced("quit 950\n", "quit 950\nkey 955 M\n"), "after the quit"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseJournal(c.text, &error)) << c.what;
+    EXPECT_NE(error.find(c.line), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+}  // namespace
+}  // namespace qel::platform
