@@ -15,10 +15,11 @@ void qel_page_sleep(double ms);
 int qel_page_frame_due();
 // Shows width x height RGBA pixels on the canvas; reads is the count of keyboard reads so far.
 void qel_page_present(const uint8_t* rgba, int width, int height, double reads);
-// The next key the user pressed: a key-script token ("F3", "Shift+F1", "code:178") in out,
-// returning its length; or a typed character, returning minus its Unicode code point; 0 when
-// none waits.
-int qel_page_next_key(char* out, int size);
+// The next key press in the page: the browser's key and code texts (UTF-8, cut to their sizes)
+// and the modifiers as the bits of qel_page_key_bits; 0 when none waits.
+int qel_page_next_key(char* key, int key_size, char* code, int code_size);
+enum qel_page_key_bits { kPageKeyPressed = 1, kPageCtrl = 2, kPageShift = 4, kPageAlt = 8,
+                         kPageAltGraph = 16 };
 // Whether the canvas was clicked since the last call.
 int qel_page_take_click();
 // Whether the page's audio plays (browsers allow sound only after a click or key).

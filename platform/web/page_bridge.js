@@ -15,11 +15,13 @@ mergeInto(LibraryManager.library, {
   qel_page_present: function (rgba, width, height, reads) {
     Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, reads);
   },
-  qel_page_next_key: function (out, size) {
-    const key = Module.page.keyboard.next();
-    if (!key) return 0;
-    if (key.text) return -key.token.codePointAt(0);
-    return stringToUTF8(key.token, out, size);
+  qel_page_next_key: function (key, keySize, code, codeSize) {
+    const event = Module.page.keyboard.next();
+    if (!event) return 0;
+    stringToUTF8(event.key, key, keySize);
+    stringToUTF8(event.code, code, codeSize);
+    return 1 | (event.ctrl ? 2 : 0) | (event.shift ? 4 : 0) | (event.alt ? 8 : 0) |
+           (event.altGraph ? 16 : 0);
   },
   qel_page_take_click: function () {
     const clicked = Module.page.clicked;

@@ -6,13 +6,12 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <string_view>
 
 #include "platform/backends.h"
-#include "platform/cp437_table.h"
 #include "platform/shared/wall_clock.h"
 #include "platform/title_picture.h"
 #include "platform/web/page_bridge.h"
+#include "platform/web/page_keys.h"
 #include "platform/web/rgba.h"
 
 namespace qel::platform {
@@ -35,21 +34,15 @@ constexpr int64_t kUnpacedBatch = 1024;
 WebSystem* g_system = nullptr;
 std::string g_final_text;
 
-// A key-script token's key ("F3", "Shift+F1", "code:178").
-std::optional<KeyText> TokenKey(std::string_view token) {
-  std::string error;
-  const auto items = ParseKeyScript(token, &error);
-  if (!items || items->size() != 1 || items->front().kind != ScriptItem::Kind::Key)
-    return std::nullopt;
-  return items->front().key;
-}
-
-// A typed character in code page 437; none for one the code page lacks.
-std::optional<KeyText> TypedKey(char32_t c) {
-  if (c >= 0x20 && c < 0x7F) return KeyText::Char(uint8_t(c));
-  for (int code = 128; code < 256; ++code)
-    if (kCp437ToUnicode[code] == c) return KeyText::Char(uint8_t(code));
-  return std::nullopt;
+// The next key press in the page, translated; nothing when none waits, and an empty key for a
+// press that means nothing.
+std::optional<KeyText> NextPageKey() {
+  char key[64], code[64];
+  const int bits = qel_page_next_key(key, sizeof key, code, sizeof code);
+  if (bits == 0) return std::nullopt;
+  const PageKeyEvent event{key, code, (bits & kPageCtrl) != 0, (bits & kPageShift) != 0,
+                           (bits & kPageAlt) != 0, (bits & kPageAltGraph) != 0};
+  return TranslatePageKey(event).value_or(KeyText());
 }
 
 }  // namespace
@@ -129,12 +122,8 @@ void WebSystem::Service() {
 }
 
 void WebSystem::PollPageKeys() {
-  char token[64];
-  for (int got; (got = qel_page_next_key(token, sizeof token)) != 0;) {
-    std::optional<KeyText> key =
-        got < 0 ? TypedKey(char32_t(-got)) : TokenKey(std::string_view(token, size_t(got)));
-    if (key && keys_.size() < kMaxQueuedKeys) keys_.push_back(*key);  // a full buffer drops
-  }
+  while (const std::optional<KeyText> key = NextPageKey())
+    if (!key->empty() && keys_.size() < kMaxQueuedKeys) keys_.push_back(*key);  // full: dropped
 }
 
 bool WebSystem::PresentIfDue() {
@@ -201,10 +190,9 @@ bool WebSystem::RunTitleProgram(const std::string&, std::string*) {
   // the same as the title program does. Keys typed meanwhile end the title and nothing else.
   auto picture = std::make_unique<TitlePicture>();
   const double start_ms = qel_page_now_ms();
-  char token[64];
   for (double elapsed_ms = 0; elapsed_ms < TitlePicture::kShow_ms;
        elapsed_ms = qel_page_now_ms() - start_ms) {
-    if (qel_page_next_key(token, sizeof token) != 0 || qel_page_take_click()) break;
+    if (NextPageKey() || qel_page_take_click()) break;
     picture->Grow(elapsed_ms < TitlePicture::kGrow_ms ? TitlePicture::kPointsPerFrame : 0);
     Present(picture->pixels(), TitlePicture::kWidth, TitlePicture::kHeight);
     Yield(kFrame_ms);

@@ -2,62 +2,25 @@
 // program's module finds this page as Module.page (see page_bridge.js).
 'use strict';
 
-// Keys the page's keyboard events deliver, as key-script tokens: the same codes as the window.
+// The page's key presses, as the browser reports them, for the program to translate.
 class PageKeyboard {
-  // Navigation keys by the DOM's key name: the token alone and with Ctrl.
-  static kNavigation = {
-    Home: ['Home', 'Ctrl+Home'], ArrowUp: ['Up', 'Ctrl+Up'], PageUp: ['PgUp', 'Ctrl+PgUp'],
-    ArrowLeft: ['Left', 'Ctrl+Left'], Clear: [null, 'Ctrl+5'], ArrowRight: ['Right', 'Ctrl+Right'],
-    End: ['End', 'Ctrl+End'], ArrowDown: ['Down', 'Ctrl+Down'], PageDown: ['PgDn', 'Ctrl+PgDn'],
-    Insert: ['ext:82', 'Ctrl+Ins'], Delete: ['ext:83', 'Ctrl+Del'],
-  };
-  // Keys that give one character whatever the modifiers.
-  static kCharacters = {
-    Escape: 'Esc', Enter: 'Enter', Backspace: 'code:8', Tab: 'code:9',
-    F12: 'code:178',  // the panel key, for keyboards without a keypad
-  };
-  // F1..F10: the first scan code alone, with Shift, with Ctrl, with Alt.
-  static kFunctionScan = { plain: 59, shift: 84, ctrl: 94, alt: 104 };
-
   constructor() {
     this.queue = [];
   }
 
-  // The token for a key press, or null when it gives no key.
-  static Translate(event) {
-    const key = event.key;
-    if (key in PageKeyboard.kCharacters) return { token: PageKeyboard.kCharacters[key] };
-    const f = /^F([1-9]|10)$/.exec(key);
-    if (f) {
-      const n = Number(f[1]);
-      const s = PageKeyboard.kFunctionScan;
-      if (event.altKey) return { token: 'ext:' + (s.alt + n - 1) };
-      if (event.ctrlKey) return { token: 'ext:' + (s.ctrl + n - 1) };
-      return { token: (event.shiftKey ? 'Shift+' : '') + key };
-    }
-    if (key in PageKeyboard.kNavigation) {
-      if (event.altKey) return null;
-      const token = PageKeyboard.kNavigation[key][event.ctrlKey ? 1 : 0];
-      return token ? { token } : null;
-    }
-    if (event.ctrlKey && !event.altKey) {
-      // Ctrl with a letter: the control code, as on a PC (Ctrl+A is 1).
-      if (/^Key[A-Z]$/.test(event.code)) return { token: 'code:' + (event.code.charCodeAt(3) - 64) };
-      if (event.code === 'Digit5' || event.code === 'Numpad5') return { token: 'Ctrl+5' };
-      return null;
-    }
-    // A typed character (AltGr types its own; the left Alt types none).
-    if ([...key].length === 1 && !(event.altKey && !event.getModifierState('AltGraph')))
-      return { token: key, text: true };
-    return null;
-  }
-
-  push(key) {
-    if (this.queue.length < 32) this.queue.push(key);  // a full buffer drops, as on a PC
+  push(event) {
+    if (this.queue.length >= 32) return;  // a full buffer drops, as on a PC
+    this.queue.push({ key: event.key, code: event.code, ctrl: event.ctrlKey, shift: event.shiftKey,
+                      alt: event.altKey, altGraph: event.getModifierState('AltGraph') });
   }
 
   next() {
     return this.queue.shift() || null;
+  }
+
+  // The browser keeps full screen, its developer tools and the system's own keys.
+  static LeftToBrowser(event) {
+    return event.key === 'F11' || event.metaKey || (event.ctrlKey && event.shiftKey);
   }
 }
 
@@ -222,10 +185,9 @@ class QelPage {
         if (!event.repeat) this.screenshot();
         return;
       }
-      const key = PageKeyboard.Translate(event);
-      if (!key) return;
+      if (PageKeyboard.LeftToBrowser(event)) return;
       event.preventDefault();
-      this.keyboard.push(key);
+      this.keyboard.push(event);
     });
     this.canvas.addEventListener('mousedown', () => {
       this.audio.start();
