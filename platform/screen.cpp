@@ -151,41 +151,23 @@ void Screen::ForgetGlyphsIn(int py, int x1, int x2) {
 
 void Screen::TouchRow(int py, int x1, int x2) {
   ForgetGlyphsIn(py, x1, x2);
+  drawn_since_kept_[py] |= BlockSpan(x1, x2, kBlockWidth);
+  if (x2 < watch_x1_) return;
   for (Watched& w : watched_) {
-    const int ky = py - w.y1, from = std::max(x1 - w.x1, 0);
-    const int to = std::min(x2 - w.x1, int(w.width) - 1);
-    if (ky >= 0 && ky < int(w.height) && from <= to) {
-      w.Change(unsigned(ky), BlockSpan(from, to, kBlockWidth));
-    }
+    if (w.area.Meets(py, x1, x2)) w.touched = true;
+  }
+}
+
+void Screen::TouchWatched(int px, int py) {
+  for (Watched& w : watched_) {
+    if (w.area.Meets(py, px, px)) w.touched = true;
   }
 }
 
 void Screen::ForgetWatched() {
-  for (Watched& w : watched_) w.width = w.height = 0;
+  kept_ = Area{};
+  for (Watched& w : watched_) w.area = Area{};
   watch_x1_ = kWidth;
-}
-
-void Screen::TouchWatched(int px, int py) {
-  for (int n = 1; n <= kWatched; ++n) {
-    Watched& w = watched_[n];
-    const unsigned kx = unsigned(px - w.x1), ky = unsigned(py - w.y1);
-    if (kx < w.width && ky < w.height) w.Change(ky, uint64_t{1} << (kx / kBlockWidth));
-  }
-}
-
-void Screen::Watched::Set(int left, int top, int right, int bottom, int on_page) {
-  x1 = left;
-  y1 = top;
-  width = unsigned(right - left + 1);
-  height = unsigned(bottom - top + 1);
-  page = on_page;
-  changed.fill(0);
-  rows.fill(0);
-}
-
-bool Screen::Watched::Is(int left, int top, int right, int bottom, int on_page) const {
-  return width != 0 && page == on_page && x1 == left && y1 == top &&
-         int(width) == right - left + 1 && int(height) == bottom - top + 1;
 }
 
 uint8_t* Screen::WritablePixels() {
@@ -433,52 +415,44 @@ void Screen::KeepViewport() {
     std::copy(pixels + y * kWidth + vx1_, pixels + y * kWidth + vx2_ + 1,
               kept_pixels_.data() + y * kWidth + vx1_);
   }
-  watched_[kKept].Set(vx1_, vy1_, vx2_, vy2_, draw_page_);
+  kept_ = {vx1_, vy1_, vx2_, vy2_, draw_page_};
+  drawn_since_kept_.fill(0);
 }
 
 bool Screen::RestoreKeptViewport() {
-  Watched& kept = watched_[kKept];
-  if (!kept.Is(vx1_, vy1_, vx2_, vy2_, draw_page_)) return false;
+  if (!kept_.Is(vx1_, vy1_, vx2_, vy2_, draw_page_)) return false;
   uint8_t* pixels = page(draw_page_).data();
   const uint8_t* from = kept_pixels_.data();
-  for (size_t word = 0; word < kept.rows.size(); ++word) {
-    for (uint64_t rows = kept.rows[word]; rows != 0; rows &= rows - 1) {
-      const int ky = int(word * 64) + std::countr_zero(rows), y = vy1_ + ky;
-      for (uint64_t blocks = kept.changed[ky]; blocks != 0; blocks &= blocks - 1) {
-        const int x1 = vx1_ + std::countr_zero(blocks) * kBlockWidth;
-        const int x2 = std::min(x1 + kBlockWidth - 1, vx2_);
-        std::copy(from + y * kWidth + x1, from + y * kWidth + x2 + 1, pixels + y * kWidth + x1);
-        ForgetGlyphsIn(y, x1, x2);
-      }
-      kept.changed[ky] = 0;
+  const uint64_t inside = BlockSpan(vx1_, vx2_, kBlockWidth);
+  for (int y = vy1_; y <= vy2_; ++y) {
+    for (uint64_t blocks = drawn_since_kept_[y] & inside; blocks != 0; blocks &= blocks - 1) {
+      const int x1 = std::max(std::countr_zero(blocks) * kBlockWidth, vx1_);
+      const int x2 = std::min((std::countr_zero(blocks) + 1) * kBlockWidth - 1, vx2_);
+      std::copy(from + y * kWidth + x1, from + y * kWidth + x2 + 1, pixels + y * kWidth + x1);
+      ForgetGlyphsIn(y, x1, x2);
     }
-    kept.rows[word] = 0;
   }
+  drawn_since_kept_.fill(0);  // what was drawn outside it matters only to it
   BlankCellsIn(vx1_, vy1_, vx2_, vy2_);
   return true;
 }
 
 void Screen::Watch(int x1, int y1, int x2, int y2) {
   int slot = next_watch_;
-  for (int n = 1; n <= kWatched; ++n) {
-    if (watched_[n].Is(x1, y1, x2, y2, draw_page_)) slot = n;
+  for (int n = 0; n < kWatched; ++n) {
+    if (watched_[n].area.Is(x1, y1, x2, y2, draw_page_)) slot = n;
   }
-  if (slot == next_watch_) next_watch_ = next_watch_ % kWatched + 1;
-  watched_[slot].Set(x1, y1, x2, y2, draw_page_);
+  if (slot == next_watch_) next_watch_ = (next_watch_ + 1) % kWatched;
+  watched_[slot] = {{x1, y1, x2, y2, draw_page_}, false};
   watch_x1_ = kWidth;
-  for (int n = 1; n <= kWatched; ++n) {
-    if (watched_[n].width != 0) watch_x1_ = std::min(watch_x1_, watched_[n].x1);
+  for (const Watched& w : watched_) {
+    if (w.area.x1 <= w.area.x2) watch_x1_ = std::min(watch_x1_, w.area.x1);
   }
 }
 
 bool Screen::Untouched(int x1, int y1, int x2, int y2) const {
-  for (int n = 1; n <= kWatched; ++n) {
-    const Watched& w = watched_[n];
-    if (!w.Is(x1, y1, x2, y2, draw_page_)) continue;
-    for (const uint64_t rows : w.rows) {
-      if (rows != 0) return false;
-    }
-    return true;
+  for (const Watched& w : watched_) {
+    if (w.area.Is(x1, y1, x2, y2, draw_page_)) return !w.touched;
   }
   return false;
 }

@@ -154,9 +154,7 @@ class Screen {
   // Touch or TouchRow.
   void Touch(int px, int py) {
     shown_glyph_[text_row_of_[py] * kColumns + px / 8] = 0;
-    Watched& kept = watched_[kKept];
-    const unsigned kx = unsigned(px - kept.x1), ky = unsigned(py - kept.y1);
-    if (kx < kept.width && ky < kept.height) kept.Change(ky, uint64_t{1} << (kx / kBlockWidth));
+    drawn_since_kept_[py] |= uint64_t{1} << (px / kBlockWidth);
     if (px >= watch_x1_) TouchWatched(px, py);  // the watched rectangles lie right of watch_x1_
   }
   void TouchWatched(int px, int py);
@@ -172,25 +170,30 @@ class Screen {
   std::vector<uint16_t> shown_glyph_;
   std::array<uint8_t, kMaxHeight> text_row_of_{};  // pixel row -> text row from 0
 
-  // A watched rectangle (width 0 when none) of a page: per row, the 16-pixel blocks drawn over
-  // since it was set (counted from its left edge), and the rows that have any.
-  static constexpr int kBlockWidth = 16;
-  struct Watched {
-    int x1 = 0, y1 = 0;
-    unsigned width = 0, height = 0;
+  // A rectangle of a page, in absolute pixels; an empty one (x1 > x2) is none.
+  struct Area {
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
     int page = 0;
-    std::array<uint64_t, kMaxHeight> changed{};
-    std::array<uint64_t, kMaxHeight / 64 + 1> rows{};
-    void Change(unsigned row, uint64_t blocks) {
-      changed[row] |= blocks;
-      rows[row / 64] |= uint64_t{1} << (row % 64);
+    bool Is(int left, int top, int right, int bottom, int on_page) const {
+      return x1 <= x2 && page == on_page && x1 == left && y1 == top && x2 == right && y2 == bottom;
     }
-    void Set(int left, int top, int right, int bottom, int on_page);
-    bool Is(int left, int top, int right, int bottom, int on_page) const;
+    bool Meets(int py, int left, int right) const {
+      return py >= y1 && py <= y2 && left <= x2 && right >= x1;
+    }
   };
-  static constexpr int kKept = 0, kWatched = 8;
-  std::array<Watched, 1 + kWatched> watched_;  // the kept viewport, then the watched rectangles
-  int next_watch_ = 1;
+  // The kept viewport, and per pixel row the 16-pixel blocks drawn on anywhere since it was kept
+  // or put back: only those parts of it can differ from the kept pixels.
+  static constexpr int kBlockWidth = 16;
+  Area kept_;
+  std::array<uint64_t, kMaxHeight> drawn_since_kept_{};
+  // The watched rectangles, each with whether something was drawn in it since.
+  struct Watched {
+    Area area;
+    bool touched = false;
+  };
+  static constexpr int kWatched = 8;
+  std::array<Watched, kWatched> watched_;
+  int next_watch_ = 0;
   int watch_x1_ = kWidth;  // the leftmost column of any watched rectangle
   std::vector<uint8_t> kept_pixels_;  // a whole page, only the kept viewport used
 
