@@ -66,7 +66,8 @@ bool OutputFile::Open(const std::string& path, std::string_view what, Report rep
     FailBecause(why);
     return false;
   }
-  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+  int error = EEXIST;
+  for (int attempt = 0; attempt < kTemporaryNameTries && error == EEXIST; ++attempt) {
     const std::string temp = TemporaryName(path, attempt);
     // Exclusive and never through a link: the temporary file is always a new one of our own.
     fd_ = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -74,11 +75,11 @@ bool OutputFile::Open(const std::string& path, std::string_view what, Report rep
       temp_path_ = temp;
       return true;
     }
-    if (errno != EEXIST) break;
+    error = errno;
   }
   const std::string folder = FolderOf(path);
   FailBecause("no file can be made in " + (folder.empty() ? "." : folder) + " (" +
-              std::strerror(errno) + ")");
+              std::strerror(error) + ")");
   return false;
 }
 
