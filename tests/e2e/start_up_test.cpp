@@ -99,6 +99,33 @@ TEST(StartUp, ExactTitleProgramRunsAndQuitEndsWithItsMessage) {
   EXPECT_EQ(DumpText(folder.Read("end.txt"), 58, 25, 21), "Hit any key to end...");
 }
 
+// A headless run without a video starts quickly: it loads neither the window's libraries nor the
+// video's (the dynamic loader names every library it opens).
+TEST(StartUp, AHeadlessRunLoadsNoWindowOrVideoLibraries) {
+  WorkFolder folder;
+  std::vector<std::string> env = OwnEnvironment();
+  env.push_back("LD_DEBUG=files");
+  const RunResult run =
+      RunToEnd([&] {
+        std::vector<std::string> args = {ProgramPath().string()};
+        args.insert(args.end(), kQuickRun.begin(), kQuickRun.end());
+        return args;
+      }(), folder.path(), env);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  // Each line starts with the process number: the program's lines, not its title program's.
+  std::istringstream lines(run.err);
+  std::string line, program, loaded;
+  while (std::getline(lines, line)) {
+    const std::string pid = line.substr(0, line.find(':'));
+    if (program.empty()) program = pid;
+    if (pid == program) loaded += line + "\n";
+  }
+  EXPECT_NE(loaded.find("libsndfile"), std::string::npos) << "the loader's lines are there";
+  for (const char* library : {"libSDL2", "libX11", "libavcodec", "libavformat"}) {
+    EXPECT_EQ(loaded.find(library), std::string::npos) << library;
+  }
+}
+
 TEST(StartUp, BadOptionsExitWithUsage) {
   WorkFolder folder;
   for (const std::vector<std::string>& args :

@@ -1,0 +1,29 @@
+// qel30g8 as started: a small launcher. A headless run without a video needs neither the window
+// nor the video libraries, and loading them would take longer than the whole start of such a run,
+// so it runs a program built without them; every other run (and a bad command line) goes to the
+// whole program. Both are in libexec/ beside this one, and either takes this process's place with
+// the same arguments.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/command_line.h"
+
+int main(int argc, char** argv) {
+  std::string error;
+  const std::optional<qel::platform::Options> options =
+      qel::platform::ParseCommandLine(argc, argv, &error);
+  const bool light = options && options->action == qel::platform::Action::Run &&
+                     options->headless && options->video.empty();
+  std::error_code failed;
+  const std::filesystem::path here = std::filesystem::read_symlink("/proc/self/exe", failed);
+  const std::string program =
+      (here.parent_path() / "libexec" / (light ? "qel30g8-headless" : "qel30g8-window")).string();
+  execv(program.c_str(), argv);
+  std::fprintf(stderr, "qel30g8: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+  return 1;
+}
