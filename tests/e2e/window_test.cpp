@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -194,17 +195,20 @@ class WindowProgram {
     return Environment({{"DISPLAY", display_}, {"SDL_AUDIODRIVER", "dummy"}});
   }
 
-  // The window's id, once it exists.
-  // The program's window, or (title_program) the title program's, while it shows.
+  // The window's id, once it exists: the program's window, or (title_program) the title program's, while it shows. A search
+  // fails at once when a window it looks at goes away meanwhile: it is tried again.
   bool FindWindow(bool title_program = false) {
     std::vector<std::string> search = {"xdotool", "search", "--sync", "--name", kWindowTitle};
     // The program's window stays hidden, and so out of this search, until the title has ended.
     if (title_program) search = {"xdotool", "search", "--sync", "--onlyvisible", "--name",
                                  "^The Zelvarine$"};
-    RunResult found = RunTool(search, Env(), folder_.path());
-    std::istringstream lines(found.out);
-    std::getline(lines, window_);
-    return found.exit_status == 0 && !window_.empty();
+    return PollUntil([&] {
+      const RunResult found = RunTool(search, Env(), folder_.path());
+      std::istringstream lines(found.out);
+      std::getline(lines, window_);
+      if (found.exit_status != 0) std::fprintf(stderr, "xdotool search: %s", found.err.c_str());
+      return found.exit_status == 0 && !window_.empty();
+    }, kPatience_s);
   }
 
   // xdotool COMMAND --window ID ARGS...
