@@ -1,6 +1,7 @@
 // How fast a headless run is rendered to a video, against the run's own length: 60 seconds of
-// Mira with music, scale 2. Measured on the whole program, as a user runs it; restrict the
-// cores with taskset (taskset -c 0,1 build/bench/session_bench) to measure a 2-core machine.
+// Mira with music, scale 2; and how fast a journal of that run replays, against the scripted run
+// itself. Measured on the whole program, as a user runs it; restrict the cores with taskset
+// (taskset -c 0,1 build/bench/session_bench) to measure a 2-core machine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -80,5 +81,19 @@ void BM_ScriptedRun(benchmark::State& state) {
       benchmark::Counter(kRun_s * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ScriptedRun)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same run again from its journal.
+void BM_Replay(benchmark::State& state) {
+  Folder folder;
+  std::vector<std::string> keep = kMiraWithMusic;
+  keep.insert(keep.end(), {"--journal", "run.txt"});
+  if (!RunProgram(folder, keep)) state.SkipWithError("the scripted run failed");
+  for (auto _ : state)
+    if (!RunProgram(folder, {"--headless", "--replay", "run.txt"}))
+      state.SkipWithError("the replay failed");
+  state.counters["realtime_factor"] =
+      benchmark::Counter(kRun_s * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

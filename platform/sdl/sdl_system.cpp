@@ -169,6 +169,7 @@ void SdlSystem::RenderSession() {
     return;
   }
   Announce(AnnounceFiles("rendering the session to", {stem + ".mp4"}));
+  message_until_ns_ = Now();  // the title shows the render's progress at once
 }
 
 void SdlSystem::ToggleSoundCapture() {
