@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sdl/lost_window.h"
 #include "platform/sdl/sharp_scaler.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/title_picture.h"
@@ -54,6 +55,8 @@ int main() {
                                         SDL_WINDOWPOS_CENTERED, size.w, size.h, 0);
   if (window) qel::platform::SetWindowIcon(window);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+  // After the renderer, which may make the window anew: destroyed from outside, the title ends.
+  if (renderer) qel::platform::CatchLostWindow(window);
   SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                                       SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight)
                                   : nullptr;
@@ -63,7 +66,7 @@ int main() {
     const Uint32 start = SDL_GetTicks();
     for (;;) {
       Uint32 elapsed = SDL_GetTicks() - start;
-      if (elapsed >= TitlePicture::kShow_ms || WantsToEnd()) break;
+      if (elapsed >= TitlePicture::kShow_ms || WantsToEnd() || qel::platform::WindowLost()) break;
       picture.Grow(elapsed < TitlePicture::kGrow_ms ? TitlePicture::kPointsPerFrame : 0);
       const uint8_t* pixels = picture.pixels();
       for (int i = 0; i < kWidth * kHeight; ++i) {
@@ -79,6 +82,7 @@ int main() {
   if (texture) SDL_DestroyTexture(texture);
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
+  qel::platform::SettleLostWindow();
   SDL_Quit();
   return 0;
 }

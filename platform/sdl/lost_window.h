@@ -7,8 +7,9 @@ struct SDL_Window;
 
 namespace qel::platform {
 
-// Once the window is open: from now on a lost window is noted, not fatal. Other X errors keep
-// the answer they had. Nothing happens for a window that is not on X11.
+// Once the window is open and has its renderer (which may make it anew): from now on a lost
+// window is noted, not fatal. Other X errors keep the answer they had. Nothing happens for a
+// window that is not on X11.
 void CatchLostWindow(SDL_Window* window);
 // Whether the window was destroyed from outside.
 bool WindowLost();
