@@ -8,19 +8,17 @@ namespace qel::platform {
 std::string WindowTitleText(const TitleParts& parts) {
   std::string title = "The Zelvarine";
   auto add = [&title](std::string_view part) { title += " - " + std::string(part); };
-  if (!parts.message.empty()) {
-    add(parts.message);
-    return title;
-  }
-  if (!parts.generator.empty()) add(parts.generator);
+  const std::string_view first = parts.message.empty() ? parts.generator : parts.message;
+  if (!first.empty()) add(first);
   const std::array<std::pair<bool, std::string_view>, 4> states = {{
       {parts.paused, "paused"},
       {parts.recording, "recording"},
       {parts.capturing_sound, "capturing sound"},
       {parts.muted, "muted"},
   }};
+  // A state the message already names ("recording to TXT2MIDI.000") is not said twice.
   for (const auto& [on, word] : states)
-    if (on) add(word);
+    if (on && parts.message.find(word) == std::string_view::npos) add(word);
   return title;
 }
 

@@ -1,4 +1,4 @@
-// The window's title: what runs and what is going on, or for a few seconds what was just saved.
+// The window's title: what runs (or for a few seconds what was just saved) and what goes on.
 #pragma once
 
 #include <string>
@@ -8,14 +8,15 @@ namespace qel::platform {
 
 struct TitleParts {
   std::string_view generator;  // empty before the first drawing
-  std::string_view message;    // a recent announcement: shown alone while it lasts
+  std::string_view message;    // a recent announcement: shown instead of the generator
   bool paused = false;
   bool recording = false;  // a recording (W) is open
   bool capturing_sound = false;
   bool muted = false;
 };
 
-// "The Zelvarine - Hopalong - paused - recording", or "The Zelvarine - saved qel-shot-003.png".
+// "The Zelvarine - Hopalong - paused - recording",
+// "The Zelvarine - saved qel-shot-003.png - recording".
 std::string WindowTitleText(const TitleParts& parts);
 
 }  // namespace qel::platform
