@@ -465,6 +465,8 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
   // Ctrl+F5 while the drawing develops: the panel (which music off leaves alone) is that of the
   // dumps around it, with the changes the keys made.
   run.Press({"ctrl+F5"});
+  // The title names the file for a few seconds: looked at first.
+  EXPECT_EQ(run.WaitForTitle("The Zelvarine - saved qel-shot-001.png"), std::nullopt);
   ASSERT_TRUE(run.WaitForErr(Saved(folder, "qel-shot-001.png"))) << run.Err();
   const std::optional<Snapshot> drawing_shot =
       platform::ReadPng((folder / "qel-shot-001.png").string());
@@ -479,7 +481,6 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
   EXPECT_EQ(Pixel(*drawing_shot, 500, 479), 9);
   EXPECT_EQ(Pixel(*drawing_shot, 1, 1), 8);
   EXPECT_EQ(run.folder().Read("qel-shot-000.png"), earlier_shot);
-  EXPECT_EQ(run.WaitForTitle("The Zelvarine - saved qel-shot-001.png"), std::nullopt);
 
   // The title tells what goes on: P waits for a key (which it drops), W records until W again.
   {
@@ -492,12 +493,12 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
     EXPECT_TRUE(run.WaitForErr(Said(folder, "recording to", "TXT2MIDI.000"))) << run.Err();
     EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - recording"), std::nullopt);
     run.Press({"w"});
+    EXPECT_EQ(run.WaitForTitle("The Zelvarine - saved TXT2MIDI.000 and TXT2MIDI.000.mid"),
+              std::nullopt);
     const fs::path recording = fs::canonical(folder) / "TXT2MIDI.000";
     EXPECT_TRUE(run.WaitForErr("qel30g8: saved " + recording.string() + " and " +
                                recording.string() + ".mid\n"))
         << run.Err();
-    EXPECT_EQ(run.WaitForTitle("The Zelvarine - saved TXT2MIDI.000 and TXT2MIDI.000.mid"),
-              std::nullopt);
   }
 
   // Music on, then Ctrl+F6 twice around a few seconds of notes.
