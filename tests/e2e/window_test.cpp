@@ -489,7 +489,8 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
     EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - paused"), std::nullopt);
     run.Press({"n"});
     EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira"), std::nullopt);
-    run.Press({"w"});
+    // Enter starts the drawing over, so it is far from its end, which would close the recording.
+    run.Press({"Return", "w"});
     EXPECT_TRUE(run.WaitForErr(Said(folder, "recording to", "TXT2MIDI.000"))) << run.Err();
     EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - recording"), std::nullopt);
     run.Press({"w"});
