@@ -22,8 +22,10 @@ namespace fs = std::filesystem;
 
 constexpr int kOutputFailedStatus = 3;
 
+// At 12:00:00.00 the first drawing ends within a few hundredths, and its recording with it: the
+// recordings here start in the drawing after it.
 const std::vector<std::string> kRecord = {"--headless", "--clock", "12:00:00.00", "--date",
-                                          "12-24-2026", "--keys",  "M W wait:500 W Q"};
+                                          "12-24-2026", "--keys",  "M wait:100 W wait:500 W Q"};
 
 // The folder's listing without the names given.
 std::map<std::string, std::string> Without(std::map<std::string, std::string> listing,
@@ -153,7 +155,7 @@ TEST(FileSafety, OutputsThatCannotBeMadeInTheirFolderAreReported) {
 // Thirty programs recording in one folder at once: thirty files, each the solo run's file.
 TEST(FileSafety, ConcurrentRecordingsNeverShareAFile) {
   const std::vector<std::string> args = {"--headless", "--clock", "12:00:00.00", "--date",
-                                         "12-24-2026", "--keys", "M W wait:1500 W Q"};
+                                         "12-24-2026", "--keys", "M wait:100 W wait:1500 W Q"};
   WorkFolder solo;
   ASSERT_EQ(solo.Run(args).exit_status, 0);
   const std::string expected = solo.Read("TXT2MIDI.000");
@@ -212,7 +214,7 @@ TEST(FileSafety, ARecordingThatFillsTheDiskEndsWhole) {
   if (!disk.available()) GTEST_SKIP() << disk.why_not();
   disk.Fill("filler", 4096);
   const RunResult r = folder.Run({"--headless", "--clock", "12:00:00.00", "--keys",
-                                  "M W wait:10000 W Q"});
+                                  "M wait:100 W wait:10000 W Q"});
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::string text = folder.Read("TXT2MIDI.000");

@@ -23,7 +23,7 @@ TEST(Generators, EachFunctionKeyDrawsItsGenerator) {
   for (const GeneratorCase& c : cases) {
     SCOPED_TRACE(c.key);
     // Chebyshchev's window can be tiny; a few seconds give every generator time to show points.
-    const RunResult r = folder.Run({"--headless", "--clock", "11:11:11.11", "--keys",
+    const RunResult r = folder.Run({"--headless", "--clock", "11:11:11.50", "--keys",
                                     "wait:100 " + c.key + " wait:4000 shot:g.png text:g.txt Q"});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(DumpText(folder.Read("g.txt"), 52, 65, 11), c.name);

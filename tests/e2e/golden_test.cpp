@@ -16,9 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// W comes in the second drawing: the first ends within a few hundredths, closing its recording.
 const std::vector<std::string> kGoldenRun = {
     "--headless",   "--clock",      "12:00:00.00", "--date",        "12-24-2026",
-    "--keys",       "@ M W wait:3000 Q",           "--screenshot",  "golden.png",
+    "--keys",       "@ M wait:100 W wait:3000 Q",  "--screenshot",  "golden.png",
     "--text-dump",  "golden.txt",   "--music-log", "golden.log"};
 // What the run leaves that the golden set keeps.
 const std::vector<std::string> kGoldenFiles = {"golden.png", "golden.txt", "golden.log",

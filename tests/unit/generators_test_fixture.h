@@ -36,7 +36,7 @@ struct PointLog : PointObserver {
 
 class GeneratorRun {
  public:
-  static constexpr double kClockSeconds = 10 * 3600.0 + 17.25;
+  static constexpr double kClockSeconds = 10 * 3600.0 + 17.5;
 
   explicit GeneratorRun(const std::string& keys = "", float range = 1,
                         double clock_seconds = kClockSeconds)
