@@ -54,7 +54,7 @@ test('typed keys act: F3, @, and Q then a key', async () => {
 
   await page.keyboard.type('@');
   // The mirrored drawing starts on a cleared area; wait until it has grown.
-  await new Promise((r) => setTimeout(r, 500));
+  await waitForText(page, '< 2 >');
   const shot = await waitForLit(page, 1000);
   for (let y = 2; y < 478; ++y)
     for (let offset = 1; offset < 248; ++offset)

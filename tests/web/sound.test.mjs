@@ -20,7 +20,10 @@ test('M plays the notes of the music log through the audio graph', async () => {
   assert.ok(logged.length >= 10, 'notes played');
 
   const page = await openPage(chromium, { ...options, tap: '' });
-  await page.click('#screen');  // browsers start audio only after a gesture
+  // Browsers start audio only after a gesture; a click beside the screen leaves the title on,
+  // so the tap is in place before the first note.
+  await page.click('#help');
+  await page.waitForFunction(() => qelPage.audio.tapReady);
   await waitForEnd(page);
   // What the audio graph delivered, as heard: the capture tap after the output.
   const heard = await page.evaluate(() => {

@@ -189,8 +189,9 @@ class QelPage {
       event.preventDefault();
       this.keyboard.push(event);
     });
-    this.canvas.addEventListener('mousedown', () => {
-      this.audio.start();
+    // A click anywhere starts the sound; one on the screen also ends the title.
+    document.addEventListener('pointerdown', () => this.audio.start());
+    this.canvas.addEventListener('pointerdown', () => {
       this.clicked = true;
     });
     document.getElementById('shot').addEventListener('click', () => this.screenshot());
@@ -259,4 +260,5 @@ var Module = {
   arguments: qelPage.arguments(),
   print: (text) => console.log(text),
   printErr: (text) => qelPage.message(text),
+  onAbort: (what) => qelPage.message('The program stopped: ' + what, 'error'),
 };
