@@ -814,6 +814,28 @@ TEST_F(WindowTest, ASessionPlayedLiveIsKeptReplayedAndRendered) {
   }
 }
 
+// A journal kept headless replays in the window to the same picture and recording, byte for byte.
+TEST_F(WindowTest, AHeadlessJournalReplaysInTheWindowExactly) {
+  WorkFolder headless;
+  const RunResult h =
+      headless.Run({"--headless", "--clock", "12:00:00.00", "--keys",
+                    "F3 @ M W wait:1500 W Q wait:300 Space",
+                    "--journal", "j.txt", "--screenshot", "end.png"});
+  ASSERT_EQ(h.exit_status, 0) << h.err;
+
+  WorkFolder window;
+  fs::copy_file(headless / "j.txt", window / "j.txt");
+  ChildProcess program;
+  ASSERT_TRUE(program.Start({ProgramPath().string(), "--replay", "j.txt", "--screenshot", "end.png"},
+                            Environment({{"DISPLAY", display_.name()}, {"SDL_AUDIODRIVER", "dummy"}}),
+                            window.path(), window / "out.txt", window / "err.txt"));
+  EXPECT_EQ(program.Wait(kPatience_s), std::optional<int>(0)) << window.Read("err.txt");
+  for (const std::string name : {"end.png", "TXT2MIDI.000", "TXT2MIDI.000.mid"}) {
+    ASSERT_TRUE(fs::exists(window / name)) << name << "\n" << window.Read("err.txt");
+    EXPECT_TRUE(window.Read(name) == headless.Read(name)) << name << " differs";
+  }
+}
+
 // The same --clock and key script draw the same in the window as headless, and end the same:
 // the clock counts from the end of the title program, script keys are taken by the first read
 // at or after their time, one a read, and a script that has run out ends a wait.
