@@ -26,9 +26,10 @@ bool WriteAllAt(int fd, std::string_view bytes, int64_t offset) {
 // Ours when it is still an empty regular file and no other program holds it. The lock lasts as
 // long as the file is open, so a second program looking at the same empty name finds it taken.
 bool Own(int fd) {
+  // A file system without locks leaves the exclusive create alone to keep programs apart.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
   struct stat info;
-  return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &info) == 0 &&
-         S_ISREG(info.st_mode) && info.st_size == 0;
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
 }
 
 }  // namespace
