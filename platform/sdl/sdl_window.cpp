@@ -59,25 +59,37 @@ void SdlWindow::Present(const Screen& screen) {
   const int height = screen.height();
   const size_t count = size_t(width) * height;
   const uint8_t* pixels = screen.shown_pixels();
-  // Comparing costs far less than drawing, and waits for a key change nothing.
-  if (!invalid_ && presented_.size() == count &&
-      std::equal(pixels, pixels + count, presented_.begin()))
-    return;
-  presented_.assign(pixels, pixels + count);
-  invalid_ = false;
   if (!texture_ || texture_height_ != height) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  width, height);
     texture_height_ = height;
-    if (!texture_) {
-      invalid_ = true;
-      return;
-    }
+    invalid_ = true;
+    if (!texture_) return;
   }
+  // Only the rows that differ from the ones presented are converted and uploaded; comparing costs
+  // far less, and waits for a key change nothing at all.
+  int first = 0, last = height - 1;
+  if (!invalid_ && presented_.size() == count) {
+    auto same = [&](int y) {
+      const uint8_t* row = pixels + size_t(y) * width;
+      return std::equal(row, row + width, presented_.begin() + size_t(y) * width);
+    };
+    while (first < height && same(first)) ++first;
+    if (first == height) return;
+    while (same(last)) --last;
+  }
+  presented_.resize(count);
+  std::copy(pixels + size_t(first) * width, pixels + size_t(last + 1) * width,
+            presented_.begin() + size_t(first) * width);
+  invalid_ = false;
   rgb_.resize(count);
-  for (size_t i = 0; i < rgb_.size(); ++i) rgb_[i] = kArgbPalette[pixels[i] & 15];
-  SDL_UpdateTexture(texture_, nullptr, rgb_.data(), width * int(sizeof(uint32_t)));
+  for (size_t i = size_t(first) * width; i < size_t(last + 1) * width; ++i) {
+    rgb_[i] = kArgbPalette[pixels[i] & 15];
+  }
+  const SDL_Rect rows{0, first, width, last - first + 1};
+  SDL_UpdateTexture(texture_, &rows, rgb_.data() + size_t(first) * width,
+                    width * int(sizeof(uint32_t)));
 
   scaler_->Draw(texture_, {width, height});
   SDL_RenderPresent(renderer_);
