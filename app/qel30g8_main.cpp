@@ -5,7 +5,6 @@
 
 #include "commands/key_handler.h"
 #include "program/program.h"
-#include "program/random_source.h"
 #include "app/start_up.h"
 #include "platform/backends.h"
 #include "platform/command_line.h"
@@ -36,17 +35,10 @@ int main(int argc, char** argv) {
     std::puts(VersionLine().c_str());
     return 0;
   }
-  Options run = *options;
-  run.engine = qel::RandomSource::kEngineName;
-  if (!run.replay.empty()) {
-    run.replay_journal = LoadJournal(run.replay, run.engine, &error);
-    if (!run.replay_journal) {
-      std::fprintf(stderr, "qel30g8: cannot replay %s: %s\n", run.replay.c_str(), error.c_str());
-      return 2;
-    }
-  }
+  const std::optional<Options> run = qel::OptionsForRun(*options);
+  if (!run) return 2;
   std::unique_ptr<System> system =
-      run.headless ? MakeHeadlessSystem(run) : MakeSdlSystem(run, &error);
+      run->headless ? MakeHeadlessSystem(*run) : MakeSdlSystem(*run, &error);
   if (!system) {
     std::fprintf(stderr, "qel30g8: %s\n", error.c_str());
     return 1;

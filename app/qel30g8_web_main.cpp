@@ -25,7 +25,9 @@ int main(int argc, char** argv) {
                stdout);
     return 0;
   }
-  std::unique_ptr<System> system = MakeWebSystem(*options);
+  const std::optional<Options> run = qel::OptionsForRun(*options);
+  if (!run) return 2;
+  std::unique_ptr<System> system = MakeWebSystem(*run);
   auto program = std::make_unique<qel::Program>(*system, qel::CommandUpCalls());
   system->RunTitleProgram(qel::kTitleFile, &error);
   qel::RunAfterTitle(*program);

@@ -10,9 +10,11 @@
 #include "app/main_loop.h"
 #include "pipeline/plotter.h"
 #include "program/program.h"
+#include "program/random_source.h"
 #include "music/note_player.h"
 #include "music/calc_notes.h"
 #include "platform/files/file_check.h"
+#include "platform/session_journal.h"
 #include "program/note_tables.h"
 
 namespace qel {
@@ -122,6 +124,20 @@ int RunQel30g8(Program& p) {
   }
   RunAfterTitle(p);
   return 0;
+}
+
+std::optional<platform::Options> OptionsForRun(const platform::Options& options) {
+  platform::Options run = options;
+  run.engine = RandomSource::kEngineName;
+  if (!run.replay.empty()) {
+    std::string error;
+    run.replay_journal = platform::LoadJournal(run.replay, run.engine, &error);
+    if (!run.replay_journal) {
+      std::fprintf(stderr, "qel30g8: cannot replay %s: %s\n", run.replay.c_str(), error.c_str());
+      return std::nullopt;
+    }
+  }
+  return run;
 }
 
 void RunAfterTitle(Program& p) {

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/command_line.h"
 
 namespace qel {
 
@@ -24,5 +27,10 @@ void GiveStartValues(ProgramState& s);
 int RunQel30g8(Program& p);
 // The run from the start values on, once the title has been shown.
 void RunAfterTitle(Program& p);
+
+// The options as the machine gets them: the random source's engine named for the journal, and a
+// replay's journal loaded. nullopt, with the message on standard error, when it cannot be
+// replayed.
+std::optional<platform::Options> OptionsForRun(const platform::Options& options);
 
 }  // namespace qel

@@ -148,8 +148,12 @@ bool OutputFile::CommitAsNew(const std::string& path) {
     int result =
         ::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
 #else
-    int result = -1;  // a C library without that kind of rename (the web build's)
-    errno = ENOSYS;
+    // A C library without that kind of rename (the web build's, whose file system has no links
+    // either): the folder is the page's own, so looking first races with nobody.
+    struct stat info;
+    const bool taken = ::lstat(path.c_str(), &info) == 0;
+    if (taken) errno = EEXIST;
+    int result = taken ? -1 : std::rename(temp_path_.c_str(), path.c_str());
 #endif
     if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
       // A file system without that kind of rename: a hard link is just as exclusive.

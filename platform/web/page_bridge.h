@@ -26,6 +26,8 @@ int qel_page_take_click();
 int qel_page_audio_running();
 // Queues samples (16-bit mono at the synthesizer's rate) right after those queued before.
 void qel_page_queue_sound(const int16_t* samples, int count);
+// Silences the page's sound, or lets it be heard again; the music keeps its pace either way.
+void qel_page_mute(int muted);
 // Seconds of queued sound not yet played.
 double qel_page_sound_left_s();
 // Offers the files the program finished writing as downloads.

@@ -34,6 +34,9 @@ mergeInto(LibraryManager.library, {
   qel_page_queue_sound: function (samples, count) {
     Module.page.audio.queue(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
   },
+  qel_page_mute: function (muted) {
+    Module.page.audio.mute(muted !== 0);
+  },
   qel_page_sound_left_s: function () {
     return Module.page.audio.leftSeconds();
   },

@@ -102,4 +102,22 @@ std::optional<KeyText> TranslatePageKey(const PageKeyEvent& e) {
   return std::nullopt;
 }
 
+PageCapture PageCaptureOf(const PageKeyEvent& e) {
+  struct CaptureKey {
+    std::string_view key;
+    PageCapture capture;
+  };
+  static constexpr std::array<CaptureKey, 5> kCaptureKeys = {{
+      {"F5", PageCapture::kScreenshot},
+      {"F6", PageCapture::kWindowOnly},
+      {"F7", PageCapture::kJournal},
+      {"F8", PageCapture::kWindowOnly},
+      {"F9", PageCapture::kMute},
+  }};
+  if (!e.ctrl || e.alt) return PageCapture::kNone;  // Ctrl+Alt with a function key: the desktop's
+  for (const CaptureKey& c : kCaptureKeys)
+    if (e.key == c.key) return c.capture;
+  return PageCapture::kNone;
+}
+
 }  // namespace qel::platform

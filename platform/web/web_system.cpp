@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/backends.h"
+#include "platform/shared/numbered_captures.h"
 #include "platform/shared/wall_clock.h"
 #include "platform/title_picture.h"
 #include "platform/web/page_bridge.h"
@@ -34,15 +35,19 @@ constexpr int64_t kUnpacedBatch = 1024;
 WebSystem* g_system = nullptr;
 std::string g_final_text;
 
-// The next key press in the page, translated; nothing when none waits, and an empty key for a
-// press that means nothing.
-std::optional<KeyText> NextPageKey() {
+// A key press in the page, with the texts it refers to.
+struct PagePress {
   char key[64], code[64];
-  const int bits = qel_page_next_key(key, sizeof key, code, sizeof code);
-  if (bits == 0) return std::nullopt;
-  const PageKeyEvent event{key, code, (bits & kPageCtrl) != 0, (bits & kPageShift) != 0,
-                           (bits & kPageAlt) != 0, (bits & kPageAltGraph) != 0};
-  return TranslatePageKey(event).value_or(KeyText());
+  PageKeyEvent event;
+};
+
+// The next key press in the page; false when none waits.
+bool NextPagePress(PagePress& press) {
+  const int bits = qel_page_next_key(press.key, sizeof press.key, press.code, sizeof press.code);
+  if (bits == 0) return false;
+  press.event = {press.key, press.code, (bits & kPageCtrl) != 0, (bits & kPageShift) != 0,
+                 (bits & kPageAlt) != 0, (bits & kPageAltGraph) != 0};
+  return true;
 }
 
 }  // namespace
@@ -111,7 +116,7 @@ void WebSystem::Pace() {
 
 void WebSystem::Service() {
   if (!quit_requested() && now_ns_ >= deadline_ns()) RequestQuit();
-  PollPageKeys();
+  PollPageKeys(true);
   if (now_ns_ >= script().next_due_ns()) {
     KeyText key = script().Advance(now_ns_, screen());
     if (!key.empty() && keys_.size() < kMaxQueuedKeys) keys_.push_back(key);
@@ -121,9 +126,46 @@ void WebSystem::Service() {
   UpdateNextEvent();
 }
 
-void WebSystem::PollPageKeys() {
-  while (const std::optional<KeyText> key = NextPageKey())
-    if (!key->empty() && keys_.size() < kMaxQueuedKeys) keys_.push_back(*key);  // full: dropped
+void WebSystem::PollPageKeys(bool during_read) {
+  PagePress press;
+  while (NextPagePress(press)) {
+    const PageCapture capture = PageCaptureOf(press.event);
+    if (capture != PageCapture::kNone) {
+      TakeCapture(capture, during_read);
+      continue;
+    }
+    const std::optional<KeyText> key = TranslatePageKey(press.event);
+    if (key && keys_.size() < kMaxQueuedKeys) keys_.push_back(*key);  // a full buffer drops
+  }
+}
+
+void WebSystem::TakeCapture(PageCapture capture, bool during_read) {
+  switch (capture) {
+    case PageCapture::kScreenshot: {
+      // A replay takes it at the same point; the file becomes a download.
+      JournalScreenshot(during_read);
+      const std::string name = SaveScreenshot(screen());
+      if (name.empty()) NoteOutputFailed();  // said on standard error
+      if (!name.empty()) Announce(AnnounceFiles("saved", {name}));
+      break;
+    }
+    case PageCapture::kJournal: {
+      const std::string stem = FreeNumberedStem("qel-session", {".txt"});
+      if (!stem.empty() && SaveJournal(Journal(), stem + ".txt"))
+        Announce(AnnounceFiles("saved", {stem + ".txt"}));
+      break;
+    }
+    case PageCapture::kMute:
+      muted_ = !muted_;
+      qel_page_mute(muted_);
+      Announce({muted_ ? "sound off (Ctrl+F9 turns it on)" : "sound on", ""});
+      break;
+    case PageCapture::kWindowOnly:
+      Announce({"sound captures and videos are made in the window", ""});
+      break;
+    case PageCapture::kNone:
+      break;
+  }
 }
 
 bool WebSystem::PresentIfDue() {
@@ -150,7 +192,7 @@ void WebSystem::WaitUntil(Done done) {
   while (!done()) {
     Yield(1);
     PresentIfDue();
-    PollPageKeys();
+    PollPageKeys(false);
     UpdateNextEvent();
   }
 }
@@ -163,7 +205,7 @@ KeyText WebSystem::WaitKey() {
     if (!key.empty() || quit_requested() || replaying()) return Delivered(key, true);
     Yield(kEmptyPoll_ms);
     PresentIfDue();
-    PollPageKeys();
+    PollPageKeys(true);
     UpdateNextEvent();
     // Time passes as on the page, but never beyond what falls due next, so a script's keys come
     // at their own moment.
@@ -192,7 +234,8 @@ bool WebSystem::RunTitleProgram(const std::string&, std::string*) {
   const double start_ms = qel_page_now_ms();
   for (double elapsed_ms = 0; elapsed_ms < TitlePicture::kShow_ms;
        elapsed_ms = qel_page_now_ms() - start_ms) {
-    if (NextPageKey() || qel_page_take_click()) break;
+    PagePress press;
+    if (NextPagePress(press) || qel_page_take_click()) break;
     picture->Grow(elapsed_ms < TitlePicture::kGrow_ms ? TitlePicture::kPointsPerFrame : 0);
     Present(picture->pixels(), TitlePicture::kWidth, TitlePicture::kHeight);
     Yield(kFrame_ms);

@@ -11,6 +11,7 @@
 
 #include "platform/command_line.h"
 #include "platform/shared/backend.h"
+#include "platform/web/page_keys.h"
 
 namespace qel::platform {
 
@@ -54,7 +55,10 @@ class WebSystem final : public Backend {
   void Pace();
   // The time limit, the script, the page's keys and, once a browser frame, the screen.
   void Service();
-  void PollPageKeys();
+  // Keys typed in the page go to the program, the page's own keys are taken here. during_read:
+  // within a read that has not delivered its key yet (otherwise while a sound plays).
+  void PollPageKeys(bool during_read);
+  void TakeCapture(PageCapture capture, bool during_read);
   // Presents the screen when the browser has begun a new frame; true when it did.
   bool PresentIfDue();
   void Present(const uint8_t* pixels, int width, int height);
@@ -73,6 +77,7 @@ class WebSystem final : public Backend {
   int64_t countdown_ = 1;
   double base_ms_;  // page time at which the run's clock was 0
   double reads_ = 0;
+  bool muted_ = false;
   std::deque<KeyText> keys_;
   std::vector<uint8_t> presented_;
   std::vector<uint8_t> rgba_;

@@ -9,9 +9,16 @@ class PageKeyboard {
   }
 
   push(event) {
+    this.pushKey(event.key, event.code, { ctrl: event.ctrlKey, shift: event.shiftKey,
+                                          alt: event.altKey,
+                                          altGraph: event.getModifierState('AltGraph') });
+  }
+
+  // A key pressed by the page itself (its buttons stand for the capture keys).
+  pushKey(key, code, modifiers = {}) {
     if (this.queue.length >= 32) return;  // a full buffer drops, as on a PC
-    this.queue.push({ key: event.key, code: event.code, ctrl: event.ctrlKey, shift: event.shiftKey,
-                      alt: event.altKey, altGraph: event.getModifierState('AltGraph') });
+    this.queue.push({ key, code, ctrl: false, shift: false, alt: false, altGraph: false,
+                      ...modifiers });
   }
 
   next() {
@@ -44,6 +51,7 @@ class PageAudio {
     if (!this.context) {
       this.context = new AudioContext({ sampleRate: PageAudio.kRate_hz });
       this.output = this.context.createGain();
+      this.output.gain.value = this.muted ? 0 : 1;
       this.output.connect(this.context.destination);
       if (this.withTap) this.connectTap();
     }
@@ -57,6 +65,11 @@ class PageAudio {
     this.output.connect(tap);
     tap.connect(this.context.destination);
     this.tapReady = true;
+  }
+
+  mute(muted) {
+    this.muted = muted;
+    if (this.output) this.output.gain.value = muted ? 0 : 1;
   }
 
   running() {
@@ -139,6 +152,9 @@ class PageWaker {
 }
 
 class QelPage {
+  static kReplayStore = 'qel30g8 replay';
+  static kReplayFile = 'replay.txt';
+
   constructor() {
     this.canvas = document.getElementById('screen');
     this.context2d = this.canvas.getContext('2d');
@@ -149,7 +165,6 @@ class QelPage {
     this.waker = new PageWaker();
     this.audio = new PageAudio(params.has('tap'));
     this.files = new PageFiles(document.getElementById('saved'), () => this.fit());
-    this.shots = 0;
     this.stats = { presents: 0, frames: 0, reads: 0 };
     this.ended = null;
     this.clicked = false;
@@ -180,11 +195,6 @@ class QelPage {
     window.addEventListener('resize', () => this.fit());
     window.addEventListener('keydown', (event) => {
       this.audio.start();
-      if (event.ctrlKey && !event.altKey && event.key === 'F5') {
-        event.preventDefault();
-        if (!event.repeat) this.screenshot();
-        return;
-      }
       if (PageKeyboard.LeftToBrowser(event)) return;
       event.preventDefault();
       this.keyboard.push(event);
@@ -194,7 +204,15 @@ class QelPage {
     this.canvas.addEventListener('pointerdown', () => {
       this.clicked = true;
     });
-    document.getElementById('shot').addEventListener('click', () => this.screenshot());
+    // The buttons are the capture keys: the program's machine keeps the files.
+    for (const [id, key] of [['shot', 'F5'], ['journal', 'F7']])
+      document.getElementById(id).addEventListener('click',
+        () => this.keyboard.pushKey(key, key, { ctrl: true }));
+    const replay = document.getElementById('replay-file');
+    document.getElementById('replay').addEventListener('click', () => replay.click());
+    replay.addEventListener('change', async () => {
+      if (replay.files.length) QelPage.Replay(await replay.files[0].text());
+    });
   }
 
   // The canvas at the largest whole multiple of its size that fits, so pixels stay sharp.
@@ -228,13 +246,17 @@ class QelPage {
     return Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
   }
 
-  // What the screen shows, as the window's Ctrl+F5 keeps it: qel-shot-000.png, then the next.
-  screenshot() {
-    const name = 'qel-shot-' + String(this.shots++).padStart(3, '0') + '.png';
-    this.canvas.toBlob(async (blob) => {
-      this.files.download(name, new Uint8Array(await blob.arrayBuffer()));
-      this.message('saved ' + name, 'info');
-    }, 'image/png');
+  // Starts the page anew replaying a journal: the program reads it from its folder.
+  static Replay(text) {
+    sessionStorage.setItem(QelPage.kReplayStore, text);
+    location.search = '?replay=' + QelPage.kReplayFile;
+  }
+
+  // Before the program starts: the journal of a replay into its folder.
+  prepare(fs) {
+    const text = sessionStorage.getItem(QelPage.kReplayStore);
+    if (this.params.get('replay') === QelPage.kReplayFile && text !== null)
+      fs.writeFile(QelPage.kReplayFile, text);
   }
 
   // What the screen shows as text, one line per row (for tests).
@@ -260,5 +282,6 @@ var Module = {
   arguments: qelPage.arguments(),
   print: (text) => console.log(text),
   printErr: (text) => qelPage.message(text),
+  preRun: [() => qelPage.prepare(Module.FS)],
   onAbort: (what) => qelPage.message('The program stopped: ' + what, 'error'),
 };
