@@ -381,7 +381,8 @@ std::string UsageText() {
          "  wait:MS (let MS milliseconds pass), shot:FILE (PNG now), text:FILE (text dump now)\n"
          "keys of the window (beside the program's own, listed in its panel):\n"
          "  F11 or Alt+Enter full screen; F12 the code-178 key (hide or show the panel);\n"
-         "  Ctrl+F5 screenshot; Ctrl+F6 sound capture on and off; Ctrl+F9 mute on and off\n";
+         "  Ctrl+F5 screenshot; Ctrl+F6 sound capture on and off; Ctrl+F7 save the session's\n"
+         "  journal; Ctrl+F8 render the session to a video; Ctrl+F9 mute on and off\n";
 }
 
 }  // namespace qel::platform

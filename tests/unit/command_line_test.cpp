@@ -136,6 +136,8 @@ TEST(CommandLine, RelativeFileNamesAreTakenFromThePathsFromFolder) {
       {{"--paths-from", "/c", "--music-log", "../m.log"}, &Options::music_log, "/c/../m.log"},
       {{"--paths-from", "/c", "--midi", "m.mid"}, &Options::midi, "/c/m.mid"},
       {{"--paths-from", "/c", "--headless", "--video", "v.mkv"}, &Options::video, "/c/v.mkv"},
+      {{"--paths-from", "/c", "--journal", "j.txt"}, &Options::journal, "/c/j.txt"},
+      {{"--paths-from", "/c", "--replay", "j.txt"}, &Options::replay, "/c/j.txt"},
       {{"--wav", "rel.wav"}, &Options::wav, "rel.wav"},
   };
   for (const Case& c : cases) {
