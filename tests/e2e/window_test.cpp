@@ -489,8 +489,10 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
     EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - paused"), std::nullopt);
     run.Press({"n"});
     EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira"), std::nullopt);
-    // Enter starts the drawing over, so it is far from its end, which would close the recording.
-    run.Press({"Return", "w"});
+    // With music on the notes come at their pace (unpaced, the recording would soon reach its
+    // size limit and close), and Enter starts the drawing over, far from its end, which would
+    // close it too.
+    run.Press({"m", "Return", "w"});
     EXPECT_TRUE(run.WaitForErr(Said(folder, "recording to", "TXT2MIDI.000"))) << run.Err();
     EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - recording"), std::nullopt);
     run.Press({"w"});
@@ -500,6 +502,7 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
     EXPECT_TRUE(run.WaitForErr("qel30g8: saved " + recording.string() + " and " +
                                recording.string() + ".mid\n"))
         << run.Err();
+    run.Press({"m"});
   }
 
   // Music on, then Ctrl+F6 twice around a few seconds of notes.
