@@ -70,7 +70,8 @@ class Reader {
       return true;
     }
     const bool with_value =
-        w.size() == 3 && (w[0] == "key" || w[0] == "date" || w[0] == "clock" || w[0] == "shot");
+        w.size() == 3 && (w[0] == "key" || w[0] == "wait" || w[0] == "date" || w[0] == "clock" ||
+                          w[0] == "shot");
     if (w.size() != 2 && !with_value) return Fail(number, "not an event line");
     const std::optional<int64_t> read = Count(w[1]);
     if (!read) return Fail(number, "a bad read number");
@@ -96,6 +97,12 @@ class Reader {
         return Fail(number, "a bad key");
       if (j.quit_read) return Fail(number, "a key after the quit");
       j.keys.push_back({*read, (*items)[0].key});
+      return true;
+    }
+    if (w[0] == "wait") {
+      const std::optional<int64_t> ns = Count(w[2]);
+      if (!ns) return Fail(number, "a bad length of a wait");
+      j.waits.push_back({*read, *ns});
       return true;
     }
     if (w[0] == "shot") {
@@ -138,17 +145,21 @@ std::string JournalText(const SessionJournal& j) {
   std::string text = std::string(kHeader) + "\n";
   text += "version " + j.version + " engine " + j.engine + " build " + j.build + "\n";
   // One story in time: at one read its key comes first, then what the program read after it.
-  size_t k = 0, d = 0, c = 0, s = 0;
+  size_t w = 0, k = 0, d = 0, c = 0, s = 0;
   bool quit_written = !j.quit_read;
   for (;;) {
+    const int64_t wait_read = w < j.waits.size() ? j.waits[w].read : INT64_MAX;
     const int64_t key_read = k < j.keys.size() ? j.keys[k].read : INT64_MAX;
     const int64_t shot_read = s < j.shots.size() ? j.shots[s].read : INT64_MAX;
     const int64_t quit_read = quit_written ? INT64_MAX : *j.quit_read;
     const int64_t date_read = d < j.dates.size() ? j.dates[d].read : INT64_MAX;
     const int64_t clock_read = c < j.clocks.size() ? j.clocks[c].read : INT64_MAX;
-    const int64_t read = std::min({key_read, shot_read, quit_read, date_read, clock_read});
+    const int64_t read =
+        std::min({wait_read, key_read, shot_read, quit_read, date_read, clock_read});
     if (read == INT64_MAX) break;
-    if (key_read == read) {
+    if (wait_read == read) {
+      text += "wait " + std::to_string(read) + " " + std::to_string(j.waits[w++].ns) + "\n";
+    } else if (key_read == read) {
       text += "key " + std::to_string(read) + " " + KeyToken(j.keys[k++].key) + "\n";
     } else if (shot_read == read) {
       text += "shot " + std::to_string(read) + " " + std::to_string(j.shots[s++].sound) + "\n";

@@ -8,6 +8,7 @@
 //   version 3.0a engine splitmix64-mixed-seed build abc1234
 //   date 0 12-24-2026        a date read, after read 0
 //   clock 0 4320000          a time of day read after read 0, in hundredths since midnight
+//   wait 1234 300000000      read 1234 was a wait for a key that lasted 0.3 s (in nanoseconds)
 //   key 1234 M               the key delivered at read 1234, as a key script names it
 //   shot 1300 2              a screenshot (Ctrl+F5 in the window) while the second sound after
 //                            read 1300 played; 0: after the sounds, before the next read
@@ -47,6 +48,12 @@ struct JournalDate {
   }
 };
 
+struct JournalWait {
+  int64_t read;
+  int64_t ns;  // how long the wait lasted on the run's clock
+  bool operator==(const JournalWait&) const = default;
+};
+
 struct JournalShot {
   int64_t read;
   int64_t sound;  // 1, 2, ...: while that sound after the read played; 0: after them all
@@ -61,6 +68,7 @@ struct SessionJournal {
   std::vector<JournalClock> clocks;
   std::vector<JournalDate> dates;
   std::vector<JournalKey> keys;
+  std::vector<JournalWait> waits;
   std::vector<JournalShot> shots;
   std::optional<int64_t> quit_read;
   int64_t end_read = 0;

@@ -79,7 +79,8 @@ void HeadlessSystem::FinishSound() {
 }
 
 KeyText HeadlessSystem::WaitKey() {
-  CountRead();  // the whole wait is one read
+  BeginWait();  // the whole wait is one read
+  now_ns_ += ReplayWaitNs();  // a replay waits as long as the session did
   for (;;) {
     Pace();
     KeyText key = now_ns_ >= next_event_ns_ ? OnEvent() : KeyText{};

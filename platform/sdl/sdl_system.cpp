@@ -279,8 +279,11 @@ void SdlSystem::SleepUntil(int64_t until_ns) {
 }
 
 KeyText SdlSystem::WaitKey() {
-  CountRead();  // the whole wait is one read
+  BeginWait();  // the whole wait is one read
   reading_ = true;
+  // A replay waits as long as the session did.
+  for (const int64_t until = Now() + ReplayWaitNs(); !quit_requested() && Now() < until;)
+    Idle(until);
   for (;;) {
     Service(Now());
     KeyText key = TakeKey();

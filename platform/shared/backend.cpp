@@ -52,6 +52,10 @@ Date Backend::Today() {
 }
 
 KeyText Backend::Delivered(KeyText key, bool waiting) {
+  if (waiting) {
+    const int64_t waited_ns = ElapsedNs() - wait_start_ns_;
+    if (waited_ns > 0) journal_.waits.push_back({reads_, waited_ns});
+  }
   if (replay_) key = ReplayKey(waiting);
   if (quit_) {
     if (!journal_.quit_read) journal_.quit_read = reads_;
@@ -109,6 +113,15 @@ void Backend::NextReplayRead() {
   if (replay_shot_ < replay_->shots.size())
     next = std::min(next, replay_->shots[replay_shot_].read + 1);
   replay_due_read_ = std::max(next, reads_ + 1);
+}
+
+int64_t Backend::ReplayWaitNs() {
+  if (!replay_) return 0;
+  const std::vector<JournalWait>& waits = replay_->waits;
+  while (replay_wait_ < waits.size() && waits[replay_wait_].read < reads_) ++replay_wait_;
+  return replay_wait_ < waits.size() && waits[replay_wait_].read == reads_
+             ? waits[replay_wait_].ns
+             : 0;
 }
 
 double Backend::ReplayShare() const {

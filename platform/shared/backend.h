@@ -61,6 +61,13 @@ class Backend : public System, protected SoundOutput {
     sounds_since_read_ = 0;
     return ++reads_ >= replay_due_read_;
   }
+  // A wait for a key begins: one read, and how long it lasts goes into the journal.
+  void BeginWait() {
+    CountRead();
+    wait_start_ns_ = ElapsedNs();
+  }
+  // In a replay: how long the session's wait at this read lasted, for the backend to let pass.
+  int64_t ReplayWaitNs();
   // What the read delivers, given the backend's own key (empty: none): journaled, and in a replay
   // the journal's key instead; Esc after a quit request. waiting: a wait for a key, which the
   // session always left with one.
@@ -98,6 +105,8 @@ class Backend : public System, protected SoundOutput {
   int64_t replay_due_read_ = INT64_MAX;     // the next read a replay has something for
   size_t replay_key_ = 0, replay_clock_ = 0, replay_date_ = 0, replay_shot_ = 0;
   int64_t sounds_since_read_ = 0;
+  int64_t wait_start_ns_ = 0;
+  size_t replay_wait_ = 0;
 };
 
 // Writes the journal's text as one whole file; on failure says so on standard error.

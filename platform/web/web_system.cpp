@@ -198,7 +198,8 @@ void WebSystem::WaitUntil(Done done) {
 }
 
 KeyText WebSystem::WaitKey() {
-  CountRead();  // the whole wait is one read
+  BeginWait();  // the whole wait is one read
+  now_ns_ += ReplayWaitNs();  // a replay waits as long as the session did
   for (;;) {
     StepClock();
     KeyText key = SlowRead();

@@ -29,10 +29,13 @@ void Write(const fs::path& path, const std::string& text) { std::ofstream(path) 
 
 TEST(Replay, GivesTheSessionAgainExactly) {
   WorkFolder session;
-  // Generators, symmetry, music, recordings, texture, tempo, a new drawing (a re-seed) and the end.
+  // Generators, symmetry, music, recordings, texture, tempo, a new drawing (a re-seed), a pause and
+  // the final wait, each lasting a while: the replay's sound and log keep their times.
   const RunResult kept = session.Run(With(
       {"--headless", "--clock", "12:00:00.00", "--date", "12-24-2026", "--journal", "j.txt",
-       "--keys", "F3 @ M W wait:1500 T Home wait:1500 W Space wait:500 W wait:700 Q Space"},
+       "--keys",
+       "F3 @ M W wait:1500 T Home wait:1500 W Space wait:500 P wait:600 N W wait:700 Q wait:400 "
+       "Space"},
       kOutputOptions));
   ASSERT_EQ(kept.exit_status, 0) << kept.err;
   const std::string journal = session.Read("j.txt");

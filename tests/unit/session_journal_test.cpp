@@ -18,6 +18,7 @@ SessionJournal Sample() {
   j.keys = {{1, KeyText::Char('M')},     {2, KeyText::Char(' ')},    {126, KeyText::Extended(61)},
             {300, KeyText::Char(178)},   {301, KeyText::Extended(200)}, {302, KeyText::Char(0)},
             {900, KeyText::Char('@')}};
+  j.waits = {{302, 1500000000}, {900, 1}};
   j.shots = {{126, 0}, {450, 2}};
   j.quit_read = 950;
   j.end_read = 960;
@@ -31,6 +32,7 @@ void ExpectSame(const SessionJournal& a, const SessionJournal& b) {
   EXPECT_EQ(a.clocks, b.clocks);
   EXPECT_EQ(a.dates, b.dates);
   EXPECT_EQ(a.keys, b.keys);
+  EXPECT_EQ(a.waits, b.waits);
   EXPECT_EQ(a.shots, b.shots);
   EXPECT_EQ(a.quit_read, b.quit_read);
   EXPECT_EQ(a.end_read, b.end_read);
@@ -52,6 +54,7 @@ TEST(SessionJournal, TextReadsBackAsTheSameJournalInTimeOrder) {
             "key 2 Space\n"
             "date 2 12-24-2026\n");
   EXPECT_NE(text.find("key 126 F3\nshot 126 0\nclock 127 4320326\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("wait 302 1500000000\nkey 302 code:0\n"), std::string::npos) << text;
   EXPECT_NE(text.find("quit 950\nend 960\n"), std::string::npos) << text;
   // A journal that went through an editor that ends lines with CR LF reads the same.
   std::string crlf;
@@ -98,6 +101,7 @@ TEST(SessionJournal, DamageIsRefusedNamingTheLine) {
       {"bad number", replaced("key 2 Space", "key -2 Space"), "a bad read number"},
       {"bad clock", replaced("clock 0 4320000", "clock 0 8640000"), "a bad time of day"},
       {"bad date", replaced("date 2 12-24-2026", "date 2 02-30-2026"), "a bad date"},
+      {"bad wait", replaced("wait 302 1500000000", "wait 302 1.5"), "a bad length of a wait"},
       {"key after quit", replaced("quit 950\n", "quit 950\nkey 955 M\n"), "after the quit"},
   };
   for (const Case& c : cases) {
