@@ -46,11 +46,16 @@ test('loads without console errors, shows the title picture, then the first Mira
   await page.close();
 });
 
-test('typed keys act: F3, @, and Q then a key', async () => {
+test('typed keys act: F3, F12 twice, @, and Q then a key', async () => {
   const page = await openPage(chromium);
   await waitForText(page, 'Mira');
   await page.keyboard.press('F3');
   await waitForText(page, 'Hopalong');
+  // F12 is the code-178 key: the panel goes, and comes back.
+  await page.keyboard.press('F12');
+  await page.waitForFunction(() => !qelPage.textDump().includes('Music toggle'));
+  await page.keyboard.press('F12');
+  await waitForText(page, 'Music toggle');
 
   await page.keyboard.type('@');
   // The mirrored drawing starts on a cleared area; wait until it has grown.
@@ -84,7 +89,12 @@ test('Ctrl+F5 and the button download screenshots; the program never sees the ke
     assert.equal(shot.width, 640);
     assert.equal(shot.height, 480);
     assert.ok(!shot.pixels.includes(-1), 'only the 16 VGA colours');
-    assert.ok(litInDrawingArea(shot) > 500, name + ' shows the drawing');
+    // The screen as the program drew it: the drawing area's outline and the panel's text.
+    for (let x = 0; x <= 500; ++x) assert.equal(shot.at(x, 0), 9, name);
+    let panel = 0;
+    for (let y = 0; y < 480; ++y)
+      for (let x = 502; x < 640; ++x) panel += shot.at(x, y) !== 0;
+    assert.ok(panel > 2000, name + ' shows the panel');
   }
   // F5 alone would have started the fifth generator.
   assert.match(await page.evaluate(() => qelPage.textDump()), /Mira/);
