@@ -18,7 +18,9 @@ constexpr int kTemporaryNameTries = 100;
 std::string WhyNotReplaceable(const std::string& path) {
   struct stat info;
   if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? "" : std::strerror(errno);
-  if (S_ISREG(info.st_mode)) return "";
+  // A file its owner made read-only stays as it is, as it would for a write into it.
+  if (S_ISREG(info.st_mode))
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? "" : std::strerror(errno);
   if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
   return S_ISLNK(info.st_mode) ? "a link stands there, not a regular file" : "not a regular file";
 }

@@ -143,6 +143,21 @@ TEST(FileSafety, OutputsReplaceAnOlderRegularFileWhole) {
   EXPECT_EQ(Listing(folder.path()).size(), 5u) << "no temporary file left";
 }
 
+// Replacing works through the folder, but a file its owner made read-only is kept, as a write
+// into it would fail (root may write anything, so the run is an unprivileged user's).
+TEST(FileSafety, AReadOnlyOlderFileIsKept) {
+  WorkFolder folder;
+  fs::permissions(folder.path(), fs::perms::all);
+  std::ofstream(folder / "keep.png") << "older";
+  fs::permissions(folder / "keep.png", fs::perms::owner_read | fs::perms::group_read |
+                                           fs::perms::others_read);
+  const RunResult r =
+      folder.RunUnprivileged({"--headless", "--keys", "Q", "--screenshot", "keep.png"});
+  EXPECT_EQ(r.exit_status, kOutputFailedStatus) << r.err;
+  EXPECT_NE(r.err.find("keep.png: Permission denied"), std::string::npos) << r.err;
+  EXPECT_EQ(folder.Read("keep.png"), "older");
+}
+
 TEST(FileSafety, OutputsThatCannotBeMadeInTheirFolderAreReported) {
   WorkFolder folder;
   const RunResult r = folder.Run({"--headless", "--keys", "Q", "--screenshot", "/proc/version"});

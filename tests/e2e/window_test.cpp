@@ -735,7 +735,10 @@ TEST_F(WindowTest, SignalsAndALostWindowEndTheRunWhole) {
     WindowProgram run(display_.name(), {"--text-dump", "final.txt"}, 240);
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.FindWindow()) << run.Err();
-    run.Press({"m", "w"});
+    // Keys only once the title program has ended: the first dump says the drawing runs. Enter
+    // starts it over, so it is far from its end, which would close the recording.
+    ASSERT_TRUE(run.WaitForDump(-1, [](const Dump&) { return true; })) << run.Err();
+    run.Press({"m", "Return", "w"});
     ASSERT_TRUE(PollUntil([&] { return run.Title().find(" - recording") != std::string::npos; }))
         << run.Title();
     Nap(0.3);  // a few notes
