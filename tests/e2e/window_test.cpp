@@ -489,9 +489,9 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
     EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - paused"), std::nullopt);
     run.Press({"n"});
     EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira"), std::nullopt);
-    // With music on the notes come at their pace (unpaced, the recording would soon reach its
-    // size limit and close), and Enter starts the drawing over, far from its end, which would
-    // close it too.
+    // The end of a drawing closes its recording. Enter starts the drawing over, and with music on
+    // its passes come at the notes' pace, so even parameters that escape after some hundred
+    // passes keep it going for many seconds (unpaced, that end comes within moments).
     run.Press({"m", "Return", "w"});
     EXPECT_TRUE(run.WaitForErr(Said(folder, "recording to", "TXT2MIDI.000"))) << run.Err();
     EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - recording"), std::nullopt);
