@@ -130,8 +130,15 @@ void SessionRender::Finish() {
   std::error_code ignored;
   const std::string path = fs::absolute(video_name_, ignored).string();
   std::fprintf(stderr, "qel30g8: finishing the video %s (%d%% made)\n", path.c_str(), percent_);
+  // Its messages are read on the way, so a long render never blocks on a full pipe.
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    ReadProgress();
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_ || (done < 0 && errno != EINTR)) break;
+    pollfd wake{progress_fd_, POLLIN, 0};
+    // A closed pipe wakes at once: the child is about to end, look again shortly.
+    if (poll(&wake, 1, 100) > 0 && !(wake.revents & POLLIN)) usleep(10'000);
   }
   if (Ended(status) == Change::kDone)
     std::fprintf(stderr, "qel30g8: saved %s\n", path.c_str());
