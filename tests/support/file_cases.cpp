@@ -61,6 +61,12 @@ const std::vector<NameCase>& NotRegularFiles() {
          fs::create_symlink(outside / "empty", at);
          return true;
        }},
+      {"a link to an empty file in the same folder",
+       [](const fs::path& at, const fs::path&) {
+         std::ofstream(at.parent_path() / "empty-beside");
+         fs::create_symlink("empty-beside", at);
+         return true;
+       }},
       {"a link to nothing outside",
        [](const fs::path& at, const fs::path& outside) {
          fs::create_symlink(outside / "dangling", at);

@@ -21,8 +21,8 @@ struct NameCase {
   std::function<bool(const std::filesystem::path& at, const std::filesystem::path& outside)> make;
   bool special = false;  // a FIFO, socket or device, or a link to one
 };
-// Everything but a regular file: links (to a file outside, to nothing, to a device), a FIFO, a
-// socket, a device and a folder with a file inside.
+// Everything but a regular file: links (to a file outside, to one in the same folder, to
+// nothing, to a device), a FIFO, a socket, a device and a folder with a file inside.
 const std::vector<NameCase>& NotRegularFiles();
 
 // A tmpfs of a few KiB mounted at a folder for the time of a test, for the full-disk cases.
