@@ -20,6 +20,7 @@ mergeInto(LibraryManager.library, {
     if (!event) return 0;
     stringToUTF8(event.key, key, keySize);
     stringToUTF8(event.code, code, codeSize);
+    // The bits of qel_page_key_bits (page_bridge.h).
     return 1 | (event.ctrl ? 2 : 0) | (event.shift ? 4 : 0) | (event.alt ? 8 : 0) |
            (event.altGraph ? 16 : 0);
   },
