@@ -26,21 +26,22 @@ namespace {
 
 using namespace qel;
 
-// Counts the shown points; ends a drawing after `cap` of them (Chebyshchev never ends by itself).
+// Counts the shown points and their copies; ends a drawing after `cap` points (Chebyshchev never
+// ends by itself).
 struct Counter : PointObserver {
   void OnPoint(float, float, int16_t) override {
     ++shown;
     if (++in_drawing == cap) p->state.StopFlag = 1;
   }
+  void OnCopy(float, float, int16_t) override { ++copies; }
   Program* p = nullptr;
-  long shown = 0, in_drawing = 0;
+  long shown = 0, copies = 0, in_drawing = 0;
   long cap = 200000;
 };
 
 // One drawing per iteration, each on a fresh machine whose clock is a hundredth later, so every
 // drawing has new parameters (with reads unpaced the virtual clock does not move by itself).
-void BM_Frame(benchmark::State& state) {
-  const int number = int(state.range(0));
+void Frames(benchmark::State& state, int number, int16_t sym) {
   const GeneratorEntry& g = kGenerators[number - 1];
   state.SetLabel(std::string(g.name));
   Counter counter;
@@ -53,7 +54,7 @@ void BM_Frame(benchmark::State& state) {
     options.clock_seconds = 9 * 3600.0 + 0.01 * double(drawings);
     auto system = platform::MakeHeadlessSystem(options);
     Program p(*system, CommandUpCalls());
-    p.state.Sym = 1;
+    p.state.Sym = sym;
     counter.p = &p;
     counter.in_drawing = 0;
     p.observer = &counter;
@@ -68,9 +69,23 @@ void BM_Frame(benchmark::State& state) {
   }
   state.counters["points_per_s"] =
       benchmark::Counter(double(counter.shown), benchmark::Counter::kIsRate);
+  state.counters["copies_per_s"] =
+      benchmark::Counter(double(counter.copies), benchmark::Counter::kIsRate);
   state.counters["points_per_drawing"] = double(counter.shown) / double(drawings);
 }
+
+void BM_Frame(benchmark::State& state) { Frames(state, int(state.range(0)), 1); }
 BENCHMARK(BM_Frame)->ArgName("generator")->DenseRange(1, 10)->Unit(benchmark::kMillisecond);
+
+// Mira's long drawings with each point multiplied: 2, 4 and 10 copies a point.
+void BM_MiraFrameSym(benchmark::State& state) { Frames(state, 1, int16_t(state.range(0))); }
+BENCHMARK(BM_MiraFrameSym)
+    ->ArgName("Sym")
+    ->Arg(1)
+    ->Arg(20)
+    ->Arg(60)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond);
 
 // The bare map steps, from a typical start, back to it when the orbit leaves its square.
 template <typename Point, typename Step>
