@@ -45,8 +45,8 @@ IconPoint IconStep(const IconParams& c, IconPoint q) {
   return {x_new, y_new};
 }
 
-std::string IconCaption(const IconParams& c) {
-  return "Chaotic Icon; n =" + NumberText(c.n) + "; gamma =" + NumberText(c.gamma) +
+CaptionText IconCaption(const IconParams& c) {
+  return CaptionText("Chaotic Icon; n =") + NumberText(c.n) + "; gamma =" + NumberText(c.gamma) +
          "; omega =" + NumberText(c.omega) + "; x0=" + NumberText(kIconX0) +
          "; y0=" + NumberText(kIconY0);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "generators/generator_frame.h"
+#include "program/caption_text.h"
 
 namespace qel {
 
@@ -21,7 +22,7 @@ inline constexpr float kIconX0 = 0.01f, kIconY0 = 0.003f;
 
 IconParams DrawIconParams(const Uniform& rnd);
 IconPoint IconStep(const IconParams& c, IconPoint q);
-std::string IconCaption(const IconParams& c);
+CaptionText IconCaption(const IconParams& c);
 
 void RunChaoticIcon(Program& p, float Range, const IconParams& c);
 

@@ -56,12 +56,16 @@ ChebyshchevPoint ChebyshchevStep(int16_t degree, float h, ChebyshchevPoint q) {
   return q;
 }
 
-std::string ChebyshchevCaption(const ChebyshchevSetup& c) {
-  std::string caption = " Chebyshchev fractal; degree =" + NumberText(int32_t{c.degree}) +
-                        "; h =" + NumberText(c.h) + "; N% =" + NumberText(int32_t{c.count}) +
-                        "; limit =" + NumberText(c.limit) + "; xx(j),yy(j) =";
+CaptionText ChebyshchevCaption(const ChebyshchevSetup& c) {
+  CaptionText caption = CaptionText(" Chebyshchev fractal; degree =") +
+                        NumberText(int32_t{c.degree}) + "; h =" + NumberText(c.h) +
+                        "; N% =" + NumberText(int32_t{c.count}) + "; limit =" +
+                        NumberText(c.limit) + "; xx(j),yy(j) =";
   for (int16_t j = 1; j <= c.count; ++j) {
-    caption += NumberText(c.xx[j]) + "," + NumberText(c.yy[j]) + ";";
+    caption += NumberText(c.xx[j]);
+    caption += ",";
+    caption += NumberText(c.yy[j]);
+    caption += ";";
   }
   return caption;
 }

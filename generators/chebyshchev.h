@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generators/generator_frame.h"
+#include "program/caption_text.h"
 
 namespace qel {
 
@@ -34,7 +35,7 @@ struct ChebyshchevPoint {
 ChebyshchevSetup DrawChebyshchevSetup(const Uniform& rnd, float Range);
 ChebyshchevPoint ChebyshchevStep(int16_t degree, float h, ChebyshchevPoint q);
 // The whole caption, head and every start point; storing it in Caption cuts it at 255.
-std::string ChebyshchevCaption(const ChebyshchevSetup& c);
+CaptionText ChebyshchevCaption(const ChebyshchevSetup& c);
 // (screen colour + 1) mod 16: a point outside the picture area (-1) and colour 15 give 0.
 int16_t SymbolFromColour(int colour);
 

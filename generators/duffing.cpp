@@ -37,8 +37,8 @@ DuffingPoint DuffingStep(const DuffingParams& d, DuffingPoint q) {
   return q;
 }
 
-std::string DuffingCaption(const DuffingParams& d) {
-  return "Duffing attractor; a =" + NumberText(d.a) + "; b =" + NumberText(d.b) +
+CaptionText DuffingCaption(const DuffingParams& d) {
+  return CaptionText("Duffing attractor; a =") + NumberText(d.a) + "; b =" + NumberText(d.b) +
          "; c =" + NumberText(d.c) + "; x0=" + NumberText(d.x0) + "; y0=" + NumberText(d.y0) +
          "; z0=" + NumberText(d.z0);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "generators/generator_frame.h"
+#include "program/caption_text.h"
 
 namespace qel {
 
@@ -19,7 +20,7 @@ struct DuffingPoint {
 DuffingParams DrawDuffingParams(const Uniform& rnd);
 // One Euler step of x' = y, y' = -(a*x^3 + x + b*y) + 10*cos z, z' = c.
 DuffingPoint DuffingStep(const DuffingParams& d, DuffingPoint q);
-std::string DuffingCaption(const DuffingParams& d);
+CaptionText DuffingCaption(const DuffingParams& d);
 
 void RunDuffing(Program& p, float Range, const DuffingParams& d);
 

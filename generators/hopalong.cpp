@@ -44,8 +44,8 @@ HopalongPoint HopalongStep(const HopalongParams& h, HopalongPoint q, float Range
   return folded;
 }
 
-std::string HopalongCaption(const HopalongParams& h) {
-  return "Hopalong fractal; a =" + NumberText(h.a) + "; b =" + NumberText(h.b) +
+CaptionText HopalongCaption(const HopalongParams& h) {
+  return CaptionText("Hopalong fractal; a =") + NumberText(h.a) + "; b =" + NumberText(h.b) +
          "; c =" + NumberText(h.c) + "; x0=" + NumberText(h.x0) + "; y0=" + NumberText(h.y0);
 }
 

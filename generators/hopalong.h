@@ -5,6 +5,7 @@
 #include <string>
 
 #include "generators/generator_frame.h"
+#include "program/caption_text.h"
 
 namespace qel {
 
@@ -23,7 +24,7 @@ HopalongPoint HopalongStep(const HopalongParams& h, HopalongPoint q, float Range
 // round(v) mod round(range): round to the nearest 32-bit integer, halves to even, remainder with
 // the sign of the dividend. Nothing when a rounding overflows or the divisor rounds to 0.
 std::optional<float> HopalongFold(float v, float range);
-std::string HopalongCaption(const HopalongParams& h);
+CaptionText HopalongCaption(const HopalongParams& h);
 
 void RunHopalong(Program& p, float Range, const HopalongParams& h);
 

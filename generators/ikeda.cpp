@@ -36,8 +36,8 @@ IkedaPoint IkedaShown(IkedaPoint q) {
   return {Single(double(q.x) * kScale + kOffsetX), Single(double(q.y) * kScale + kOffsetY)};
 }
 
-std::string IkedaCaption(const IkedaParams& k) {
-  return "Ikeda attractor; c1 =" + NumberText(k.c1) + "; c2 =" + NumberText(k.c2) +
+CaptionText IkedaCaption(const IkedaParams& k) {
+  return CaptionText("Ikeda attractor; c1 =") + NumberText(k.c1) + "; c2 =" + NumberText(k.c2) +
          "; c3 =" + NumberText(k.c3) + "; x0=" + NumberText(kIkedaX0) +
          "; y0=" + NumberText(kIkedaY0);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "generators/generator_frame.h"
+#include "program/caption_text.h"
 
 namespace qel {
 
@@ -20,7 +21,7 @@ inline constexpr float kIkedaX0 = 0.1f, kIkedaY0 = 0.1f;
 IkedaParams DrawIkedaParams(const Uniform& rnd);
 IkedaPoint IkedaStep(const IkedaParams& k, IkedaPoint q);
 IkedaPoint IkedaShown(IkedaPoint q);  // the orbit point as shown: x*s + ox, y*s + oy
-std::string IkedaCaption(const IkedaParams& k);
+CaptionText IkedaCaption(const IkedaParams& k);
 
 void RunIkeda(Program& p, float Range, const IkedaParams& k);
 

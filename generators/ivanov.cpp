@@ -38,8 +38,8 @@ IvanovPoint IvanovStep(const IvanovParams& k, const IvanovRotation& r, IvanovPoi
   return q;
 }
 
-std::string IvanovCaption(const IvanovParams& k) {
-  return "Ivanov fractal; us0 =" + NumberText(k.us0) + "; vs0 =" + NumberText(k.vs0) +
+CaptionText IvanovCaption(const IvanovParams& k) {
+  return CaptionText("Ivanov fractal; us0 =") + NumberText(k.us0) + "; vs0 =" + NumberText(k.vs0) +
          "; rkh =" + NumberText(k.rkh) + "; rq =" + NumberText(k.rq);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "generators/generator_frame.h"
+#include "program/caption_text.h"
 
 namespace qel {
 
@@ -24,7 +25,7 @@ struct IvanovPoint {
 IvanovParams DrawIvanovParams(const Uniform& rnd);
 IvanovRotation IvanovRotationOf(float rq);
 IvanovPoint IvanovStep(const IvanovParams& k, const IvanovRotation& r, IvanovPoint q);
-std::string IvanovCaption(const IvanovParams& k);
+CaptionText IvanovCaption(const IvanovParams& k);
 
 void RunIvanov(Program& p, float Range, const IvanovParams& k);
 

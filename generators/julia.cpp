@@ -48,8 +48,8 @@ JuliaPoint JuliaStep(const JuliaParams& c, JuliaPoint z, bool first_pass, float 
   return z;
 }
 
-std::string JuliaCaption(const JuliaParams& c) {
-  return "Julia fractal; xc =" + NumberText(c.xc) + "; yc =" + NumberText(c.yc);
+CaptionText JuliaCaption(const JuliaParams& c) {
+  return CaptionText("Julia fractal; xc =") + NumberText(c.xc) + "; yc =" + NumberText(c.yc);
 }
 
 void RunJulia(Program& p, float Range, const JuliaParams& c) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "generators/generator_frame.h"
+#include "program/caption_text.h"
 
 namespace qel {
 
@@ -21,7 +22,7 @@ JuliaPoint JuliaRoot(const JuliaParams& c, JuliaPoint z);
 // One step: the root, 0.5 added to its real part on the first pass, and the other root when the
 // uniform number r is above 0.5.
 JuliaPoint JuliaStep(const JuliaParams& c, JuliaPoint z, bool first_pass, float r);
-std::string JuliaCaption(const JuliaParams& c);
+CaptionText JuliaCaption(const JuliaParams& c);
 
 void RunJulia(Program& p, float Range, const JuliaParams& c);
 

@@ -31,8 +31,8 @@ KamPoint KamStep(const KamParams& k, KamPoint q) {
   return {x_new, y_new};
 }
 
-std::string KamCaption(const KamParams& k) {
-  return "KAM Torus fractal; a =" + NumberText(k.a) + "; F =" + NumberText(k.F);
+CaptionText KamCaption(const KamParams& k) {
+  return CaptionText("KAM Torus fractal; a =") + NumberText(k.a) + "; F =" + NumberText(k.F);
 }
 
 void RunKamTorus(Program& p, float Range, const KamParams& k) {

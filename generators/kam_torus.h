@@ -5,6 +5,7 @@
 #include <string>
 
 #include "generators/generator_frame.h"
+#include "program/caption_text.h"
 
 namespace qel {
 
@@ -19,7 +20,7 @@ struct KamPoint {
 KamParams DrawKamParams(const Uniform& rnd);
 KamPoint KamStart(float r);  // (r/3, r/3)
 KamPoint KamStep(const KamParams& k, KamPoint q);
-std::string KamCaption(const KamParams& k);
+CaptionText KamCaption(const KamParams& k);
 
 // The start values r = -1.2, -1.195, ... while r <= 8, each sum rounded to single precision.
 inline constexpr float kKamFirstStart = -1.2f, kKamLastStart = 8.0f, kKamStartStep = 0.005f;

@@ -34,8 +34,8 @@ MiraPoint MiraStep(const MiraParams& m, MiraPoint q) {
   return q;
 }
 
-std::string MiraCaption(const MiraParams& m, const MiraPoint& start) {
-  return "Mira fractal; a =" + NumberText(m.a) + "; b =" + NumberText(m.b) +
+CaptionText MiraCaption(const MiraParams& m, const MiraPoint& start) {
+  return CaptionText("Mira fractal; a =") + NumberText(m.a) + "; b =" + NumberText(m.b) +
          "; c =" + NumberText(m.c) + "; x0=" + NumberText(start.x) + "; y0=" + NumberText(start.y);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "generators/generator_frame.h"
+#include "program/caption_text.h"
 
 namespace qel {
 
@@ -19,7 +20,7 @@ MiraParams MiraParamsFrom(float a, float b);  // derives c
 MiraParams DrawMiraParams(const Uniform& rnd);
 MiraPoint MiraStart(const MiraParams& m);  // (0, 12) and its w
 MiraPoint MiraStep(const MiraParams& m, MiraPoint q);
-std::string MiraCaption(const MiraParams& m, const MiraPoint& start);
+CaptionText MiraCaption(const MiraParams& m, const MiraPoint& start);
 
 // The drawing with given parameters, from its restart point on.
 void RunMira(Program& p, float Range, const MiraParams& m);

@@ -36,8 +36,8 @@ SeahorsePoint SeahorseStep(const SeahorseParams& h, float L, SeahorsePoint q, fl
   return q;
 }
 
-std::string SeahorseCaption(const SeahorseParams& h) {
-  return "Seahorse fractal; Lambda =" + NumberText(h.Lambda) + "; ee =" + NumberText(h.ee);
+CaptionText SeahorseCaption(const SeahorseParams& h) {
+  return CaptionText("Seahorse fractal; Lambda =") + NumberText(h.Lambda) + "; ee =" + NumberText(h.ee);
 }
 
 void RunSeahorse(Program& p, float Range, const SeahorseParams& h) {

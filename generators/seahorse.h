@@ -5,6 +5,7 @@
 #include <string>
 
 #include "generators/generator_frame.h"
+#include "program/caption_text.h"
 
 namespace qel {
 
@@ -19,7 +20,7 @@ float Ripple(float s);
 SeahorseParams DrawSeahorseParams(const Uniform& rnd);
 // One step at time t, with the orbit's copy L of Lambda.
 SeahorsePoint SeahorseStep(const SeahorseParams& h, float L, SeahorsePoint q, float t);
-std::string SeahorseCaption(const SeahorseParams& h);
+CaptionText SeahorseCaption(const SeahorseParams& h);
 
 // The loop counters: rows u = -1..1 step 0.5, columns v = -1 step 0.1 while v <= 1 (20 columns,
 // each sum rounded to single precision), times t = 1..30 step 0.5.

@@ -179,7 +179,7 @@ TEST(GeneratorCaptions, SwarmCaptionRunsPastTheField) {
   const std::vector<CaptionCase> cases = Cases();
   const CaptionCase& swarm = cases[6];
   const std::string caption =
-      ChebyshchevCaption(DrawChebyshchevSetup(FixedDraws(swarm.draws), swarm.range));
+      ChebyshchevCaption(DrawChebyshchevSetup(FixedDraws(swarm.draws), swarm.range)).str();
   EXPECT_EQ(caption.size(), 323u);
   EXPECT_EQ(caption.substr(0, 255), swarm.expected);
   EXPECT_EQ(caption.substr(caption.size() - 17), "-1.74405,-1.6142;");
