@@ -2,8 +2,6 @@
 // z' = (lambda + alpha*|z|^2 + beta*Re(z^n) + i*omega)*z + gamma*conj(z)^(n-1), n-fold symmetric.
 #pragma once
 
-#include <string>
-
 #include "generators/generator_frame.h"
 #include "program/caption_text.h"
 

@@ -2,8 +2,6 @@
 // of 0.01, showing its (position, velocity) trace.
 #pragma once
 
-#include <string>
-
 #include "generators/generator_frame.h"
 #include "program/caption_text.h"
 

@@ -2,8 +2,6 @@
 // kept inside the picture by folding a point that would leave it back onto whole numbers.
 #pragma once
 
-#include <string>
-
 #include "generators/generator_frame.h"
 #include "program/caption_text.h"
 

@@ -2,8 +2,6 @@
 // cavity; shown shifted one unit to the left.
 #pragma once
 
-#include <string>
-
 #include "generators/generator_frame.h"
 #include "program/caption_text.h"
 

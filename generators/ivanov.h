@@ -2,8 +2,6 @@
 // before) and turns it clockwise by one rq-th of a full turn.
 #pragma once
 
-#include <string>
-
 #include "generators/generator_frame.h"
 #include "program/caption_text.h"
 

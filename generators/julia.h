@@ -2,8 +2,6 @@
 // random.
 #pragma once
 
-#include <string>
-
 #include "generators/generator_frame.h"
 #include "program/caption_text.h"
 

@@ -2,8 +2,6 @@
 // points along the diagonal; the tail of each orbit is shown.
 #pragma once
 
-#include <string>
-
 #include "generators/generator_frame.h"
 #include "program/caption_text.h"
 

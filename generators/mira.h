@@ -1,8 +1,6 @@
 // Mira: the Gumowski-Mira map x' = b*y + F(x), y' = F(x') - x, F(s) = a*s + 2(1-a)*s^2/(1+s^2).
 #pragma once
 
-#include <string>
-
 #include "generators/generator_frame.h"
 #include "program/caption_text.h"
 

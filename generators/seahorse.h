@@ -2,8 +2,6 @@
 // each shown shifted by (-2, -2).
 #pragma once
 
-#include <string>
-
 #include "generators/generator_frame.h"
 #include "program/caption_text.h"
 
