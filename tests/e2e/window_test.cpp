@@ -46,6 +46,10 @@ using platform::Snapshot;
 constexpr char kWindowTitle[] = "^The Zelvarine - ";
 // A loaded two-core machine can be slow to start a display, a window or a drawing.
 constexpr double kPatience_s = 60;
+// The time of day the window's runs start at. Its first drawing (Mira) runs long, so a recording
+// started in it stays open until W or the run's end; at 12:00:00.00 that drawing ends at once, and
+// the ones after it start from the real clock, some ending within a second.
+constexpr char kClock[] = "12:00:00.25";
 
 bool Installed(const std::string& tool) {
   const char* path = std::getenv("PATH");
@@ -177,7 +181,7 @@ class WindowProgram {
       script += "wait:" + std::to_string(kDumpInterval_ms) + " text:" + DumpName(n, ".txt") +
                 " shot:" + DumpName(n, ".png") + " ";
     std::vector<std::string> args = {
-        ProgramPath().string(),           "--clock", "12:00:00.00", "--max-seconds",
+        ProgramPath().string(),           "--clock", kClock, "--max-seconds",
         std::to_string(int(max_seconds)), "--keys",  script};
     args.insert(args.end(), options.begin(), options.end());
     settings.emplace("DISPLAY", display_);
@@ -195,8 +199,9 @@ class WindowProgram {
     return Environment({{"DISPLAY", display_}, {"SDL_AUDIODRIVER", "dummy"}});
   }
 
-  // The window's id, once it exists: the program's window, or (title_program) the title program's, while it shows. A search
-  // fails at once when a window it looks at goes away meanwhile: it is tried again.
+  // The window's id, once it exists: the program's window, or (title_program) the title
+  // program's, while it shows. A search fails at once when a window it looks at goes away
+  // meanwhile: it is tried again.
   bool FindWindow(bool title_program = false) {
     std::vector<std::string> search = {"xdotool", "search", "--sync", "--name", kWindowTitle};
     // The program's window stays hidden, and so out of this search, until the title has ended.
@@ -384,6 +389,29 @@ class WindowTest : public ::testing::Test {
   VirtualDisplay display_;
 };
 
+// What the window tests build on: a run started at kClock, or a hundredth or two later, keeps its
+// first drawing for 45 s at full pace (no music; headless reads are the window's), with no
+// time-of-day read for a next drawing.
+TEST(WindowTestClock, StartsAFirstDrawingThatRunsLong) {
+  const std::string clock = kClock;
+  const std::string start = clock.substr(0, clock.size() - 2);
+  const int hundredths = std::stoi(clock.substr(clock.size() - 2));
+  for (int late = 0; late <= 2; ++late) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02d", hundredths + late);
+    SCOPED_TRACE(start + digits);
+    WorkFolder folder;
+    const RunResult r = folder.Run({"--headless", "--clock", start + digits, "--keys",
+                                    "W wait:45000 Q Space", "--journal", "j.txt"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const std::vector<std::string> journal = Lines(folder.Read("j.txt"));
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [](const std::string& line) { return line.starts_with("clock "); }),
+              1)
+        << "a drawing after the first began: choose another kClock\n" << folder.Read("j.txt");
+  }
+}
+
 // The window opens at the largest size of the screen's 4:3 shape that fits the display, whole
 // multiple or not; so does the title program's.
 TEST(WindowSize, OpensAtTheLargestSizeThatFitsTheDisplay) {
@@ -429,15 +457,22 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
     std::function<bool(const Dump&)> shows;
     std::string title = {};  // the window's title after the key, when it says something
   };
-  const std::vector<Step> steps = {
-      {"F3 chooses Hopalong",
-       {"F3"},
-       [](const Dump& d) { return d.Text(52, 65, 11) == "Hopalong   "; },
-       "The Zelvarine - Hopalong"},
-      {"F1 chooses Mira",
-       {"F1"},
-       [](const Dump& d) { return d.Text(52, 65, 11) == "Mira       "; },
-       "The Zelvarine - Mira"},
+  int seen = first->number;
+  auto take = [&](const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      const int before = run.LatestDump();
+      ASSERT_FALSE(step.shows(run.ReadDump(before))) << "shown before the key";
+      run.Press(step.keys);
+      std::optional<Dump> after = run.WaitForDump(before, step.shows);
+      ASSERT_TRUE(after) << run.Err();
+      seen = after->number;
+      if (!step.title.empty()) {
+        EXPECT_EQ(run.WaitForTitle(step.title), std::nullopt) << run.Err();
+      }
+    }
+  };
+  take({
       {"@ (Shift+2) sets Sym 20",
        {"shift+2"},
        [](const Dump& d) { return d.Text(42, 65, 15) == "Sym =    < 2 > "; }},
@@ -447,26 +482,50 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
       {"Ctrl+Home raises CF by 100",
        {"ctrl+Home"},
        [](const Dump& d) { return d.Text(51, 65, 9) == "CF = 101 "; }},
-  };
-  int seen = first->number;
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.what);
-    const int before = run.LatestDump();
-    ASSERT_FALSE(step.shows(run.ReadDump(before))) << "shown before the key";
-    run.Press(step.keys);
-    std::optional<Dump> after = run.WaitForDump(before, step.shows);
-    ASSERT_TRUE(after) << run.Err();
-    seen = after->number;
-    if (!step.title.empty()) {
-      EXPECT_EQ(run.WaitForTitle(step.title), std::nullopt);
-    }
+  });
+  if (HasFatalFailure()) return;
+
+  // The title tells what goes on: P waits for a key (which it drops), W records until W again.
+  {
+    SCOPED_TRACE("the title while paused and while recording");
+    run.Press({"p"});
+    EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - paused"), std::nullopt) << run.Err();
+    run.Press({"n"});
+    EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira"), std::nullopt) << run.Err();
+    // The end of a drawing closes its recording. This is still the first drawing, which runs long
+    // (kClock); one chosen later starts from the real clock and may end within a second. Enter
+    // starts it over, far from its end, and with music on its passes come at the notes' pace
+    // (unpaced, a recording reaches its size limit within moments).
+    run.Press({"m", "Return", "w"});
+    EXPECT_TRUE(run.WaitForErr(Said(folder, "recording to", "TXT2MIDI.000"))) << run.Err();
+    EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - recording"), std::nullopt) << run.Err();
+    run.Press({"w"});
+    EXPECT_EQ(run.WaitForTitle("The Zelvarine - saved TXT2MIDI.000 and TXT2MIDI.000.mid"),
+              std::nullopt) << run.Err();
+    const fs::path recording = fs::canonical(folder) / "TXT2MIDI.000";
+    EXPECT_TRUE(run.WaitForErr("qel30g8: saved " + recording.string() + " and " +
+                               recording.string() + ".mid\n"))
+        << run.Err();
+    run.Press({"m"});
   }
+
+  take({
+      {"F3 chooses Hopalong",
+       {"F3"},
+       [](const Dump& d) { return d.Text(52, 65, 11) == "Hopalong   "; },
+       "The Zelvarine - Hopalong"},
+      {"F1 chooses Mira",
+       {"F1"},
+       [](const Dump& d) { return d.Text(52, 65, 11) == "Mira       "; },
+       "The Zelvarine - Mira"},
+  });
+  if (HasFatalFailure()) return;
 
   // Ctrl+F5 while the drawing develops: the panel (which music off leaves alone) is that of the
   // dumps around it, with the changes the keys made.
   run.Press({"ctrl+F5"});
   // The title names the file for a few seconds: looked at first.
-  EXPECT_EQ(run.WaitForTitle("The Zelvarine - saved qel-shot-001.png"), std::nullopt);
+  EXPECT_EQ(run.WaitForTitle("The Zelvarine - saved qel-shot-001.png"), std::nullopt) << run.Err();
   ASSERT_TRUE(run.WaitForErr(Saved(folder, "qel-shot-001.png"))) << run.Err();
   const std::optional<Snapshot> drawing_shot =
       platform::ReadPng((folder / "qel-shot-001.png").string());
@@ -481,29 +540,6 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
   EXPECT_EQ(Pixel(*drawing_shot, 500, 479), 9);
   EXPECT_EQ(Pixel(*drawing_shot, 1, 1), 8);
   EXPECT_EQ(run.folder().Read("qel-shot-000.png"), earlier_shot);
-
-  // The title tells what goes on: P waits for a key (which it drops), W records until W again.
-  {
-    SCOPED_TRACE("the title while paused and while recording");
-    run.Press({"p"});
-    EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - paused"), std::nullopt);
-    run.Press({"n"});
-    EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira"), std::nullopt);
-    // The end of a drawing closes its recording. Enter starts the drawing over, and with music on
-    // its passes come at the notes' pace, so even parameters that escape after some hundred
-    // passes keep it going for many seconds (unpaced, that end comes within moments).
-    run.Press({"m", "Return", "w"});
-    EXPECT_TRUE(run.WaitForErr(Said(folder, "recording to", "TXT2MIDI.000"))) << run.Err();
-    EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - recording"), std::nullopt);
-    run.Press({"w"});
-    EXPECT_EQ(run.WaitForTitle("The Zelvarine - saved TXT2MIDI.000 and TXT2MIDI.000.mid"),
-              std::nullopt);
-    const fs::path recording = fs::canonical(folder) / "TXT2MIDI.000";
-    EXPECT_TRUE(run.WaitForErr("qel30g8: saved " + recording.string() + " and " +
-                               recording.string() + ".mid\n"))
-        << run.Err();
-    run.Press({"m"});
-  }
 
   // Music on, then Ctrl+F6 twice around a few seconds of notes.
   // The music log appears whole at the end of the run, so real time lets the notes come: eight
@@ -636,12 +672,13 @@ TEST_F(WindowTest, MuteSilencesTheDeviceAndKeepsThePaceAndTheRecordings) {
   Nap(2);
   run.Press({"ctrl+F9"});
   EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - recording - capturing sound - muted"),
-            std::nullopt);
+            std::nullopt) << run.Err();
   const size_t muted_from = played_samples();
   Nap(3);
   const size_t muted_to = played_samples();
   run.Press({"ctrl+F9"});
-  EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - recording - capturing sound"), std::nullopt);
+  EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - recording - capturing sound"), std::nullopt)
+      << run.Err();
   const size_t unmuted_from = played_samples();
   ASSERT_TRUE(PollUntil([&] { return played_samples() > unmuted_from + 44100; }));
   run.Press({"w", "ctrl+F6"});
@@ -909,7 +946,7 @@ TEST_F(WindowTest, NoAudioDeviceRunsOnSilently) {
   std::map<std::string, std::string> env = {{"DISPLAY", display_.name()},
                                             {"SDL_AUDIODRIVER", "no-such-driver"}};
   ASSERT_TRUE(
-      program.Start({ProgramPath().string(), "--clock", "12:00:00.00", "--max-seconds", "120",
+      program.Start({ProgramPath().string(), "--clock", kClock, "--max-seconds", "120",
                      "--music-log", "music.log", "--keys", "M wait:3000 Q wait:300 Space"},
                     Environment(env), folder.path(), folder / "out.txt", folder / "err.txt"));
   EXPECT_EQ(program.Wait(2 * kPatience_s), std::optional<int>(0)) << folder.Read("err.txt");
