@@ -152,6 +152,7 @@ void Screen::ForgetGlyphsIn(int py, int x1, int x2) {
 void Screen::TouchRow(int py, int x1, int x2) {
   ForgetGlyphsIn(py, x1, x2);
   drawn_since_kept_[py] |= BlockSpan(x1, x2, kBlockWidth);
+  drawn_groups_[py / kRowGroup] = 1;
   if (x2 < watch_x1_) return;
   for (Watched& w : watched_) {
     if (w.area.Meets(py, x1, x2)) w.touched = true;
@@ -417,6 +418,7 @@ void Screen::KeepViewport() {
   }
   kept_ = {vx1_, vy1_, vx2_, vy2_, draw_page_};
   drawn_since_kept_.fill(0);
+  drawn_groups_.fill(0);
 }
 
 bool Screen::RestoreKeptViewport() {
@@ -424,15 +426,25 @@ bool Screen::RestoreKeptViewport() {
   uint8_t* pixels = page(draw_page_).data();
   const uint8_t* from = kept_pixels_.data();
   const uint64_t inside = BlockSpan(vx1_, vx2_, kBlockWidth);
-  for (int y = vy1_; y <= vy2_; ++y) {
-    for (uint64_t blocks = drawn_since_kept_[y] & inside; blocks != 0; blocks &= blocks - 1) {
-      const int x1 = std::max(std::countr_zero(blocks) * kBlockWidth, vx1_);
-      const int x2 = std::min((std::countr_zero(blocks) + 1) * kBlockWidth - 1, vx2_);
-      std::copy(from + y * kWidth + x1, from + y * kWidth + x2 + 1, pixels + y * kWidth + x1);
-      ForgetGlyphsIn(y, x1, x2);
+  for (int group = 0; group < int(drawn_groups_.size()); ++group) {
+    if (!drawn_groups_[group]) continue;  // most have nothing drawn in them
+    drawn_groups_[group] = 0;
+    for (int y = group * kRowGroup; y < (group + 1) * kRowGroup; ++y) {
+      const uint64_t blocks_here = drawn_since_kept_[y] & (y >= vy1_ && y <= vy2_ ? inside : 0);
+      drawn_since_kept_[y] = 0;  // what was drawn outside the viewport matters only to it
+      for (uint64_t blocks = blocks_here; blocks != 0; blocks &= blocks - 1) {
+        const int x1 = std::max(std::countr_zero(blocks) * kBlockWidth, vx1_);
+        const int x2 = std::min((std::countr_zero(blocks) + 1) * kBlockWidth - 1, vx2_);
+        const size_t at = size_t(y) * kWidth + x1;
+        if (x2 - x1 + 1 == kBlockWidth) {
+          std::memcpy(pixels + at, from + at, kBlockWidth);
+        } else {
+          std::copy(from + at, from + at + (x2 - x1 + 1), pixels + at);
+        }
+        ForgetGlyphsIn(y, x1, x2);
+      }
     }
   }
-  drawn_since_kept_.fill(0);  // what was drawn outside it matters only to it
   BlankCellsIn(vx1_, vy1_, vx2_, vy2_);
   return true;
 }
