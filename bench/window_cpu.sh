@@ -7,9 +7,9 @@ out=$(cd "${1:-build/out}" && pwd)
 screen=${2:-1280x1100x24}
 seconds=20
 work=$(mktemp -d)
-exec 3< <(Xvfb -displayfd 1 -screen 0 "$screen" -nolisten tcp 2>/dev/null)
+exec 3< <(exec Xvfb -displayfd 1 -screen 0 "$screen" -nolisten tcp 2>/dev/null)
+xvfb=$!
 read -r display <&3
-xvfb=$(pgrep -n -f "Xvfb -displayfd 1 -screen 0 $screen" || true)
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 cp "$out/QELTITLE.EXE" "$work/"
 hz=$(getconf CLK_TCK)
