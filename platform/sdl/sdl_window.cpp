@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/sdl/lost_window.h"
 #include "platform/sdl/window_icon.h"
@@ -19,6 +20,18 @@ constexpr std::array<uint32_t, 16> MakeArgbPalette() {
 }
 constexpr std::array<uint32_t, 16> kArgbPalette = MakeArgbPalette();
 
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  return renderer;
+}
+
+// One pixel of the surface's format: its low bytes, in memory order.
+void StorePixel(uint8_t* at, uint32_t value, int bytes) {
+  if (SDL_BYTEORDER == SDL_BIG_ENDIAN) value <<= 8 * (4 - bytes);
+  std::memcpy(at, &value, size_t(bytes));
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, std::string* error) {
@@ -35,8 +48,11 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, std::string
   }
   SDL_SetWindowMinimumSize(window, Screen::kWidth / 2, Screen::kMaxHeight / 2);
   SetWindowIcon(window);
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  // The window's own pixels are to be the system's, sent only where they changed; left to
+  // itself SDL may back them with a renderer of its own, which would compose the whole window
+  // each time and keep ours from being made again.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  SDL_Renderer* renderer = CreateRenderer(window);
   if (!renderer) {
     if (error) *error = std::string("cannot draw in the window: ") + SDL_GetError();
     SDL_DestroyWindow(window);
@@ -47,9 +63,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, std::string
 }
 
 SdlWindow::~SdlWindow() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  scaler_.reset();
-  SDL_DestroyRenderer(renderer_);
+  UseRenderer(false);
   SDL_DestroyWindow(window_);
   SettleLostWindow();
 }
@@ -59,7 +73,11 @@ void SdlWindow::Present(const Screen& screen) {
   const int height = screen.height();
   const size_t count = size_t(width) * height;
   const uint8_t* pixels = screen.shown_pixels();
-  if (!texture_ || texture_height_ != height) {
+  PixelSize drawable;
+  SDL_GetWindowSizeInPixels(window_, &drawable.w, &drawable.h);
+  const int zoom = ExactWholeZoom({width, height}, drawable);
+  if ((zoom == 0) != (renderer_ != nullptr) && !UseRenderer(zoom == 0)) return;
+  if (renderer_ && (!texture_ || texture_height_ != height)) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  width, height);
@@ -83,7 +101,27 @@ void SdlWindow::Present(const Screen& screen) {
   std::copy(pixels + size_t(first) * width, pixels + size_t(last + 1) * width,
             presented_.begin() + size_t(first) * width);
   invalid_ = false;
-  rgb_.resize(count);
+  if (renderer_) {
+    DrawWithRenderer(pixels, width, first, last);
+    Show();
+    return;
+  }
+  // Pixels sent to a window not yet on the screen would be lost: it is shown first (SDL waits
+  // for that), and whatever is lost after that comes back with the exposure.
+  Show();
+  if (!DrawIntoSurface(pixels, width, first, last, zoom)) invalid_ = true;
+}
+
+void SdlWindow::Show() {
+  if (shown_) return;
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  shown_ = true;
+}
+
+void SdlWindow::DrawWithRenderer(const uint8_t* pixels, int width, int first, int last) {
+  const int height = texture_height_;
+  rgb_.resize(size_t(width) * height);
   for (size_t i = size_t(first) * width; i < size_t(last + 1) * width; ++i) {
     rgb_[i] = kArgbPalette[pixels[i] & 15];
   }
@@ -93,11 +131,51 @@ void SdlWindow::Present(const Screen& screen) {
 
   scaler_->Draw(texture_, {width, height});
   SDL_RenderPresent(renderer_);
-  if (!shown_) {
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
-    shown_ = true;
+}
+
+bool SdlWindow::UseRenderer(bool use) {
+  invalid_ = true;
+  if (use) {
+    renderer_ = CreateRenderer(window_);
+    if (renderer_) scaler_ = std::make_unique<SharpScaler>(renderer_);
+    return renderer_ != nullptr;
   }
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  texture_height_ = 0;
+  scaler_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  return true;
+}
+
+bool SdlWindow::DrawIntoSurface(const uint8_t* pixels, int width, int first, int last, int zoom) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made again after a resize
+  if (!surface || surface->w < width * zoom || surface->h < (last + 1) * zoom) return false;
+  const int bytes = surface->format->BytesPerPixel;
+  std::array<uint32_t, 16> mapped;
+  for (size_t i = 0; i < mapped.size(); ++i)
+    mapped[i] = SDL_MapRGB(surface->format, kVgaPalette[i].r, kVgaPalette[i].g, kVgaPalette[i].b);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  auto* out = static_cast<uint8_t*>(surface->pixels);
+  const size_t row_bytes = size_t(width) * zoom * bytes;
+  for (int y = first; y <= last; ++y) {
+    const uint8_t* in = pixels + size_t(y) * width;
+    uint8_t* row = out + size_t(y) * zoom * surface->pitch;
+    if (bytes == 4) {
+      // The usual case, without the general store's byte copies.
+      uint32_t* at = reinterpret_cast<uint32_t*>(row);
+      for (int x = 0; x < width; ++x) at = std::fill_n(at, zoom, mapped[in[x] & 15]);
+    } else {
+      uint8_t* at = row;
+      for (int x = 0; x < width; ++x)
+        for (int z = 0; z < zoom; ++z, at += bytes) StorePixel(at, mapped[in[x] & 15], bytes);
+    }
+    for (int z = 1; z < zoom; ++z) std::memcpy(row + size_t(z) * surface->pitch, row, row_bytes);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  const SDL_Rect rows{0, first * zoom, width * zoom, (last - first + 1) * zoom};
+  return SDL_UpdateWindowSurfaceRects(window_, &rows, 1) == 0;
 }
 
 void SdlWindow::ToggleFullScreen() {

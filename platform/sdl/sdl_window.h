@@ -33,8 +33,17 @@ class SdlWindow {
   SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
       : window_(window), renderer_(renderer), scaler_(std::make_unique<SharpScaler>(renderer)) {}
 
+  // At an exact whole multiple the rows are written into the window's own pixels: no renderer
+  // composes the whole window every frame. SDL allows only one of the two on a window, so the
+  // renderer is destroyed for that and made again for any other size. False when none is made.
+  bool UseRenderer(bool use);
+  void Show();  // the first time only
+  void DrawWithRenderer(const uint8_t* pixels, int width, int first, int last);
+  // Rows first to last of the picture, each pixel a zoom x zoom block; false when not shown.
+  bool DrawIntoSurface(const uint8_t* pixels, int width, int first, int last, int zoom);
+
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
+  SDL_Renderer* renderer_;               // nullptr while the window's own pixels are used
   std::unique_ptr<SharpScaler> scaler_;  // gone before the renderer
   SDL_Texture* texture_ = nullptr;
   int texture_height_ = 0;
