@@ -3,16 +3,14 @@
 // itself. Measured on the whole program, as a user runs it; restrict the cores with taskset
 // (taskset -c 0,1 build/bench/session_bench) to measure a 2-core machine.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
-extern char** environ;
+#include "bench/child_run.h"
 
 namespace {
 
@@ -38,19 +36,7 @@ struct Folder {
 bool RunProgram(const Folder& folder, const std::vector<std::string>& args) {
   std::vector<std::string> all = {(fs::path(QEL_OUTPUT_DIR) / "qel30g8").string()};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.path.c_str());
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-    waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return status == 0;
+  return qel::bench::RunChild(std::move(all), folder.path.string()).ended_well();
 }
 
 const std::vector<std::string> kMiraWithMusic = {

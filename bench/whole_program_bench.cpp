@@ -5,58 +5,22 @@
 // - the time from process start to the first point: a run that ends after 1000 reads, less the
 //   title program alone (it runs in every start and is not ours to speed up).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 
-#include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bare_maps.h"
-
-extern char** environ;
+#include "bench/child_run.h"
 
 namespace {
 
 constexpr long kReads = 5'000'000;  // 5 s of virtual time at 1 us a read
 
-struct ChildTimes {
-  double cpu_s = 0;   // user + system
-  double wall_s = 0;
-};
-
-double Seconds(const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); }
-
 // Runs the command in the program's folder, its output thrown away, and waits for its end.
-ChildTimes Run(std::vector<std::string> args, std::vector<std::string> extra_env = {}) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& e : extra_env) envp.push_back(e.data());
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, QEL_PROGRAM_DIR);
-  ChildTimes times;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) == pid) {
-      times.cpu_s = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-    }
-  }
-  times.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  posix_spawn_file_actions_destroy(&actions);
-  return times;
+qel::bench::ChildRun Run(std::vector<std::string> args, std::vector<std::string> extra_env = {}) {
+  return qel::bench::RunChild(std::move(args), QEL_PROGRAM_DIR, std::move(extra_env));
 }
 
 double ThreadCpuSeconds() {
@@ -79,7 +43,7 @@ void BM_WholeProgram(benchmark::State& state) {
     const double before = ThreadCpuSeconds();
     benchmark::DoNotOptimize(map.run(kReads));
     const double floor = ThreadCpuSeconds() - before;
-    const ChildTimes program = Run(args);
+    const qel::bench::ChildRun program = Run(args);
     state.SetIterationTime(program.cpu_s);
     program_s += program.cpu_s;
     floor_s += floor;
@@ -100,9 +64,9 @@ BENCHMARK(BM_WholeProgram)
 void BM_StartUpToFirstPoint(benchmark::State& state) {
   double run_s = 0, title_s = 0;
   for (auto _ : state) {
-    const ChildTimes title =
+    const qel::bench::ChildRun title =
         Run({std::string(QEL_PROGRAM_DIR) + "/QELTITLE.EXE"}, {"QEL_TITLE_HEADLESS=1"});
-    const ChildTimes run = Run({kProgram, "--headless", "--clock", "12:00:00.00", "--speed",
+    const qel::bench::ChildRun run = Run({kProgram, "--headless", "--clock", "12:00:00.00", "--speed",
                                 "max", "--max-seconds", "0.001"});
     state.SetIterationTime(run.wall_s - title.wall_s);
     run_s += run.wall_s;
