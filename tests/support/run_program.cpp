@@ -17,9 +17,32 @@ RunResult WorkFolder::Run(const std::vector<std::string>& args) const {
   return RunToEnd(argv, path());
 }
 
+namespace {
+
+// The program where the unprivileged user can reach it: the build may lie under a folder only its
+// owner may enter (a clone in a private temporary folder), so a copy in a folder anybody may enter,
+// made once and removed at exit.
+const fs::path& UnprivilegedProgramPath() {
+  static const TempFolder copy;
+  static const fs::path path = [] {
+    const fs::path out = ProgramPath().parent_path();
+    fs::copy(out / "qel30g8", copy / "qel30g8");
+    fs::copy(out / "libexec", copy / "libexec", fs::copy_options::recursive);
+    const fs::perms enterable = fs::perms::owner_all | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec;
+    fs::permissions(copy.path(), enterable);
+    fs::permissions(copy / "libexec", enterable);
+    return copy / "qel30g8";
+  }();
+  return path;
+}
+
+}  // namespace
+
 RunResult WorkFolder::RunUnprivileged(const std::vector<std::string>& args) const {
   std::vector<std::string> argv{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                "--clear-groups", ProgramPath().string()};
+                                "--clear-groups", UnprivilegedProgramPath().string()};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunToEnd(argv, path());
 }
