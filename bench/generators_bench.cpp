@@ -26,6 +26,9 @@ namespace {
 
 using namespace qel;
 
+// Passes 101 to 500000 of a Mira drawing that runs to its end.
+constexpr long kMiraShownPoints = 500000 - 100;
+
 // Counts the shown points and their copies; ends a drawing after `cap` points (Chebyshchev never
 // ends by itself).
 struct Counter : PointObserver {
@@ -39,6 +42,29 @@ struct Counter : PointObserver {
   long cap = 200000;
 };
 
+// A fresh headless machine with unpaced reads, its clock at `clock_seconds`, set up as the main
+// loop leaves it before a drawing: random source seeded, VGA mode, the drawing area for `range`.
+struct Machine {
+  Machine(double clock_seconds, int16_t sym, PointObserver* observer) {
+    platform::Options options;
+    options.headless = true;
+    options.speed_max = true;
+    options.clock_seconds = clock_seconds;
+    system = platform::MakeHeadlessSystem(options);
+    p = std::make_unique<Program>(*system, CommandUpCalls());
+    p->state.Sym = sym;
+    p->observer = observer;
+    p->random.SeedFromTimeOfDay(system->TimeOfDaySeconds());
+  }
+  void SetRange(float range) {
+    p->state.Range = range;
+    p->screen().SetMode(platform::ScreenMode::Vga640x480);
+    SetPlotWindow(p->screen(), range);
+  }
+  std::unique_ptr<platform::System> system;
+  std::unique_ptr<Program> p;
+};
+
 // One drawing per iteration, each on a fresh machine whose clock is a hundredth later, so every
 // drawing has new parameters (with reads unpaced the virtual clock does not move by itself).
 void Frames(benchmark::State& state, int number, int16_t sym) {
@@ -48,21 +74,11 @@ void Frames(benchmark::State& state, int number, int16_t sym) {
   long drawings = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    platform::Options options;
-    options.headless = true;
-    options.speed_max = true;
-    options.clock_seconds = 9 * 3600.0 + 0.01 * double(drawings);
-    auto system = platform::MakeHeadlessSystem(options);
-    Program p(*system, CommandUpCalls());
-    p.state.Sym = sym;
+    Machine machine(9 * 3600.0 + 0.01 * double(drawings), sym, &counter);
+    Program& p = *machine.p;
     counter.p = &p;
     counter.in_drawing = 0;
-    p.observer = &counter;
-    p.random.SeedFromTimeOfDay(system->TimeOfDaySeconds());
-    p.state.Range = g.range < 0 ? float(double(p.Rnd()) * -g.range) : g.range;
-    platform::Screen& screen = p.screen();
-    screen.SetMode(platform::ScreenMode::Vga640x480);
-    SetPlotWindow(screen, p.state.Range);
+    machine.SetRange(g.range < 0 ? float(double(p.Rnd()) * -g.range) : g.range);
     state.ResumeTiming();
     g.run(p, p.state.Range);
     ++drawings;
@@ -77,9 +93,35 @@ void Frames(benchmark::State& state, int number, int16_t sym) {
 void BM_Frame(benchmark::State& state) { Frames(state, int(state.range(0)), 1); }
 BENCHMARK(BM_Frame)->ArgName("generator")->DenseRange(1, 10)->Unit(benchmark::kMillisecond);
 
-// Mira's long drawings with each point multiplied: 2, 4 and 10 copies a point.
-void BM_MiraFrameSym(benchmark::State& state) { Frames(state, 1, int16_t(state.range(0))); }
-BENCHMARK(BM_MiraFrameSym)
+// Mira's steady state: one long drawing per iteration with the floor's own parameters and start
+// (the same orbit as BM_Bare/1, which never leaves its square), music off, and nothing watching
+// the points, as in the program. Every pass after the transient shows its point; each point makes
+// `copies_per_point` copies under Sym.
+void BM_MiraLongDrawing(benchmark::State& state) {
+  const int16_t sym = int16_t(state.range(0));
+  const MiraParams m = MiraParamsFrom(0.1f, 0.9995f);
+  constexpr float kRange = 22;
+  {
+    Counter counter;
+    counter.cap = -1;
+    Machine machine(9 * 3600.0, sym, &counter);
+    counter.p = machine.p.get();
+    machine.SetRange(kRange);
+    RunMira(*machine.p, kRange, m);
+    if (counter.shown != kMiraShownPoints) state.SkipWithError("the orbit left its square");
+    state.counters["copies_per_point"] = double(counter.copies) / double(counter.shown);
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    Machine machine(9 * 3600.0, sym, nullptr);
+    machine.SetRange(kRange);
+    state.ResumeTiming();
+    RunMira(*machine.p, kRange, m);
+  }
+  state.counters["points_per_s"] = benchmark::Counter(
+      double(state.iterations()) * double(kMiraShownPoints), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MiraLongDrawing)
     ->ArgName("Sym")
     ->Arg(1)
     ->Arg(20)

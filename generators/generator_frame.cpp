@@ -4,15 +4,6 @@
 
 namespace qel {
 
-PassEnd FinishPass(Program& p, platform::KeyText key) {
-  if (!key.empty()) HandleKey(p, key);
-  if (p.state.RestartFlag == 1) {
-    p.state.RestartFlag = 0;
-    return PassEnd::kRestart;
-  }
-  return p.state.StopFlag == 1 ? PassEnd::kStop : PassEnd::kNext;
-}
-
 std::optional<int32_t> RoundHalfEven(double v) {
   if (!std::isfinite(v)) return std::nullopt;
   double r = std::floor(v);

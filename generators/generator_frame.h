@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "commands/key_handler.h"
 #include "pipeline/point_pipeline.h"
 #include "program/program.h"
 #include "platform/key_text.h"
@@ -28,6 +29,33 @@ inline float Single(double v) {
 #endif
   return f;
 }
+
+// x*y + z for floats x and y. Their product is exact in double, so only the sum is rounded either
+// way; fused, the sum follows the product without a step between them on the orbit's critical
+// path. kFused is only true where the processor has the instruction (CpuFusesMultiplyAdd).
+template <bool kFused>
+inline double ProductPlus(float x, float y, double z) {
+  if constexpr (kFused) {
+    return __builtin_fma(double(x), double(y), z);
+  } else {
+    return double(x) * y + z;
+  }
+}
+
+// Whether every processor this build runs on has the fused multiply-add. On x86-64 it is an
+// extension: there a generator's loop is built a second time for the processors that have it
+// (QEL_FUSED_MULTIPLY_ADD_AT_RUN_TIME), and the loop is chosen as each drawing starts.
+#if defined(__FMA__)
+inline constexpr bool kFusedMultiplyAddEverywhere = true;
+#else
+inline constexpr bool kFusedMultiplyAddEverywhere = false;
+#endif
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__FMA__)
+#define QEL_FUSED_MULTIPLY_ADD_AT_RUN_TIME 1
+inline bool CpuFusesMultiplyAdd() { return __builtin_cpu_supports("fma"); }
+#else
+#define QEL_FUSED_MULTIPLY_ADD_AT_RUN_TIME 0
+#endif
 
 // Where a drawing's uniform numbers in [0, 1) come from: the program's one random source, or a
 // fixed list in tests.
@@ -69,7 +97,14 @@ enum class PassEnd { kNext, kRestart, kStop };
 // The end of every pass: the key read in it goes to the handler, then a restart request is taken
 // (and cleared) before a stop request. A stop request stays set, so a restarted drawing still
 // ends after its first pass.
-PassEnd FinishPass(Program& p, platform::KeyText key);
+inline PassEnd FinishPass(Program& p, platform::KeyText key) {
+  if (!key.empty()) HandleKey(p, key);
+  if (p.state.RestartFlag == 1) {
+    p.state.RestartFlag = 0;
+    return PassEnd::kRestart;
+  }
+  return p.state.StopFlag == 1 ? PassEnd::kStop : PassEnd::kNext;
+}
 
 // Runs the restart point and then the loops until they end without a restart request. `loops`
 // returns true when a restart was requested.

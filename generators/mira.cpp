@@ -25,34 +25,64 @@ MiraPoint MiraStart(const MiraParams& m) {
   return q;
 }
 
-MiraPoint MiraStep(const MiraParams& m, MiraPoint q) {
+namespace {
+
+template <bool kFused>
+MiraPoint MiraStepWith(const MiraParams& m, MiraPoint q) {
   const float x_old = q.x;
-  q.x = Single(double(m.b) * q.y + q.w);
+  q.x = Single(ProductPlus<kFused>(m.b, q.y, q.w));
   const float t = Single(double(q.x) * q.x);
   q.w = Single(double(m.a) * q.x + (double(m.c) / (double(t) + 1)) * t);
   q.y = Single(double(q.w) - x_old);
   return q;
 }
 
+}  // namespace
+
+MiraPoint MiraStep(const MiraParams& m, MiraPoint q) { return MiraStepWith<false>(m, q); }
+MiraPoint MiraStepFused(const MiraParams& m, MiraPoint q) { return MiraStepWith<true>(m, q); }
+
 CaptionText MiraCaption(const MiraParams& m, const MiraPoint& start) {
   return CaptionText("Mira fractal; a =") + NumberText(m.a) + "; b =" + NumberText(m.b) +
          "; c =" + NumberText(m.c) + "; x0=" + NumberText(start.x) + "; y0=" + NumberText(start.y);
 }
 
-void RunMira(Program& p, float Range, const MiraParams& m) {
-  MiraPoint q;
+namespace {
+
+// The orbit lives in three scalars rather than a MiraPoint: copied whole, the point went through
+// memory in a way that held every step up until the stores before it had finished.
+template <bool kFused>
+[[gnu::always_inline]] inline void RunMiraWith(Program& p, float Range, const MiraParams& m) {
+  float x = 0, y = 0, w = 0;
   int16_t j = 0;
   RunPasses(
       p, 0.0f, kPasses,
       [&] {
         RefreshOffsetLine(p);
-        q = MiraStart(m);
+        const MiraPoint q = MiraStart(m);
+        x = q.x, y = q.y, w = q.w;
         p.state.Caption = MiraCaption(m, q);
       },
       [&](float& i) {
-        ShowOrEscape(p, q.x, q.y, j, i, kPasses, Range);
-        q = MiraStep(m, q);
+        ShowOrEscape(p, x, y, j, i, kPasses, Range);
+        const MiraPoint q = MiraStepWith<kFused>(m, {x, y, w});
+        x = q.x, y = q.y, w = q.w;
       });
+}
+
+#if QEL_FUSED_MULTIPLY_ADD_AT_RUN_TIME
+[[gnu::target("fma")]] void RunMiraFused(Program& p, float Range, const MiraParams& m) {
+  RunMiraWith<true>(p, Range, m);
+}
+#endif
+
+}  // namespace
+
+void RunMira(Program& p, float Range, const MiraParams& m) {
+#if QEL_FUSED_MULTIPLY_ADD_AT_RUN_TIME
+  if (CpuFusesMultiplyAdd()) return RunMiraFused(p, Range, m);
+#endif
+  RunMiraWith<kFusedMultiplyAddEverywhere>(p, Range, m);
 }
 
 void Mira(Program& p, float Range) {

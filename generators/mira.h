@@ -18,6 +18,8 @@ MiraParams MiraParamsFrom(float a, float b);  // derives c
 MiraParams DrawMiraParams(const Uniform& rnd);
 MiraPoint MiraStart(const MiraParams& m);  // (0, 12) and its w
 MiraPoint MiraStep(const MiraParams& m, MiraPoint q);
+// The same step with b*y + w fused (the same results; for the tests).
+MiraPoint MiraStepFused(const MiraParams& m, MiraPoint q);
 CaptionText MiraCaption(const MiraParams& m, const MiraPoint& start);
 
 // The drawing with given parameters, from its restart point on.

@@ -32,16 +32,4 @@ void MakeSymbols(Program& p) {
   for (int k = 0; k < 16; ++k) p.symbols[k] = screen.CopyImage(3 * k, 0, 3 * k + 2, 2);
 }
 
-void DrawPoint(Program& p, float u, float v, int16_t s) {
-  platform::Screen& screen = p.screen();
-  if (p.state.TextureOn == 0) {
-    // One read and one write; a point outside the drawing area changes nothing.
-    uint8_t* pixel = screen.PixelToChange(u, v);
-    if (pixel) *pixel = p.state.PanelHidden == 0 ? static_cast<uint8_t>((*pixel + 9) & 15) : 0;
-    return;
-  }
-  // Stands on the point; a symbol that does not fit the drawing area is not drawn.
-  screen.DrawImage(u, v, p.symbols[s & 15]);
-}
-
 }  // namespace qel

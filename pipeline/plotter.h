@@ -4,14 +4,27 @@
 #include <array>
 #include <cstdint>
 
-namespace qel {
+#include "program/program.h"
 
-struct Program;
+namespace qel {
 
 // The built-in colour table: 16 symbols of 3 rows of 3 colours.
 extern const std::array<uint8_t, 144> kSymbolColours;
 
 void MakeSymbols(Program& p);
-void DrawPoint(Program& p, float u, float v, int16_t s);
+
+// Inline, being done for nearly every point: a call here costs the generator's loop more than
+// the drawing itself.
+inline void DrawPoint(Program& p, float u, float v, int16_t s) {
+  platform::Screen& screen = p.screen();
+  if (p.state.TextureOn == 0) {
+    // One read and one write; a point outside the drawing area changes nothing.
+    uint8_t* pixel = screen.PixelToChange(u, v);
+    if (pixel) *pixel = p.state.PanelHidden == 0 ? static_cast<uint8_t>((*pixel + 9) & 15) : 0;
+    return;
+  }
+  // Stands on the point; a symbol that does not fit the drawing area is not drawn.
+  screen.DrawImage(u, v, p.symbols[s & 15]);
+}
 
 }  // namespace qel

@@ -66,7 +66,7 @@ float PolarAngle(float x, float y) {
   return static_cast<float>(angle + kHalfTurn);
 }
 
-void PointPipeline(Program& p, float x, float y, int16_t s, float r) {
+void PointPipelineInFull(Program& p, float x, float y, int16_t s, float r) {
   if (p.observer) p.observer->OnPoint(x, y, s);
   const SymmetryMode* before = FindSymmetry(p.state.Sym);
   if (before && before->rule == CopyRule::kOpposite) {

@@ -75,4 +75,12 @@ static_assert([] {
   return true;
 }(), "FindSymmetry's index follows the table's order");
 
+// The one mode that adds no copy, so a point in it is drawn as it is.
+inline constexpr int16_t kPointOnlySym = 1;
+static_assert([] {
+  for (const SymmetryMode& mode : kSymmetryModes)
+    if ((mode.rule == CopyRule::kPointOnly) != (mode.sym == kPointOnlySym)) return false;
+  return true;
+}(), "kPointOnlySym is the only mode of the point alone");
+
 }  // namespace qel

@@ -1,6 +1,7 @@
 // The generator frame on Mira: transient, symbol index, escape, key handling, restart and stop.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,23 @@ TEST(MiraMap, StepFollowsTheGumowskiMiraMap) {
     EXPECT_NEAR(next.y, F(next.x) - q.x, 1e-4 * (1 + std::abs(next.y))) << k;
     q = next;
   }
+}
+
+// b*y + w fused or not: the same floats, step after step, over many parameters (the product of
+// two floats is exact in double, so only the sum is ever rounded).
+TEST(MiraMap, FusedStepGivesTheSameOrbit) {
+  int steps = 0;
+  for (int k = 0; k < 400; ++k) {
+    const MiraParams m = MiraParamsFrom(float(k) / 200 - 1, 0.9995f + float(k % 10) * 0.0001f);
+    MiraPoint plain = MiraStart(m), fused = plain;
+    for (int n = 0; n < 2000 && !Outside(plain.x, plain.y, 1e30f); ++n, ++steps) {
+      plain = MiraStep(m, plain);
+      fused = MiraStepFused(m, fused);
+      ASSERT_EQ(std::memcmp(&plain, &fused, sizeof plain), 0)
+          << "a = " << m.a << ", b = " << m.b << ", step " << n;
+    }
+  }
+  EXPECT_GT(steps, 400000);
 }
 
 TEST(MiraMap, CFollowsA) {

@@ -53,7 +53,7 @@ TEST_F(PlotterTest, ColourCycleRunsThroughAllSixteenColours) {
 }
 
 TEST_F(PlotterTest, HiddenPanelPlotsBlack) {
-  t->screen().SetPixel(50, 50, 7);
+  t->screen().SetPixel(50, 50, 3);  // cycled, it would turn 12
   t->state.PanelHidden = 1;
   DrawPoint(*t, 50, 50, 0);
   EXPECT_EQ(Pixel(50, 429), 0);

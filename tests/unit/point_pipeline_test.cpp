@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/plotter.h"
 #include "tests/support/test_program.h"
 
 namespace qel {
@@ -107,6 +108,38 @@ TEST(PointPipeline, JitterShiftsByLessThanATenthOfTheRangeWithTwoSharedDraws) {
   }
   EXPECT_LT(smallest, -0.9f) << "the shifts reach across the whole span";
   EXPECT_GT(largest, 0.9f);
+}
+
+// Without an observer a point of Sym 1 is drawn on a short road; an observer sends it the whole
+// way. Both must leave the same screen, in plain and texture mode and with the panel hidden.
+TEST(PointPipeline, ThePointAloneDrawsTheSameOnTheShortRoadAsOnTheFullOne) {
+  struct Case {
+    int16_t texture_on, panel_hidden;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 0}, Case{0, 1}}) {
+    SCOPED_TRACE("texture " + std::to_string(c.texture_on) + ", panel hidden " +
+                 std::to_string(c.panel_hidden));
+    auto draw = [&](bool watched) {
+      test::TestProgram t;
+      MakeSymbols(*t);
+      t->screen().SetPages(0, 0);
+      t.SetPlotWindow(10);
+      t->state.Sym = 1;
+      t->state.TextureOn = c.texture_on;
+      t->state.PanelHidden = c.panel_hidden;
+      test::RecordingObserver observer;
+      if (watched) t->observer = &observer;
+      // Points over the whole square and a little beyond it, many falling on one pixel again.
+      for (int k = 0; k < 4000; ++k) {
+        const float x = float((k * 37) % 241 - 120) / 11, y = float((k * 53) % 233 - 116) / 11;
+        PointPipeline(*t, x, y, int16_t(k % 16), 10);
+      }
+      EXPECT_EQ(observer.copies.size(), watched ? 4000u : 0u);
+      const uint8_t* pixels = t->screen().drawing_pixels();
+      return std::vector<uint8_t>(pixels, pixels + platform::Screen::kWidth * 480);
+    };
+    EXPECT_EQ(draw(false), draw(true));
+  }
 }
 
 TEST(PointPipeline, MusicOffNeverReachesTheNotePlayer) {
