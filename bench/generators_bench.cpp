@@ -148,7 +148,8 @@ void BM_MiraStep(benchmark::State& s) {
 }
 void BM_KamStep(benchmark::State& s) {
   const KamParams k{1.3f, 1.0f};
-  RunSteps(s, KamStart(0.5f), 1, [&](KamPoint q) { return KamStep(k, q); });
+  const KamTurn turn = KamTurnOf(k);
+  RunSteps(s, KamStart(0.5f), 1, [&](KamPoint q) { return KamStep(k, turn, q); });
 }
 void BM_HopalongStep(benchmark::State& s) {
   const HopalongParams h = HopalongParamsFrom(-1.7f);

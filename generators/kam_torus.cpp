@@ -23,9 +23,11 @@ KamPoint KamStart(float r) {
   return {s, s};
 }
 
-KamPoint KamStep(const KamParams& k, KamPoint q) {
+KamTurn KamTurnOf(const KamParams& k) { return {std::sin(double(k.a)), std::cos(double(k.a))}; }
+
+KamPoint KamStep(const KamParams& k, const KamTurn& turn, KamPoint q) {
   const double x = q.x, y = q.y;
-  const double sin_a = std::sin(double(k.a)), cos_a = std::cos(double(k.a));
+  const double sin_a = turn.sin_a, cos_a = turn.cos_a;
   const float x_new = Single(cos_a * x + (x * x - y) * sin_a);
   const float y_new = Single(sin_a * x - (x * x - double(k.F) * y) * cos_a);
   return {x_new, y_new};
@@ -36,6 +38,7 @@ CaptionText KamCaption(const KamParams& k) {
 }
 
 void RunKamTorus(Program& p, float Range, const KamParams& k) {
+  const KamTurn turn = KamTurnOf(k);
   int16_t j = 0;
   RunDrawing([&] { p.state.Caption = KamCaption(k); },
              [&] {
@@ -43,7 +46,7 @@ void RunKamTorus(Program& p, float Range, const KamParams& k) {
                  KamPoint q = KamStart(r);
                  for (float i = 0; i <= kOrbitSteps; i = i + 1.0f) {
                    const platform::KeyText key = p.ReadKey();
-                   q = KamStep(k, q);
+                   q = KamStep(k, turn, q);
                    // The first orbit to leave the picture ends the whole drawing.
                    if (Outside(q.x, q.y, Range)) {
                      i = kOrbitSteps;

@@ -17,7 +17,13 @@ struct KamPoint {
 
 KamParams DrawKamParams(const Uniform& rnd);
 KamPoint KamStart(float r);  // (r/3, r/3)
-KamPoint KamStep(const KamParams& k, KamPoint q);
+// sin a and cos a, the same for every step of a drawing: worked out once as it starts.
+struct KamTurn {
+  double sin_a = 0, cos_a = 1;
+};
+KamTurn KamTurnOf(const KamParams& k);
+KamPoint KamStep(const KamParams& k, const KamTurn& turn, KamPoint q);
+inline KamPoint KamStep(const KamParams& k, KamPoint q) { return KamStep(k, KamTurnOf(k), q); }
 CaptionText KamCaption(const KamParams& k);
 
 // The start values r = -1.2, -1.195, ... while r <= 8, each sum rounded to single precision.
