@@ -198,7 +198,9 @@ void BM_IconStep(benchmark::State& s) {
   c.n = float(s.range(0));
   c.gamma = 1.0f;
   c.omega = 0.1f;
-  RunSteps(s, IconPoint{kIconX0, kIconY0}, 1, [&](IconPoint q) { return IconStep(c, q); });
+  const int16_t rounds = IconPowerRounds(c.n);
+  RunSteps(s, IconPoint{kIconX0, kIconY0}, 1,
+           [&](IconPoint q) { return IconStep(c, rounds, q); });
 }
 void BM_DuffingStep(benchmark::State& s) {
   DuffingParams d;

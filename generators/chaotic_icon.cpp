@@ -12,12 +12,12 @@ namespace {
 constexpr float kPasses = 30000.0f;
 constexpr float kUntestedPasses = 10.0f;  // no escape test and no symbol advance up to here
 
-// m = n - 2 as a 16-bit integer; n is a whole number 0..9, anything else is only kept defined.
-int16_t PowerRounds(float n) {
+}  // namespace
+
+int16_t IconPowerRounds(float n) {
   const int32_t m = RoundHalfEven(double(n) - 2).value_or(0);
   return static_cast<int16_t>(std::clamp<int32_t>(m, 0, 32767));
 }
-}  // namespace
 
 IconParams DrawIconParams(const Uniform& rnd) {
   IconParams c;
@@ -27,13 +27,12 @@ IconParams DrawIconParams(const Uniform& rnd) {
   return c;
 }
 
-IconPoint IconStep(const IconParams& c, IconPoint q) {
+IconPoint IconStep(const IconParams& c, int16_t rounds, IconPoint q) {
   const double x = q.x, y = q.y;
   const float zz = Single(x * x + y * y);
   // zr + i*zi becomes z^(n-1), or z itself for n <= 2.
   float zr = q.x, zi = q.y;
-  const int16_t m = PowerRounds(c.n);
-  for (int16_t k = 1; k <= m; ++k) {
+  for (int16_t k = 1; k <= rounds; ++k) {
     const float zr_new = Single(double(zr) * x - double(zi) * y);
     zi = Single(double(zi) * x + double(zr) * y);
     zr = zr_new;
@@ -54,6 +53,7 @@ CaptionText IconCaption(const IconParams& c) {
 void RunChaoticIcon(Program& p, float Range, const IconParams& drawn) {
   p.state.Caption = IconCaption(drawn);  // once: a restart keeps it
   IconParams c = drawn;
+  const int16_t rounds = IconPowerRounds(c.n);
   IconPoint q;
   int16_t j = 0;
   RunPasses(
@@ -66,7 +66,7 @@ void RunChaoticIcon(Program& p, float Range, const IconParams& drawn) {
       },
       [&](float& i) {
         if (i > kUntestedPasses) ShowOrEscape(p, q.x, q.y, j, i, kPasses, Range);
-        q = IconStep(c, q);
+        q = IconStep(c, rounds, q);
       });
 }
 

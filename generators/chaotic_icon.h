@@ -19,7 +19,13 @@ struct IconPoint {
 inline constexpr float kIconX0 = 0.01f, kIconY0 = 0.003f;
 
 IconParams DrawIconParams(const Uniform& rnd);
-IconPoint IconStep(const IconParams& c, IconPoint q);
+// m = n - 2 as a 16-bit integer, the rounds of z^(n-1) in a step; n is a whole number 0..9,
+// anything else is only kept defined. The same for every step of a drawing: worked out once.
+int16_t IconPowerRounds(float n);
+IconPoint IconStep(const IconParams& c, int16_t rounds, IconPoint q);
+inline IconPoint IconStep(const IconParams& c, IconPoint q) {
+  return IconStep(c, IconPowerRounds(c.n), q);
+}
 CaptionText IconCaption(const IconParams& c);
 
 void RunChaoticIcon(Program& p, float Range, const IconParams& c);
