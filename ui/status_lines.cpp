@@ -13,7 +13,7 @@ namespace qel {
 
 namespace {
 
-enum Line { kOffset, kMode, kSym, kSymValue, kTempo, kScale, kStyle, kMeter, kTexture, kCf, kXMark,
+enum Line { kOffset, kMode, kSym, kTempo, kScale, kStyle, kMeter, kTexture, kCf, kXMark,
             kYMark, kGenerator, kX, kY, kMidiMark, kLineCount };
 
 struct Place {
@@ -24,8 +24,7 @@ struct Place {
 constexpr std::array<Place, kLineCount> kPlaces = {{
     {40, 65},  // kOffset
     {41, 65},  // kMode
-    {42, 65},  // kSym
-    {42, 74},  // kSymValue
+    {42, 65},  // kSym, its value from column 74
     {43, 65},  // kTempo
     {44, 65},  // kScale
     {45, 65},  // kStyle
@@ -65,9 +64,12 @@ void WriteModeLine(Program& p) {
 }
 
 void WriteSymLine(Program& p) {
-  WriteAt(p, kSym, "Sym =          ");  // blanks the old value
+  // The value over a blanked line, written at once: a cell is drawn only if it changes.
   const SymmetryMode* mode = FindSymmetry(p.state.Sym);
-  WriteAt(p, kSymValue, mode ? std::string(mode->panel_text) : PrintedNumber(p.state.Sym));
+  std::string line = "Sym =    ";
+  line += mode ? std::string(mode->panel_text) : PrintedNumber(p.state.Sym);
+  if (line.size() < 15) line.resize(15, ' ');
+  WriteAt(p, kSym, line);
 }
 
 void WriteTempoLine(Program& p) { WriteAt(p, kTempo, "Tempo = " + PrintedNumber(p.state.Tempo)); }
