@@ -59,13 +59,4 @@ constexpr ScalePlan PlanScaling(PixelSize picture, PixelSize output) {
   return plan;
 }
 
-// The whole factor when the output is exactly the picture that many times over (no bars, no
-// linear step), else 0: then each picture pixel is a plain block and can be written straight to
-// the window's own pixels.
-constexpr int ExactWholeZoom(PixelSize picture, PixelSize output) {
-  if (picture.w <= 0 || picture.h <= 0 || output.w <= 0 || output.h <= 0) return 0;
-  const int zoom = output.w / picture.w;
-  return zoom >= 1 && output.w == zoom * picture.w && output.h == zoom * picture.h ? zoom : 0;
-}
-
 }  // namespace qel::platform

@@ -26,12 +26,6 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
   return renderer;
 }
 
-// One pixel of the surface's format: its low bytes, in memory order.
-void StorePixel(uint8_t* at, uint32_t value, int bytes) {
-  if (SDL_BYTEORDER == SDL_BIG_ENDIAN) value <<= 8 * (4 - bytes);
-  std::memcpy(at, &value, size_t(bytes));
-}
-
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, std::string* error) {
@@ -73,10 +67,7 @@ void SdlWindow::Present(const Screen& screen) {
   const int height = screen.height();
   const size_t count = size_t(width) * height;
   const uint8_t* pixels = screen.shown_pixels();
-  PixelSize drawable;
-  SDL_GetWindowSizeInPixels(window_, &drawable.w, &drawable.h);
-  const int zoom = ExactWholeZoom({width, height}, drawable);
-  if ((zoom == 0) != (renderer_ != nullptr) && !UseRenderer(zoom == 0)) return;
+  if (surface_works_ == (renderer_ != nullptr) && !UseRenderer(!surface_works_)) return;
   if (renderer_ && (!texture_ || texture_height_ != height)) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -85,18 +76,21 @@ void SdlWindow::Present(const Screen& screen) {
     invalid_ = true;
     if (!texture_) return;
   }
-  // Only the rows that differ from the ones presented are converted and uploaded; comparing costs
-  // far less, and waits for a key change nothing at all.
-  int first = 0, last = height - 1;
-  if (!invalid_ && presented_.size() == count) {
-    auto same = [&](int y) {
-      const uint8_t* row = pixels + size_t(y) * width;
-      return std::equal(row, row + width, presented_.begin() + size_t(y) * width);
-    };
-    while (first < height && same(first)) ++first;
-    if (first == height) return;
-    while (same(last)) --last;
+  // Only what differs from the picture presented is made again; comparing costs far less, and
+  // waits for a key change nothing at all.
+  const bool whole = invalid_ || presented_.size() != count;
+  changes_.clear();
+  for (int y = 0; y < height && !whole; ++y) {
+    const uint8_t* row = pixels + size_t(y) * width;
+    const uint8_t* old = presented_.data() + size_t(y) * width;
+    if (std::memcmp(row, old, size_t(width)) == 0) continue;  // the common case, at memory speed
+    int x1 = 0, x2 = width - 1;
+    while (row[x1] == old[x1]) ++x1;
+    while (row[x2] == old[x2]) --x2;
+    changes_.push_back({y, x1, x2});
   }
+  if (!whole && changes_.empty()) return;
+  const int first = whole ? 0 : changes_.front().y, last = whole ? height - 1 : changes_.back().y;
   presented_.resize(count);
   std::copy(pixels + size_t(first) * width, pixels + size_t(last + 1) * width,
             presented_.begin() + size_t(first) * width);
@@ -109,7 +103,9 @@ void SdlWindow::Present(const Screen& screen) {
   // Pixels sent to a window not yet on the screen would be lost: it is shown first (SDL waits
   // for that), and whatever is lost after that comes back with the exposure.
   Show();
-  if (!DrawIntoSurface(pixels, width, first, last, zoom)) invalid_ = true;
+  if (painter_.Paint(window_, pixels, {width, height}, changes_, whole)) return;
+  surface_works_ = false;  // the renderer takes over from the next picture on
+  invalid_ = true;
 }
 
 void SdlWindow::Show() {
@@ -147,35 +143,6 @@ bool SdlWindow::UseRenderer(bool use) {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;
   return true;
-}
-
-bool SdlWindow::DrawIntoSurface(const uint8_t* pixels, int width, int first, int last, int zoom) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made again after a resize
-  if (!surface || surface->w < width * zoom || surface->h < (last + 1) * zoom) return false;
-  const int bytes = surface->format->BytesPerPixel;
-  std::array<uint32_t, 16> mapped;
-  for (size_t i = 0; i < mapped.size(); ++i)
-    mapped[i] = SDL_MapRGB(surface->format, kVgaPalette[i].r, kVgaPalette[i].g, kVgaPalette[i].b);
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  auto* out = static_cast<uint8_t*>(surface->pixels);
-  const size_t row_bytes = size_t(width) * zoom * bytes;
-  for (int y = first; y <= last; ++y) {
-    const uint8_t* in = pixels + size_t(y) * width;
-    uint8_t* row = out + size_t(y) * zoom * surface->pitch;
-    if (bytes == 4) {
-      // The usual case, without the general store's byte copies.
-      uint32_t* at = reinterpret_cast<uint32_t*>(row);
-      for (int x = 0; x < width; ++x) at = std::fill_n(at, zoom, mapped[in[x] & 15]);
-    } else {
-      uint8_t* at = row;
-      for (int x = 0; x < width; ++x)
-        for (int z = 0; z < zoom; ++z, at += bytes) StorePixel(at, mapped[in[x] & 15], bytes);
-    }
-    for (int z = 1; z < zoom; ++z) std::memcpy(row + size_t(z) * surface->pitch, row, row_bytes);
-  }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  const SDL_Rect rows{0, first * zoom, width * zoom, (last - first + 1) * zoom};
-  return SDL_UpdateWindowSurfaceRects(window_, &rows, 1) == 0;
 }
 
 void SdlWindow::ToggleFullScreen() {

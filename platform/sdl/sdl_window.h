@@ -11,6 +11,7 @@
 
 #include "platform/screen.h"
 #include "platform/sdl/sharp_scaler.h"
+#include "platform/sdl/surface_painter.h"
 
 namespace qel::platform {
 
@@ -33,18 +34,20 @@ class SdlWindow {
   SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
       : window_(window), renderer_(renderer), scaler_(std::make_unique<SharpScaler>(renderer)) {}
 
-  // At an exact whole multiple the rows are written into the window's own pixels: no renderer
-  // composes the whole window every frame. SDL allows only one of the two on a window, so the
-  // renderer is destroyed for that and made again for any other size. False when none is made.
+  // The picture is painted into the window's own pixels (SurfacePainter): no renderer composes
+  // the whole window every frame. SDL allows only one of the two on a window, so the renderer is
+  // destroyed for that; it is made again, for good, only for a window without pixels of its own.
+  // False when none is made.
   bool UseRenderer(bool use);
   void Show();  // the first time only
   void DrawWithRenderer(const uint8_t* pixels, int width, int first, int last);
-  // Rows first to last of the picture, each pixel a zoom x zoom block; false when not shown.
-  bool DrawIntoSurface(const uint8_t* pixels, int width, int first, int last, int zoom);
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;               // nullptr while the window's own pixels are used
   std::unique_ptr<SharpScaler> scaler_;  // gone before the renderer
+  SurfacePainter painter_;
+  bool surface_works_ = true;            // until the window turns out to have no pixels
+  std::vector<SurfacePainter::RowChange> changes_;
   SDL_Texture* texture_ = nullptr;
   int texture_height_ = 0;
   bool shown_ = false;

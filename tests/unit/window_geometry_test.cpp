@@ -40,12 +40,11 @@ TEST(WindowGeometry, WholeMultiplesAreNearestOthersNearestUpThenLinear) {
   struct Case {
     PixelSize picture, output;
     ScalePlan plan;
-    int exact_zoom = 0;  // drawn straight into the window's pixels when not 0
   };
   const std::vector<Case> cases = {
-      {kVga, {640, 480}, {{0, 0, 640, 480}, 1, false}, 1},
-      {kVga, {1280, 960}, {{0, 0, 1280, 960}, 2, false}, 2},
-      {kVga, {2560, 1920}, {{0, 0, 2560, 1920}, 4, false}, 4},
+      {kVga, {640, 480}, {{0, 0, 640, 480}, 1, false}},
+      {kVga, {1280, 960}, {{0, 0, 1280, 960}, 2, false}},
+      {kVga, {2560, 1920}, {{0, 0, 2560, 1920}, 4, false}},
       {kVga, {936, 702}, {{0, 0, 936, 702}, 2, true}},
       {kVga, {2792, 2094}, {{0, 0, 2792, 2094}, 5, true}},
       {kVga, {1366, 768}, {{171, 0, 1024, 768}, 2, true}},     // full screen on a laptop
@@ -58,7 +57,7 @@ TEST(WindowGeometry, WholeMultiplesAreNearestOthersNearestUpThenLinear) {
       {kVga, {1, 1}, {{0, 0, 1, 1}, 1, true}},
       {kVga, {0, 480}, {}},                                    // nothing to draw into
       {{640, 400}, {936, 702}, {{0, 58, 936, 585}, 2, true}},  // the 25-row text screen
-      {{640, 400}, {1280, 800}, {{0, 0, 1280, 800}, 2, false}, 2},
+      {{640, 400}, {1280, 800}, {{0, 0, 1280, 800}, 2, false}},
   };
   for (const Case& c : cases) {
     const ScalePlan plan = PlanScaling(c.picture, c.output);
@@ -66,8 +65,6 @@ TEST(WindowGeometry, WholeMultiplesAreNearestOthersNearestUpThenLinear) {
                             << c.output.h << ": target " << plan.target.x << "," << plan.target.y
                             << " " << plan.target.w << "x" << plan.target.h << ", zoom "
                             << plan.whole_zoom << (plan.linear ? ", linear" : "");
-    EXPECT_EQ(ExactWholeZoom(c.picture, c.output), c.exact_zoom)
-        << c.picture.w << "x" << c.picture.h << " into " << c.output.w << "x" << c.output.h;
   }
 }
 
