@@ -37,7 +37,9 @@ TEST(SharpTaps, WholeMultiplesArePlainBlocksAndOtherSizesBlendOnlyEdges) {
                  std::to_string(c.target));
     const std::vector<SharpTap> taps = SharpTaps(c.picture, c.zoom, c.target);
     ASSERT_EQ(int(taps.size()), c.target);
-    for (const Spot& spot : c.spots) EXPECT_EQ(taps[size_t(spot.d)], spot.tap) << "output " << spot.d;
+    for (const Spot& spot : c.spots) {
+      EXPECT_EQ(taps[size_t(spot.d)], spot.tap) << "output " << spot.d;
+    }
     int blended = 0;
     for (int d = 0; d < c.target; ++d) {
       const SharpTap& t = taps[size_t(d)];

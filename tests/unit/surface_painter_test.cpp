@@ -1,0 +1,119 @@
+// The window's painter on SDL's dummy video driver, whose windows have pixels of their own:
+// whole multiples are plain blocks, bars stay black, and painting only what changed leaves the
+// same window as painting everything again.
+#include "platform/sdl/surface_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/vga_palette.h"
+
+namespace qel::platform {
+namespace {
+
+struct DummyVideo {
+  DummyVideo() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
+  ~DummyVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+  bool ok;
+};
+
+struct Window {
+  explicit Window(PixelSize size)
+      : window(SDL_CreateWindow("painter", 0, 0, size.w, size.h, SDL_WINDOW_HIDDEN)) {}
+  ~Window() { SDL_DestroyWindow(window); }
+  // The window's pixels as 0xRRGGBB.
+  std::vector<uint32_t> Pixels() const {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    std::vector<uint32_t> out;
+    for (int y = 0; y < s->h; ++y) {
+      for (int x = 0; x < s->w; ++x) {
+        uint32_t value = 0;
+        std::memcpy(&value, static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4, 4);
+        uint8_t r, g, b;
+        SDL_GetRGB(value, s->format, &r, &g, &b);
+        out.push_back(uint32_t(r) << 16 | g << 8 | b);
+      }
+    }
+    return out;
+  }
+  SDL_Window* window;
+};
+
+constexpr PixelSize kPicture{64, 48};
+
+// A picture with every colour next to every other, in blocks and single pixels.
+std::vector<uint8_t> Picture() {
+  std::vector<uint8_t> p(size_t(kPicture.w) * kPicture.h);
+  for (int y = 0; y < kPicture.h; ++y) {
+    for (int x = 0; x < kPicture.w; ++x)
+      p[size_t(y) * kPicture.w + x] = uint8_t((x / 3 + y * 5 + x * y) % 16);
+  }
+  return p;
+}
+
+uint32_t Colour(uint8_t index) {
+  const Rgb& c = kVgaPalette[index & 15];
+  return uint32_t(c.r) << 16 | c.g << 8 | c.b;
+}
+
+TEST(SurfacePainter, WholeMultiplesShowThePicturesBlocksAndBarsStayBlack) {
+  DummyVideo video;
+  if (!video.ok) GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
+  const std::vector<uint8_t> picture = Picture();
+  struct Case {
+    PixelSize window;
+    int zoom, left, top;
+  };
+  for (const Case c : {Case{{128, 96}, 2, 0, 0}, Case{{200, 96}, 2, 36, 0},
+                       Case{{192, 160}, 3, 0, 8}}) {
+    SCOPED_TRACE(std::to_string(c.window.w) + "x" + std::to_string(c.window.h));
+    Window window(c.window);
+    SurfacePainter painter;
+    ASSERT_TRUE(painter.Paint(window.window, picture.data(), kPicture, {}, true));
+    const std::vector<uint32_t> pixels = window.Pixels();
+    for (int y = 0; y < c.window.h; ++y) {
+      for (int x = 0; x < c.window.w; ++x) {
+        const int px = (x - c.left) / c.zoom, py = (y - c.top) / c.zoom;
+        const bool inside = x >= c.left && y >= c.top && px < kPicture.w && py < kPicture.h;
+        const uint32_t expected = inside ? Colour(picture[size_t(py) * kPicture.w + px]) : 0;
+        ASSERT_EQ(pixels[size_t(y) * c.window.w + x], expected) << "at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(SurfacePainter, PaintingWhatChangedLeavesTheWindowAPaintingOfEverythingWould) {
+  DummyVideo video;
+  if (!video.ok) GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
+  for (const PixelSize size : {PixelSize{93, 70}, PixelSize{128, 96}, PixelSize{40, 30}}) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    std::vector<uint8_t> picture = Picture();
+    Window step_by_step(size), at_once(size);
+    SurfacePainter painter, fresh;
+    ASSERT_TRUE(painter.Paint(step_by_step.window, picture.data(), kPicture, {}, true));
+    // Single pixels, at the edges and corners too, and a run along a row.
+    std::vector<SurfacePainter::RowChange> changes;
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+             {0, 0}, {63, 47}, {63, 0}, {0, 47}, {31, 20}, {32, 21}, {7, 9}}) {
+      picture[size_t(y) * kPicture.w + x] ^= 9;
+      changes.push_back({y, x, x});
+    }
+    for (int x = 10; x <= 30; ++x) picture[size_t(33) * kPicture.w + x] ^= 5;
+    changes.push_back({33, 10, 30});
+    std::sort(changes.begin(), changes.end(),
+              [](const auto& a, const auto& b) { return a.y < b.y; });
+    ASSERT_TRUE(painter.Paint(step_by_step.window, picture.data(), kPicture, changes, false));
+    ASSERT_TRUE(fresh.Paint(at_once.window, picture.data(), kPicture, {}, true));
+    EXPECT_EQ(step_by_step.Pixels(), at_once.Pixels());
+  }
+}
+
+}  // namespace
+}  // namespace qel::platform
