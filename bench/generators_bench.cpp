@@ -3,6 +3,8 @@
 // the same map as a plain loop of floats.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <memory>
 
 #include "bench/bare_maps.h"
@@ -25,6 +27,12 @@
 namespace {
 
 using namespace qel;
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 // Passes 101 to 500000 of a Mira drawing that runs to its end.
 constexpr long kMiraShownPoints = 500000 - 100;
@@ -96,7 +104,9 @@ BENCHMARK(BM_Frame)->ArgName("generator")->DenseRange(1, 10)->Unit(benchmark::kM
 // Mira's steady state: one long drawing per iteration with the floor's own parameters and start
 // (the same orbit as BM_Bare/1, which never leaves its square), music off, and nothing watching
 // the points, as in the program. Every pass after the transient shows its point; each point makes
-// `copies_per_point` copies under Sym.
+// `copies_per_point` copies under Sym. floor_ratio: the floor doing as many steps of the same
+// orbit, timed in each iteration beside the drawing, over the drawing's time (pairs, so that a
+// machine whose speed drifts still gives a fair ratio).
 void BM_MiraLongDrawing(benchmark::State& state) {
   const int16_t sym = int16_t(state.range(0));
   const MiraParams m = MiraParamsFrom(0.1f, 0.9995f);
@@ -111,15 +121,22 @@ void BM_MiraLongDrawing(benchmark::State& state) {
     if (counter.shown != kMiraShownPoints) state.SkipWithError("the orbit left its square");
     state.counters["copies_per_point"] = double(counter.copies) / double(counter.shown);
   }
+  double floor_s = 0, drawing_s = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    const double floor_start = ThreadCpuSeconds();
+    benchmark::DoNotOptimize(bench::BareMira(kMiraShownPoints));
+    floor_s += ThreadCpuSeconds() - floor_start;
     Machine machine(9 * 3600.0, sym, nullptr);
     machine.SetRange(kRange);
     state.ResumeTiming();
+    const double drawing_start = ThreadCpuSeconds();
     RunMira(*machine.p, kRange, m);
+    drawing_s += ThreadCpuSeconds() - drawing_start;
   }
   state.counters["points_per_s"] = benchmark::Counter(
       double(state.iterations()) * double(kMiraShownPoints), benchmark::Counter::kIsRate);
+  state.counters["floor_ratio"] = floor_s / drawing_s;
 }
 BENCHMARK(BM_MiraLongDrawing)
     ->ArgName("Sym")
