@@ -31,8 +31,8 @@ inline float Single(double v) {
 }
 
 // x*y + z for floats x and y. Their product is exact in double, so only the sum is rounded either
-// way; fused, the sum follows the product without a step between them on the orbit's critical
-// path. kFused is only true where the processor has the instruction (CpuFusesMultiplyAdd).
+// way and both forms give the same double; fused, the sum follows the product without a step
+// between them on the orbit's critical path (a fast path only where the processor has it).
 template <bool kFused>
 inline double ProductPlus(float x, float y, double z) {
   if constexpr (kFused) {
