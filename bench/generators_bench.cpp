@@ -3,11 +3,10 @@
 // the same map as a plain loop of floats.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <memory>
 
 #include "bench/bare_maps.h"
+#include "bench/thread_cpu.h"
 #include "commands/key_handler.h"
 #include "program/program.h"
 #include "ui/panel.h"
@@ -27,12 +26,6 @@
 namespace {
 
 using namespace qel;
-
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
 
 // Passes 101 to 500000 of a Mira drawing that runs to its end.
 constexpr long kMiraShownPoints = 500000 - 100;
@@ -124,15 +117,15 @@ void BM_MiraLongDrawing(benchmark::State& state) {
   double floor_s = 0, drawing_s = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const double floor_start = ThreadCpuSeconds();
+    const double floor_start = bench::ThreadCpuSeconds();
     benchmark::DoNotOptimize(bench::BareMira(kMiraShownPoints));
-    floor_s += ThreadCpuSeconds() - floor_start;
+    floor_s += bench::ThreadCpuSeconds() - floor_start;
     Machine machine(9 * 3600.0, sym, nullptr);
     machine.SetRange(kRange);
     state.ResumeTiming();
-    const double drawing_start = ThreadCpuSeconds();
+    const double drawing_start = bench::ThreadCpuSeconds();
     RunMira(*machine.p, kRange, m);
-    drawing_s += ThreadCpuSeconds() - drawing_start;
+    drawing_s += bench::ThreadCpuSeconds() - drawing_start;
   }
   state.counters["points_per_s"] = benchmark::Counter(
       double(state.iterations()) * double(kMiraShownPoints), benchmark::Counter::kIsRate);

@@ -5,13 +5,13 @@
 // - the time from process start to the first point: a run that ends after 1000 reads, less the
 //   title program alone (it runs in every start and is not ours to speed up).
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bench/bare_maps.h"
+#include "bench/thread_cpu.h"
 #include "bench/child_run.h"
 
 namespace {
@@ -21,12 +21,6 @@ constexpr long kReads = 5'000'000;  // 5 s of virtual time at 1 us a read
 // Runs the command in the program's folder, its output thrown away, and waits for its end.
 qel::bench::ChildRun Run(std::vector<std::string> args, std::vector<std::string> extra_env = {}) {
   return qel::bench::RunChild(std::move(args), QEL_PROGRAM_DIR, std::move(extra_env));
-}
-
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 const std::string kProgram = std::string(QEL_PROGRAM_DIR) + "/qel30g8";
@@ -40,9 +34,9 @@ void BM_WholeProgram(benchmark::State& state) {
   if (number > 1) args.insert(args.end(), {"--keys", "F" + std::to_string(number)});
   double program_s = 0, floor_s = 0;
   for (auto _ : state) {
-    const double before = ThreadCpuSeconds();
+    const double before = qel::bench::ThreadCpuSeconds();
     benchmark::DoNotOptimize(map.run(kReads));
-    const double floor = ThreadCpuSeconds() - before;
+    const double floor = qel::bench::ThreadCpuSeconds() - before;
     const qel::bench::ChildRun program = Run(args);
     state.SetIterationTime(program.cpu_s);
     program_s += program.cpu_s;
