@@ -53,8 +53,9 @@ void SurfacePainter::Plan(PixelSize picture, PixelSize output) {
   row_reach_ = ReachOf(rows_, picture.h);
 }
 
-void SurfacePainter::PaintRect(const uint8_t* picture, int width, SDL_Surface* surface, int r1,
-                               int r2, int c1, int c2) {
+void SurfacePainter::PaintRect(const uint8_t* picture, SDL_Surface* surface, int r1, int r2,
+                               int c1, int c2) {
+  const int width = picture_.w;
   const SDL_PixelFormat* format = surface->format;
   const int bytes = format->BytesPerPixel;
   for (int r = r1; r <= r2; ++r) {
@@ -84,7 +85,7 @@ bool SurfacePainter::Paint(SDL_Window* window, const uint8_t* picture, PixelSize
                            const std::vector<RowChange>& changes, bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);  // made again after a resize
   if (!surface || surface->format->BytesPerPixel < 2) return false;
-  if (!(picture_ == size) || !(output_ == PixelSize{surface->w, surface->h})) {
+  if (picture_ != size || output_ != PixelSize{surface->w, surface->h}) {
     Plan(size, {surface->w, surface->h});
     whole = true;
   }
@@ -99,7 +100,7 @@ bool SurfacePainter::Paint(SDL_Window* window, const uint8_t* picture, PixelSize
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   SDL_Rect sent{0, 0, surface->w, surface->h};
   if (whole) {
-    PaintRect(picture, size.w, surface, 0, target_.h - 1, 0, target_.w - 1);
+    PaintRect(picture, surface, 0, target_.h - 1, 0, target_.w - 1);
   } else {
     int top = target_.h, bottom = -1, left = target_.w, right = -1;
     for (const RowChange& change : changes) {
@@ -109,7 +110,7 @@ bool SurfacePainter::Paint(SDL_Window* window, const uint8_t* picture, PixelSize
       while (x2 > x1 && column_reach_.first[size_t(x2)] > column_reach_.last[size_t(x2)]) --x2;
       const int c1 = column_reach_.first[size_t(x1)], c2 = column_reach_.last[size_t(x2)];
       if (r1 > r2 || c1 > c2) continue;
-      PaintRect(picture, size.w, surface, r1, r2, c1, c2);
+      PaintRect(picture, surface, r1, r2, c1, c2);
       top = std::min(top, r1), bottom = std::max(bottom, r2);
       left = std::min(left, c1), right = std::max(right, c2);
     }

@@ -32,8 +32,7 @@ class SurfacePainter {
   // Taps and reach for the picture in this output, made again when either size changes.
   void Plan(PixelSize picture, PixelSize output);
   // Window pixels rows r1..r2, columns c1..c2 of the target (relative to it).
-  void PaintRect(const uint8_t* picture, int width, SDL_Surface* surface, int r1, int r2, int c1,
-                 int c2);
+  void PaintRect(const uint8_t* picture, SDL_Surface* surface, int r1, int r2, int c1, int c2);
   uint32_t Pack(const SDL_PixelFormat* format, int r, int g, int b) const;
 
   PixelSize picture_, output_;
