@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/command_line.h"
+#include "session/command_line.h"
 
 int main(int argc, char** argv) {
   std::string error;

@@ -6,10 +6,10 @@
 #include "commands/key_handler.h"
 #include "program/program.h"
 #include "app/start_up.h"
-#include "platform/backends.h"
-#include "platform/command_line.h"
-#include "platform/shared/quit_signals.h"
-#include "platform/version.h"
+#include "backends/common/backends.h"
+#include "session/command_line.h"
+#include "backends/common/quit_signals.h"
+#include "session/version.h"
 
 namespace {
 // A run that ended well but could not write an output it was asked for (the message said which).
@@ -35,10 +35,11 @@ int main(int argc, char** argv) {
     std::puts(VersionLine().c_str());
     return 0;
   }
-  const std::optional<Options> run = qel::OptionsForRun(*options);
+  const std::optional<RunInputs> run = qel::PrepareRun(*options);
   if (!run) return 2;
-  std::unique_ptr<System> system =
-      run->headless ? MakeHeadlessSystem(*run) : MakeSdlSystem(*run, &error);
+  std::unique_ptr<System> system = run->options.headless
+                                       ? MakeHeadlessSystem(run->options, run->replay)
+                                       : MakeSdlSystem(*run, &error);
   if (!system) {
     std::fprintf(stderr, "qel30g8: %s\n", error.c_str());
     return 1;

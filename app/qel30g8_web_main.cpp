@@ -7,9 +7,9 @@
 
 #include "app/start_up.h"
 #include "commands/key_handler.h"
-#include "platform/backends.h"
-#include "platform/command_line.h"
-#include "platform/version.h"
+#include "backends/common/backends.h"
+#include "session/command_line.h"
+#include "session/version.h"
 #include "program/program.h"
 
 int main(int argc, char** argv) {
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
                stdout);
     return 0;
   }
-  const std::optional<Options> run = qel::OptionsForRun(*options);
+  const std::optional<RunInputs> run = qel::PrepareRun(*options);
   if (!run) return 2;
   std::unique_ptr<System> system = MakeWebSystem(*run);
   auto program = std::make_unique<qel::Program>(*system, qel::CommandUpCalls());

@@ -13,8 +13,8 @@
 #include "program/random_source.h"
 #include "music/note_player.h"
 #include "music/calc_notes.h"
-#include "platform/files/file_check.h"
-#include "platform/session_journal.h"
+#include "files/file_check.h"
+#include "session/session_journal.h"
 #include "program/note_tables.h"
 
 namespace qel {
@@ -126,14 +126,14 @@ int RunQel30g8(Program& p) {
   return 0;
 }
 
-std::optional<platform::Options> OptionsForRun(const platform::Options& options) {
-  platform::Options run = options;
-  run.engine = RandomSource::kEngineName;
-  if (!run.replay.empty()) {
+std::optional<platform::RunInputs> PrepareRun(const platform::Options& options) {
+  platform::RunInputs run{options, std::nullopt};
+  run.options.engine = RandomSource::kEngineName;
+  if (!options.replay.empty()) {
     std::string error;
-    run.replay_journal = platform::LoadJournal(run.replay, run.engine, &error);
-    if (!run.replay_journal) {
-      std::fprintf(stderr, "qel30g8: cannot replay %s: %s\n", run.replay.c_str(), error.c_str());
+    run.replay = platform::LoadJournal(options.replay, run.options.engine, &error);
+    if (!run.replay) {
+      std::fprintf(stderr, "qel30g8: cannot replay %s: %s\n", options.replay.c_str(), error.c_str());
       return std::nullopt;
     }
   }

@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/command_line.h"
+#include "backends/common/backends.h"
+#include "session/command_line.h"
 
 namespace qel {
 
@@ -31,6 +32,6 @@ void RunAfterTitle(Program& p);
 // The options as the machine gets them: the random source's engine named for the journal, and a
 // replay's journal loaded. nullopt, with the message on standard error, when it cannot be
 // replayed.
-std::optional<platform::Options> OptionsForRun(const platform::Options& options);
+std::optional<platform::RunInputs> PrepareRun(const platform::Options& options);
 
 }  // namespace qel

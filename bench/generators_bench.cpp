@@ -21,7 +21,7 @@
 #include "generators/kam_torus.h"
 #include "generators/mira.h"
 #include "generators/seahorse.h"
-#include "platform/backends.h"
+#include "backends/common/backends.h"
 
 namespace {
 

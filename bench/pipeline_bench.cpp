@@ -9,7 +9,7 @@
 #include "commands/key_handler.h"
 #include "program/program.h"
 #include "ui/panel.h"
-#include "platform/backends.h"
+#include "backends/common/backends.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Costs of the screen operations on the plotting path.
 #include <benchmark/benchmark.h>
 
-#include "platform/screen.h"
+#include "machine/screen.h"
 #include "ui/panel.h"
 
 namespace qel::platform {

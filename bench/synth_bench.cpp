@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/music_player.h"
-#include "platform/sound/music_state.h"
-#include "platform/sound/synthesizer.h"
+#include "machine/sound/music_player.h"
+#include "machine/sound/music_state.h"
+#include "machine/sound/synthesizer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "music/midi_writer.h"
-#include "platform/key_names.h"
+#include "machine/key_names.h"
 #include "program/number_text.h"
 #include "program/program.h"
 #include "program/symmetry.h"

@@ -2,7 +2,7 @@
 // music string and sets the flow flags.
 #pragma once
 
-#include "platform/key_text.h"
+#include "machine/key_text.h"
 
 namespace qel {
 

@@ -13,7 +13,7 @@
 #include "commands/key_handler.h"
 #include "pipeline/point_pipeline.h"
 #include "program/program.h"
-#include "platform/key_text.h"
+#include "machine/key_text.h"
 
 namespace qel {
 

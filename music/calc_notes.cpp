@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/vga_palette.h"
+#include "machine/vga_palette.h"
 #include "program/program.h"
 
 namespace qel {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "program/program.h"
-#include "music/standard_midi_file.h"
+#include "midi/standard_midi_file.h"
 #include "program/number_text.h"
 
 namespace qel {

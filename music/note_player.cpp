@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/vga_palette.h"
+#include "machine/vga_palette.h"
 #include "program/program.h"
 #include "music/midi_writer.h"
 

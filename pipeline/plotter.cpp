@@ -1,6 +1,6 @@
 #include "pipeline/plotter.h"
 
-#include "platform/vga_palette.h"
+#include "machine/vga_palette.h"
 #include "program/program.h"
 
 namespace qel {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/files/recording_file.h"
+#include "midi/recording_file.h"
 
 namespace qel {
 

@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/key_text.h"
-#include "platform/screen.h"
-#include "platform/system.h"
+#include "machine/key_text.h"
+#include "machine/screen.h"
+#include "machine/system.h"
 #include "program/midi_writer_state.h"
 #include "program/note_tables.h"
 #include "program/program_state.h"

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/sdl/lost_window.h"
-#include "platform/sdl/sharp_scaler.h"
-#include "platform/sdl/window_icon.h"
-#include "platform/title_picture.h"
-#include "platform/vga_palette.h"
+#include "backends/window/lost_window.h"
+#include "backends/window/sharp_scaler.h"
+#include "backends/window/window_icon.h"
+#include "machine/title_picture.h"
+#include "machine/vga_palette.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "generators/mira.h"
-#include "platform/png_io.h"
-#include "platform/vga_palette.h"
-#include "platform/sdl/window_icon.h"
+#include "machine/screen_png.h"
+#include "machine/vga_palette.h"
+#include "backends/window/window_icon.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
 
   std::ofstream out(argv[1]);
   out << "// Made by the build (tools/make_icon.cpp): a Mira attractor, a = " << kA << ".\n"
-      << "#include \"platform/sdl/window_icon.h\"\n\n"
+      << "#include \"backends/window/window_icon.h\"\n\n"
       << "const uint8_t qel::platform::kWindowIcon[" << kSize * kSize << "] = {";
   for (size_t i = 0; i < icon.pixels.size(); ++i)
     out << (i % 32 == 0 ? "\n   " : "") << " " << int(icon.pixels[i]) << ",";

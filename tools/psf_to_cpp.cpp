@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437_table.h"
+#include "machine/cp437_table.h"
 
 namespace {
 

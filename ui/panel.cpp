@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "program/program.h"
-#include "platform/vga_palette.h"
-#include "platform/version.h"
+#include "machine/vga_palette.h"
+#include "session/version.h"
 #include "ui/status_lines.h"
 
 namespace qel {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "music/standard_midi_file.h"
+#include "midi/standard_midi_file.h"
 #include "tests/support/file_cases.h"
 #include "tests/support/run_program.h"
 

@@ -1,7 +1,7 @@
 // Every generator reached through its function key draws in the drawing area under its name.
 #include <gtest/gtest.h>
 
-#include "platform/png_io.h"
+#include "machine/screen_png.h"
 #include "tests/support/run_program.h"
 #include "tests/support/screen_text.h"
 

@@ -1,7 +1,7 @@
 // Mira drawings through the headless command line, checked on the screenshots.
 #include <gtest/gtest.h>
 
-#include "platform/png_io.h"
+#include "machine/screen_png.h"
 #include "tests/support/run_program.h"
 
 namespace qel::test {

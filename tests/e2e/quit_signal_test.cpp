@@ -12,9 +12,9 @@
 
 #include "app/start_up.h"
 #include "commands/key_handler.h"
-#include "platform/backends.h"
-#include "platform/command_line.h"
-#include "platform/shared/quit_signals.h"
+#include "backends/common/backends.h"
+#include "session/command_line.h"
+#include "backends/common/quit_signals.h"
 #include "program/program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/run_program.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/png_io.h"
-#include "platform/vga_palette.h"
+#include "machine/screen_png.h"
+#include "machine/vga_palette.h"
 #include "tests/support/run_program.h"
 #include "tests/support/sound_analysis.h"
 

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/png_io.h"
+#include "machine/screen_png.h"
 #include "tests/support/midi_reading.h"
 #include "tests/support/run_program.h"
 #include "tests/support/screen_text.h"

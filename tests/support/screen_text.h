@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "machine/screen.h"
 
 namespace qel::test {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "commands/key_handler.h"
-#include "platform/backends.h"
-#include "platform/command_line.h"
+#include "backends/common/backends.h"
+#include "session/command_line.h"
 #include "program/program.h"
 #include "ui/panel.h"
 

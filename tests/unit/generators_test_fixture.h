@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "generators/generator_frame.h"
-#include "platform/headless/headless_system.h"
+#include "backends/headless/headless_system.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/test_program.h"
 

@@ -1,4 +1,4 @@
-#include "platform/headless/headless_system.h"
+#include "backends/headless/headless_system.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_io.h"
+#include "machine/screen_png.h"
 #include "tests/support/files.h"
 
 namespace qel::platform {

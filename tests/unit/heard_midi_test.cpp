@@ -1,6 +1,6 @@
 // The MIDI file of what was heard: nearest notes, and every event where it was heard through the
 // file's own tempo map.
-#include "platform/sound/heard_midi.h"
+#include "midi/heard_midi.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/sound/music_player.h"
-#include "platform/sound/music_state.h"
+#include "machine/sound/music_player.h"
+#include "machine/sound/music_state.h"
 #include "tests/support/midi_reading.h"
 
 namespace qel::platform {
@@ -50,7 +50,7 @@ TEST(NearestMidiNote, FrequenciesToNotes) {
 
 TEST(HeardMidi, NotesLandWithinHalfATickOfTheirSamplesAcrossTempoChanges) {
   // Tempo changes at odd places, between and at onsets; notes at arbitrary sample positions.
-  HeardMidi midi(1000, 120);
+  HeardMidi midi(1000, 120, kSampleRate_hz);
   struct Step {
     int tempo;  // 0: none
     int64_t sample, length;
@@ -98,7 +98,7 @@ TEST(HeardMidi, NotesLandWithinHalfATickOfTheirSamplesAcrossTempoChanges) {
 }
 
 TEST(HeardMidi, RepeatedKeysBackToBackAndLongPausesKeepTheirTimes) {
-  HeardMidi midi(0, 120);
+  HeardMidi midi(0, 120, kSampleRate_hz);
   // Legato: each note ends at the sample where the next (same key) begins.
   for (int i = 0; i < 4; ++i) midi.AddNote(i * 5512, 5512, 440);
   // Over an hour and a half of silence: more than one delta can carry.
@@ -115,7 +115,7 @@ TEST(HeardMidi, RepeatedKeysBackToBackAndLongPausesKeepTheirTimes) {
 }
 
 TEST(HeardMidi, SoundsOutsideMidiAreCountedAndEarlierOnesLeftOut) {
-  HeardMidi midi(44100, 120);
+  HeardMidi midi(44100, 120, kSampleRate_hz);
   midi.AddNote(0, 1000, 440);       // before the file began
   midi.AddNote(44100, 1000, 15000);  // above MIDI's range
   midi.AddNote(45100, 1000, 13000);

@@ -13,7 +13,7 @@
 
 #include "app/start_up.h"
 #include "ui/panel.h"
-#include "platform/key_names.h"
+#include "machine/key_names.h"
 #include "tests/support/files.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/test_program.h"

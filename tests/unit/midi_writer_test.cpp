@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/music_log.h"
+#include "machine/sound/music_log.h"
 #include "program/program.h"
 #include "tests/support/files.h"
 #include "tests/support/test_program.h"

@@ -1,6 +1,6 @@
 // The music-string player end to end against a recording output: what reaches the output, the
 // music log, and the sound file.
-#include "platform/sound/music_player.h"
+#include "machine/sound/music_player.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/sound_file.h"
+#include "files/sound_file.h"
 #include "tests/support/files.h"
 #include "tests/support/sound_analysis.h"
 

@@ -1,5 +1,5 @@
 // The music macro language: what is accepted, what is refused, and what the commands mean.
-#include "platform/sound/music_string.h"
+#include "machine/sound/music_string.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/music_state.h"
+#include "machine/sound/music_state.h"
 
 namespace qel::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/files/output_file.h"
+#include "files/output_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

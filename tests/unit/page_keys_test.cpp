@@ -1,6 +1,6 @@
 // The page's key presses give the same keys as the window's: each case is one key as the browser
 // reports it and as SDL does, with what both must deliver.
-#include "platform/web/page_keys.h"
+#include "backends/web/page_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/key_translation.h"
+#include "backends/window/key_translation.h"
 
 namespace qel::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/png_io.h"
+#include "machine/screen_png.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vga_palette.h"
+#include "machine/vga_palette.h"
 #include "tests/support/files.h"
 
 namespace qel::platform {

@@ -1,4 +1,4 @@
-#include "platform/sdl/read_pacer.h"
+#include "backends/window/read_pacer.h"
 
 #include <gtest/gtest.h>
 

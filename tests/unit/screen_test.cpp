@@ -1,4 +1,4 @@
-#include "platform/screen.h"
+#include "machine/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/fonts.h"
+#include "machine/fonts.h"
 
 namespace qel::platform {
 namespace {

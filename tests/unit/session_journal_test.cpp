@@ -1,9 +1,9 @@
 // The session journal's text: written and read back whole, and every damage refused with its line.
-#include "platform/session_journal.h"
+#include "session/session_journal.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/command_line.h"
+#include "session/command_line.h"
 
 namespace qel::platform {
 namespace {

@@ -1,6 +1,6 @@
 // The per-axis taps of the sharp scaling: whole multiples are plain blocks, other sizes blend
 // only the blocks' edges, and every output pixel is accounted for by the reach.
-#include "platform/sharp_taps.h"
+#include "backends/window/sharp_taps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "music/standard_midi_file.h"
+#include "midi/standard_midi_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

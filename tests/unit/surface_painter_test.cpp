@@ -1,7 +1,7 @@
 // The window's painter on SDL's dummy video driver, whose windows have pixels of their own:
 // whole multiples are plain blocks, bars stay black, and painting only what changed leaves the
 // same window as painting everything again.
-#include "platform/sdl/surface_painter.h"
+#include "backends/window/surface_painter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vga_palette.h"
+#include "machine/vga_palette.h"
 
 namespace qel::platform {
 namespace {

@@ -1,5 +1,5 @@
 // The synthesizer: sample-exact timeline, articulation in samples, no aliasing, no clicks.
-#include "platform/sound/synthesizer.h"
+#include "machine/sound/synthesizer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/sound/music_state.h"
+#include "machine/sound/music_state.h"
 #include "tests/support/sound_analysis.h"
 
 namespace qel::platform {

@@ -1,5 +1,5 @@
 // The window's first size on a display, and how the screen is scaled into a window of any size.
-#include "platform/window_geometry.h"
+#include "backends/window/window_geometry.h"
 
 #include <gtest/gtest.h>
 

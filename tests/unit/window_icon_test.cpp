@@ -1,5 +1,5 @@
 // The icon the build draws: a whole attractor on a transparent ground, not an empty square.
-#include "platform/sdl/window_icon.h"
+#include "backends/window/window_icon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // What the window's title and standard error tell the user.
-#include "platform/sdl/window_title.h"
+#include "backends/window/window_title.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/announcement.h"
+#include "machine/announcement.h"
 
 namespace qel::platform {
 namespace {

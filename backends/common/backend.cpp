@@ -1,0 +1,168 @@
+#include "backends/common/backend.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "backends/common/numbered_captures.h"
+#include "backends/common/quit_signals.h"
+#include "backends/common/screen_files.h"
+#include "backends/common/wall_clock.h"
+#include "files/output_file.h"
+#include "session/version.h"
+
+namespace qel::platform {
+
+Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
+                 std::optional<double> default_max_seconds)
+    : options_(options),
+      replay_journal_(std::move(replay)),
+      start_seconds_(options.clock_seconds ? *options.clock_seconds : RealTimeOfDaySeconds()),
+      // A replay ends where its journal ends, not at the usual limit.
+      deadline_ns_(options.max_seconds ? NsFromSeconds(*options.max_seconds)
+                   : default_max_seconds && !replay_journal_
+                       ? NsFromSeconds(*default_max_seconds)
+                       : ScriptRunner::kNever),
+      script_(options.script),
+      player_(*this, SoundRecording{options.wav, options.music_log, options.midi}) {
+  InstallQuitSignals();
+  journal_.version = std::string(kProgramVersion);
+  journal_.engine = options.engine.empty() ? "unknown" : options.engine;
+  journal_.build = std::string(BuildCommit());
+  if (replay_journal_) {
+    replay_ = &*replay_journal_;
+    NextReplayRead();
+  }
+}
+
+Backend::~Backend() = default;
+
+double Backend::TimeOfDaySeconds() {
+  const bool from_journal = replay_ && replay_clock_ < replay_->clocks.size();
+  const double seconds = from_journal ? double(replay_->clocks[replay_clock_++].hundredths) / 100.0
+                                      : TimeOfDayAfter(start_seconds_, ElapsedNs());
+  journal_.clocks.push_back({reads_, std::llround(seconds * 100)});
+  return seconds;
+}
+
+Date Backend::Today() {
+  const bool from_journal = replay_ && replay_date_ < replay_->dates.size();
+  const Date date = from_journal ? replay_->dates[replay_date_++].date
+                    : options_.date ? *options_.date
+                                    : RealToday();
+  journal_.dates.push_back({reads_, date});
+  return date;
+}
+
+KeyText Backend::Delivered(KeyText key, bool waiting) {
+  if (waiting) {
+    const int64_t waited_ns = ElapsedNs() - wait_start_ns_;
+    if (waited_ns > 0) journal_.waits.push_back({reads_, waited_ns});
+  }
+  if (replay_) key = ReplayKey(waiting);
+  if (quit_) {
+    if (!journal_.quit_read) journal_.quit_read = reads_;
+    return kEscKey;
+  }
+  if (!key.empty()) journal_.keys.push_back({reads_, key});
+  return key;
+}
+
+void Backend::JournalScreenshot(bool during_read) {
+  // Within read R + 1, nothing has happened since the sounds after read R.
+  journal_.shots.push_back(during_read ? JournalShot{reads_ - 1, 0}
+                                       : JournalShot{reads_, sounds_since_read_});
+}
+
+void Backend::Play(std::span<const int16_t> samples, double duration_s) {
+  ++sounds_since_read_;
+  if (replay_) TakeReplayShots(false);
+  PlaySound(samples, duration_s);
+}
+
+// The screen as the session's screenshots found it: while their sound plays, or at the read after
+// them (also where a sound never came).
+void Backend::TakeReplayShots(bool at_read) {
+  for (; replay_shot_ < replay_->shots.size(); ++replay_shot_) {
+    const JournalShot& shot = replay_->shots[replay_shot_];
+    const bool now = at_read ? shot.read < reads_
+                             : shot.read == reads_ && shot.sound == sounds_since_read_;
+    if (!now) return;
+    const std::string name = SaveScreenshot(screen());
+    if (!name.empty()) std::fprintf(stderr, "qel30g8: screenshot saved to %s\n", name.c_str());
+    journal_.shots.push_back(shot);
+  }
+}
+
+KeyText Backend::ReplayKey(bool waiting) {
+  TakeReplayShots(true);
+  KeyText key;
+  const std::vector<JournalKey>& keys = replay_->keys;
+  if (replay_key_ < keys.size() && keys[replay_key_].read == reads_) {
+    key = keys[replay_key_++].key;
+  } else if ((replay_->quit_read && reads_ >= *replay_->quit_read) ||
+             reads_ > replay_->end_read || waiting) {
+    // The session was ended from outside here, or it ended: so does the replay.
+    RequestQuit();
+  }
+  NextReplayRead();
+  return key;
+}
+
+void Backend::NextReplayRead() {
+  int64_t next = replay_->end_read + 1;
+  if (replay_key_ < replay_->keys.size()) next = std::min(next, replay_->keys[replay_key_].read);
+  if (replay_->quit_read) next = std::min(next, *replay_->quit_read);
+  if (replay_shot_ < replay_->shots.size())
+    next = std::min(next, replay_->shots[replay_shot_].read + 1);
+  replay_due_read_ = std::max(next, reads_ + 1);
+}
+
+int64_t Backend::ReplayWaitNs() {
+  if (!replay_) return 0;
+  const std::vector<JournalWait>& waits = replay_->waits;
+  while (replay_wait_ < waits.size() && waits[replay_wait_].read < reads_) ++replay_wait_;
+  return replay_wait_ < waits.size() && waits[replay_wait_].read == reads_
+             ? waits[replay_wait_].ns
+             : 0;
+}
+
+double Backend::ReplayShare() const {
+  if (!replay_ || replay_->end_read <= 0) return 0;
+  return std::min(1.0, double(reads_) / double(replay_->end_read));
+}
+
+SessionJournal Backend::Journal() const {
+  SessionJournal journal = journal_;
+  journal.end_read = reads_;
+  return journal;
+}
+
+void Backend::QuitWhenDue(int64_t now_ns) {
+  if (!quit_ && (now_ns >= deadline_ns_ || QuitSignalNumber() != 0)) RequestQuit();
+}
+
+void Backend::RequestQuit() {
+  quit_ = true;
+  OnQuitRequest();
+}
+
+bool Backend::Finish() {
+  if (finished_) return written_;
+  finished_ = true;
+  FinishSound();
+  bool ok = script_.all_written();
+  if (!options_.screenshot.empty())
+    ok = WriteScreenshot(screen().LastGraphics(), options_.screenshot) && ok;
+  if (!options_.text_dump.empty())
+    ok = WriteTextDump(screen().LastGraphics(), options_.text_dump) && ok;
+  ok = player_.Finish() && ok;
+  if (!options_.journal.empty()) ok = SaveJournal(Journal(), options_.journal) && ok;
+  written_ = ok && written_;
+  return written_;
+}
+
+bool SaveJournal(const SessionJournal& journal, const std::string& path) {
+  return WriteWholeFile(path, "journal", JournalText(journal));
+}
+
+}  // namespace qel::platform

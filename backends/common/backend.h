@@ -1,0 +1,117 @@
+// What both backends share, between System and them: the options, the key script, the music
+// player, the date and the time of day, the session's journal and its replay, the end of the run
+// and the quit request. A backend adds only what differs: its clock, its keyboard, where the sound
+// goes, and how the title program runs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "session/command_line.h"
+#include "session/session_journal.h"
+#include "backends/common/script_runner.h"
+#include "machine/sound/music_player.h"
+#include "machine/system.h"
+
+namespace qel::platform {
+
+// The backend is the player's sound output: PlaySound and NowSeconds are its own (virtual time
+// headless, the audio device in the window).
+class Backend : public System, protected SoundOutput {
+ public:
+  ~Backend() override;
+
+  MusicPlayer& music() final { return player_; }
+  double TimeOfDaySeconds() final;
+  Date Today() final;
+  // Once: the backend's own end of the sound, then the requested screenshot, text dump, sound
+  // file and music log. False when any output of the run could not be written.
+  bool Finish() final;
+
+  bool quit_requested() const { return quit_; }
+  // The journal of the session so far.
+  SessionJournal Journal() const;
+  // A screenshot taken now (Ctrl+F5 in the window): a replay takes it at the same point, after
+  // the same reads and sounds. during_read: within a read that has not delivered its key yet
+  // (otherwise while a sound plays).
+  void JournalScreenshot(bool during_read);
+
+ protected:
+  // default_max_seconds: the time limit when the options give none (nullopt: no limit).
+  Backend(const Options& options, std::optional<SessionJournal> replay,
+          std::optional<double> default_max_seconds);
+
+  const Options& options() const { return options_; }
+  ScriptRunner& script() { return script_; }
+  // When the run ends as Esc would end it, on the backend's clock; ScriptRunner::kNever for none.
+  int64_t deadline_ns() const { return deadline_ns_; }
+
+  // From now on every keyboard read delivers Esc.
+  void RequestQuit();
+  // Requests the quit when the time limit is reached or a quit signal came (SIGINT, SIGTERM,
+  // SIGHUP); each backend calls it often enough for a signal to end the run promptly.
+  void QuitWhenDue(int64_t now_ns);
+  // An output the user asked for (a capture in the window) could not be written: the run's end
+  // says so in its status.
+  void NoteOutputFailed() { written_ = false; }
+
+  // Every keyboard read is counted here (a wait for a key is one read, however long it lasts).
+  // True when a replay has something for this read, so the backend's cheap path must not skip it.
+  bool CountRead() {
+    sounds_since_read_ = 0;
+    return ++reads_ >= replay_due_read_;
+  }
+  // A wait for a key begins: one read, and how long it lasts goes into the journal.
+  void BeginWait() {
+    CountRead();
+    wait_start_ns_ = ElapsedNs();
+  }
+  // In a replay: how long the session's wait at this read lasted, for the backend to let pass.
+  int64_t ReplayWaitNs();
+  // What the read delivers, given the backend's own key (empty: none): journaled, and in a replay
+  // the journal's key instead; Esc after a quit request. waiting: a wait for a key, which the
+  // session always left with one.
+  KeyText Delivered(KeyText key, bool waiting);
+  bool replaying() const { return replay_ != nullptr; }
+  // How far a replay has come, 0 to 1.
+  double ReplayShare() const;
+
+ private:
+  // Nanoseconds since the start of the run on the backend's clock.
+  virtual int64_t ElapsedNs() const = 0;
+  // The backend's answer to a quit request, so its next read comes to Esc at once.
+  virtual void OnQuitRequest() = 0;
+  // What must happen to the sound before the run's files are written.
+  virtual void FinishSound() {}
+  // Where the player's sounds go: the backend's own, after the journal has counted them.
+  virtual void PlaySound(std::span<const int16_t> samples, double duration_s) = 0;
+  void Play(std::span<const int16_t> samples, double duration_s) final;
+  void TakeReplayShots(bool at_read);
+
+  const Options options_;
+  const std::optional<SessionJournal> replay_journal_;  // --replay, read and checked
+  const double start_seconds_;  // time of day at the start
+  const int64_t deadline_ns_;
+  KeyText ReplayKey(bool waiting);
+  void NextReplayRead();
+
+  ScriptRunner script_;
+  MusicPlayer player_;
+  bool quit_ = false;
+  bool finished_ = false;
+  bool written_ = true;  // every output so far
+  int64_t reads_ = 0;
+  SessionJournal journal_;
+  const SessionJournal* replay_ = nullptr;  // the journal in a replay
+  int64_t replay_due_read_ = INT64_MAX;     // the next read a replay has something for
+  size_t replay_key_ = 0, replay_clock_ = 0, replay_date_ = 0, replay_shot_ = 0;
+  int64_t sounds_since_read_ = 0;
+  int64_t wait_start_ns_ = 0;
+  size_t replay_wait_ = 0;
+};
+
+// Writes the journal's text as one whole file; on failure says so on standard error.
+bool SaveJournal(const SessionJournal& journal, const std::string& path);
+
+}  // namespace qel::platform

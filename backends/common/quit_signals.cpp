@@ -1,0 +1,39 @@
+#include "backends/common/quit_signals.h"
+
+#include <signal.h>
+
+#include <array>
+
+namespace qel::platform {
+namespace {
+
+constexpr std::array<int, 3> kQuitSignals = {SIGINT, SIGTERM, SIGHUP};
+
+volatile sig_atomic_t g_quit_signal = 0;
+
+extern "C" void OnQuitSignal(int signal_number) {
+  if (g_quit_signal) {
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+    return;
+  }
+  g_quit_signal = signal_number;
+}
+
+}  // namespace
+
+void InstallQuitSignals() {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal_number : kQuitSignals) sigaction(signal_number, &action, nullptr);
+    return true;
+  }();
+  (void)installed;
+}
+
+int QuitSignalNumber() { return g_quit_signal; }
+
+}  // namespace qel::platform

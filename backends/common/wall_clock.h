@@ -1,0 +1,20 @@
+// The machine's own clock and calendar, for runs without --clock or --date.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/system.h"
+
+namespace qel::platform {
+
+double RealTimeOfDaySeconds();  // local time, seconds since midnight
+Date RealToday();               // local date
+
+// Seconds since midnight, to the hundredth (rounded down), for a start time plus elapsed
+// nanoseconds; wraps at midnight.
+double TimeOfDayAfter(double start_seconds, long long elapsed_ns);
+
+// Nanoseconds for a count of seconds, kept far from overflow (a century is plenty).
+int64_t NsFromSeconds(double seconds);
+
+}  // namespace qel::platform

@@ -1,0 +1,31 @@
+// From the page's keyboard events to the key texts of a PC keyboard read, with the same codes as
+// the window: extended keys with their BIOS scan codes, Ctrl combinations, typed characters in
+// code page 437. Pure C++, so the tests can hold it against the window's translation.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "machine/key_text.h"
+
+namespace qel::platform {
+
+// A keydown event as the browser reports it: key is what the key means ("F3", "ArrowUp", "a",
+// "ä"), code the physical key ("KeyA", "Numpad8").
+struct PageKeyEvent {
+  std::string_view key;
+  std::string_view code;
+  bool ctrl = false, shift = false, alt = false;
+  bool alt_graph = false;  // the right Alt typing characters of its own
+};
+
+// The key the press delivers; nothing when it means nothing to the program.
+std::optional<KeyText> TranslatePageKey(const PageKeyEvent& event);
+
+// The page's own keys, as the window's: Ctrl+F5 a screenshot, Ctrl+F7 the session's journal,
+// Ctrl+F9 mute. Ctrl+F6 and Ctrl+F8 (sound capture, video) are the window's alone: in the page
+// they do nothing, and like the others they never reach the program.
+enum class PageCapture { kNone, kScreenshot, kJournal, kMute, kWindowOnly };
+PageCapture PageCaptureOf(const PageKeyEvent& event);
+
+}  // namespace qel::platform

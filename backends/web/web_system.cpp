@@ -1,0 +1,265 @@
+#include "backends/web/web_system.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "backends/common/backends.h"
+#include "backends/common/numbered_captures.h"
+#include "backends/common/wall_clock.h"
+#include "machine/title_picture.h"
+#include "backends/web/page_bridge.h"
+#include "backends/web/page_keys.h"
+#include "backends/web/rgba.h"
+
+namespace qel::platform {
+namespace {
+
+constexpr double kFrame_ms = 1000.0 / 60;
+constexpr double kEmptyPoll_ms = 5;
+constexpr double kMinSleep_ms = 1;  // a browser's timers are no finer
+// Being late by more than this lets the clock go instead of hurrying.
+constexpr double kSlack_ms = 5;
+// What may remain queued when a sound's call returns, so notes join without gaps. Twice the
+// window's: a page's timers and frames keep it from its work for longer now and then.
+constexpr double kLeftQueued_s = 0.020;
+constexpr size_t kMaxQueuedKeys = 32;
+// Unpaced reads still move the clock a little, as headless.
+constexpr int64_t kUnpacedReadStep_ns = 1000;
+constexpr int64_t kUnpacedBatch = 1024;
+
+// The page's machine, for the text hook; and the text the run ended on.
+WebSystem* g_system = nullptr;
+std::string g_final_text;
+
+// A key press in the page, with the texts it refers to.
+struct PagePress {
+  char key[64], code[64];
+  PageKeyEvent event;
+};
+
+// The next key press in the page; false when none waits.
+bool NextPagePress(PagePress& press) {
+  const int bits = qel_page_next_key(press.key, sizeof press.key, press.code, sizeof press.code);
+  if (bits == 0) return false;
+  press.event = {press.key, press.code, (bits & kPageCtrl) != 0, (bits & kPageShift) != 0,
+                 (bits & kPageAlt) != 0, (bits & kPageAltGraph) != 0};
+  return true;
+}
+
+}  // namespace
+
+WebSystem::WebSystem(const Options& options, std::optional<SessionJournal> replay)
+    : Backend(options, std::move(replay), std::nullopt),
+      period_ns_(options.speed_max ? kUnpacedReadStep_ns : NsFromSeconds(1.0 / options.speed)),
+      batch_(options.speed_max ? kUnpacedBatch
+                               : std::clamp<int64_t>(1'000'000 / period_ns_, 1, kUnpacedBatch)),
+      base_ms_(qel_page_now_ms()) {
+  last_read_ns_ = -period_ns_;  // the first read may take place at once
+  UpdateNextEvent();
+  g_system = this;
+}
+
+WebSystem::~WebSystem() {
+  g_system = nullptr;
+  const Snapshot last = screen().LastGraphics();
+  g_final_text = last.TextDump();
+  Present(last.pixels.data(), last.width, last.height);
+  qel_page_offer_files();
+  qel_page_ended(0);
+}
+
+std::string WebSystem::ShownText() { return screen().Capture().TextDump(); }
+
+int64_t WebSystem::WallNs() const { return int64_t((qel_page_now_ms() - base_ms_) * 1e6); }
+
+void WebSystem::UpdateNextEvent() {
+  next_event_ns_ = quit_requested() || !keys_.empty()
+                       ? std::numeric_limits<int64_t>::min()
+                       : std::min(script().next_due_ns(), deadline_ns());
+}
+
+void WebSystem::OnQuitRequest() { UpdateNextEvent(); }
+
+KeyText WebSystem::SlowRead() {
+  if (countdown_ <= 0) {
+    countdown_ = batch_;
+    Pace();
+  }
+  Service();
+  return TakeKey();
+}
+
+KeyText WebSystem::TakeKey() {
+  KeyText key;
+  if (!quit_requested() && !keys_.empty()) {
+    key = keys_.front();
+    keys_.pop_front();
+  }
+  UpdateNextEvent();
+  return key;
+}
+
+void WebSystem::Pace() {
+  if (options().speed_max) return;
+  const double now_ms = qel_page_now_ms();
+  const double due_ms = base_ms_ + double(now_ns_) * 1e-6;
+  if (due_ms - now_ms >= kMinSleep_ms) {
+    Yield(due_ms - now_ms);
+  } else if (now_ms - due_ms > kSlack_ms) {
+    base_ms_ = now_ms - double(now_ns_) * 1e-6;
+  }
+}
+
+void WebSystem::Service() {
+  if (!quit_requested() && now_ns_ >= deadline_ns()) RequestQuit();
+  PollPageKeys(true);
+  if (now_ns_ >= script().next_due_ns()) {
+    KeyText key = script().Advance(now_ns_, screen());
+    if (!key.empty() && keys_.size() < kMaxQueuedKeys) keys_.push_back(key);
+  }
+  // A page behind its pace still has to paint and hear its keys.
+  if (PresentIfDue()) Yield(0);
+  UpdateNextEvent();
+}
+
+void WebSystem::PollPageKeys(bool during_read) {
+  PagePress press;
+  while (NextPagePress(press)) {
+    const PageCapture capture = PageCaptureOf(press.event);
+    if (capture != PageCapture::kNone) {
+      TakeCapture(capture, during_read);
+      continue;
+    }
+    const std::optional<KeyText> key = TranslatePageKey(press.event);
+    if (key && keys_.size() < kMaxQueuedKeys) keys_.push_back(*key);  // a full buffer drops
+  }
+}
+
+void WebSystem::TakeCapture(PageCapture capture, bool during_read) {
+  switch (capture) {
+    case PageCapture::kScreenshot: {
+      // A replay takes it at the same point; the file becomes a download.
+      JournalScreenshot(during_read);
+      const std::string name = SaveScreenshot(screen());
+      if (name.empty()) NoteOutputFailed();  // said on standard error
+      if (!name.empty()) Announce(AnnounceFiles("saved", {name}));
+      break;
+    }
+    case PageCapture::kJournal: {
+      const std::string stem = FreeNumberedStem("qel-session", {".txt"});
+      if (!stem.empty() && SaveJournal(Journal(), stem + ".txt"))
+        Announce(AnnounceFiles("saved", {stem + ".txt"}));
+      break;
+    }
+    case PageCapture::kMute:
+      muted_ = !muted_;
+      qel_page_mute(muted_);
+      Announce({muted_ ? "sound off (Ctrl+F9 turns it on)" : "sound on", ""});
+      break;
+    case PageCapture::kWindowOnly:
+      Announce({"sound captures and videos are made in the window", ""});
+      break;
+    case PageCapture::kNone:
+      break;
+  }
+}
+
+bool WebSystem::PresentIfDue() {
+  if (!qel_page_frame_due()) return false;
+  Present(screen().shown_pixels(), screen().width(), screen().height());
+  qel_page_offer_files();
+  return true;
+}
+
+void WebSystem::Present(const uint8_t* pixels, int width, int height) {
+  const size_t count = size_t(width) * size_t(height);
+  // Comparing costs far less than converting, and a still screen changes nothing.
+  if (presented_.size() != count || !std::equal(pixels, pixels + count, presented_.begin())) {
+    presented_.assign(pixels, pixels + count);
+    ToRgba(pixels, count, rgba_);
+  }
+  qel_page_present(rgba_.data(), width, height, reads_);
+}
+
+void WebSystem::Yield(double ms) { qel_page_sleep(ms); }
+
+template <typename Done>
+void WebSystem::WaitUntil(Done done) {
+  while (!done()) {
+    Yield(1);
+    PresentIfDue();
+    PollPageKeys(false);
+    UpdateNextEvent();
+  }
+}
+
+KeyText WebSystem::WaitKey() {
+  BeginWait();  // the whole wait is one read
+  now_ns_ += ReplayWaitNs();  // a replay waits as long as the session did
+  for (;;) {
+    StepClock();
+    KeyText key = SlowRead();
+    if (!key.empty() || quit_requested() || replaying()) return Delivered(key, true);
+    Yield(kEmptyPoll_ms);
+    PresentIfDue();
+    PollPageKeys(true);
+    UpdateNextEvent();
+    // Time passes as on the page, but never beyond what falls due next, so a script's keys come
+    // at their own moment.
+    now_ns_ = std::max(now_ns_, std::min(WallNs(), next_event_ns_));
+  }
+}
+
+void WebSystem::PlaySound(std::span<const int16_t> samples, double duration_s) {
+  const bool audible = qel_page_audio_running();
+  if (audible && !samples.empty()) qel_page_queue_sound(samples.data(), int(samples.size()));
+  now_ns_ += NsFromSeconds(duration_s);
+  const int64_t end_ns = now_ns_ - NsFromSeconds(kLeftQueued_s);
+  WaitUntil([&] {
+    if (quit_requested()) return true;
+    if (audible && qel_page_audio_running()) return qel_page_sound_left_s() <= kLeftQueued_s;
+    return WallNs() >= end_ns;  // silent: as long as the sound would have lasted
+  });
+}
+
+double WebSystem::NowSeconds() const { return double(now_ns_) * 1e-9; }
+
+bool WebSystem::RunTitleProgram(const std::string&, std::string*) {
+  // The page has no title program: it shows the title picture itself, for as long and until
+  // the same as the title program does. Keys typed meanwhile end the title and nothing else.
+  auto picture = std::make_unique<TitlePicture>();
+  const double start_ms = qel_page_now_ms();
+  for (double elapsed_ms = 0; elapsed_ms < TitlePicture::kShow_ms;
+       elapsed_ms = qel_page_now_ms() - start_ms) {
+    PagePress press;
+    if (NextPagePress(press) || qel_page_take_click()) break;
+    picture->Grow(elapsed_ms < TitlePicture::kGrow_ms ? TitlePicture::kPointsPerFrame : 0);
+    Present(picture->pixels(), TitlePicture::kWidth, TitlePicture::kHeight);
+    Yield(kFrame_ms);
+  }
+  // The wait is not the drawing's time: pacing starts afresh.
+  base_ms_ = qel_page_now_ms() - double(now_ns_) * 1e-6;
+  return true;
+}
+
+void WebSystem::Announce(const Announcement& announcement) {
+  qel_page_announce(announcement.brief.c_str());
+}
+
+std::unique_ptr<System> MakeWebSystem(const RunInputs& run) {
+  return std::make_unique<WebSystem>(run.options, run.replay);
+}
+
+}  // namespace qel::platform
+
+// What the screen shows now as text, one line per row (for tests).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* qel_web_text_dump() {
+  static std::string text;
+  using qel::platform::g_system;
+  text = g_system ? g_system->ShownText() : qel::platform::g_final_text;
+  return text.c_str();
+}

@@ -1,0 +1,86 @@
+// The machine in a web page: the screen on a canvas, keys from the page, sound through Web Audio.
+// Its clock is the run's own, as headless: a keyboard read takes one period, a sound its
+// duration; pacing holds that clock to the page's real time, yielding to the browser while ahead.
+// So a key script gives the same run here as headless, and the page keeps the window's pace.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "session/command_line.h"
+#include "backends/common/backend.h"
+#include "backends/web/page_keys.h"
+
+namespace qel::platform {
+
+class WebSystem final : public Backend {
+ public:
+  WebSystem(const Options& options, std::optional<SessionJournal> replay);
+  // The page then shows the run's last picture and offers its last files.
+  ~WebSystem() override;
+
+  // Runs once per generator pass: a comparison and a countdown when nothing falls due.
+  KeyText ReadKey() override {
+    const bool replay_due = CountRead();
+    StepClock();
+    if (!replay_due && now_ns_ < next_event_ns_ && --countdown_ > 0) return {};
+    return Delivered(SlowRead(), false);
+  }
+  KeyText WaitKey() override;
+  bool RunTitleProgram(const std::string& path, std::string* error) override;
+  void Announce(const Announcement& announcement) override;
+
+  // The text grid the screen shows now, one line per row.
+  std::string ShownText();
+
+ private:
+  void PlaySound(std::span<const int16_t> samples, double duration_s) override;
+  double NowSeconds() const override;
+  int64_t ElapsedNs() const override { return now_ns_; }
+  void OnQuitRequest() override;
+
+  // A read takes place no sooner than one period after the previous one.
+  void StepClock() {
+    if (now_ns_ < last_read_ns_ + period_ns_) now_ns_ = last_read_ns_ + period_ns_;
+    last_read_ns_ = now_ns_;
+    ++reads_;
+  }
+  KeyText SlowRead();
+  KeyText TakeKey();
+  // The run's clock as the page's real time would have it.
+  int64_t WallNs() const;
+  // Sleeps while the run's clock is ahead of real time; a late clock is let go, not hurried.
+  void Pace();
+  // The time limit, the script, the page's keys and, once a browser frame, the screen.
+  void Service();
+  // Keys typed in the page go to the program, the page's own keys are taken here. during_read:
+  // within a read that has not delivered its key yet (otherwise while a sound plays).
+  void PollPageKeys(bool during_read);
+  void TakeCapture(PageCapture capture, bool during_read);
+  // Presents the screen when the browser has begun a new frame; true when it did.
+  bool PresentIfDue();
+  void Present(const uint8_t* pixels, int width, int height);
+  void UpdateNextEvent();
+  // Yields to the browser for about ms milliseconds.
+  void Yield(double ms);
+  // Waits on real time until done() holds, keeping the page alive.
+  template <typename Done>
+  void WaitUntil(Done done);
+
+  int64_t now_ns_ = 0;
+  int64_t last_read_ns_;
+  const int64_t period_ns_;
+  const int64_t batch_;  // reads between two looks at the page
+  int64_t next_event_ns_ = 0;
+  int64_t countdown_ = 1;
+  double base_ms_;  // page time at which the run's clock was 0
+  double reads_ = 0;
+  bool muted_ = false;
+  std::deque<KeyText> keys_;
+  std::vector<uint8_t> presented_;
+  std::vector<uint8_t> rgba_;
+};
+
+}  // namespace qel::platform

@@ -1,0 +1,20 @@
+// The window's capture and sound keys: Ctrl+F5 keeps the screen as a PNG, Ctrl+F6 starts and
+// stops keeping the sound, Ctrl+F7 keeps the session's journal, Ctrl+F8 renders the session to a
+// video, Ctrl+F9 mutes and unmutes. They belong to the window, not to the program: its key
+// tables never see them.
+#pragma once
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cstdint>
+
+#include "backends/common/numbered_captures.h"
+
+namespace qel::platform {
+
+enum class CaptureKey { kNone, kScreenshot, kSound, kJournal, kRender, kMute };
+
+// Ctrl+F5 to Ctrl+F9, with or without Shift (Alt with Ctrl and a function key is the desktop's).
+CaptureKey CaptureKeyOf(SDL_Keycode key, uint16_t modifiers);
+
+}  // namespace qel::platform

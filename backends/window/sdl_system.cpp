@@ -1,0 +1,343 @@
+#include "backends/window/sdl_system.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "backends/common/backends.h"
+#include "backends/window/capture.h"
+#include "backends/window/lost_window.h"
+#include "backends/window/window_title.h"
+#include "backends/common/process_start.h"
+
+namespace qel::platform {
+namespace {
+
+int64_t SteadyNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// SDL falls back to a window nobody sees when there is no display; that is no window. Asking for
+// such a driver by name (SDL_VIDEODRIVER) is honoured.
+bool HasRealDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  std::string_view name = driver;
+  if (name != "offscreen" && name != "dummy") return true;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked && name == asked;
+}
+
+void SleepNs(int64_t ns) {
+  if (ns <= 0) return;
+  timespec t{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+  nanosleep(&t, nullptr);
+}
+
+}  // namespace
+
+SdlSystem::SdlSystem(const Options& options, std::optional<SessionJournal> replay,
+                     std::unique_ptr<SdlWindow> window)
+    : Backend(options, std::move(replay), std::nullopt),
+      window_(std::move(window)),
+      start_ns_(SteadyNs()),
+      pacer_(options.speed, options.speed_max),
+      script_due_ns_(script().next_due_ns()) {
+  SdlSound::Host host{[this](int64_t until_ns) { Idle(until_ns); },
+                      [this] { return quit_requested(); }, [this] { return Now(); }};
+  sound_ = std::make_unique<SdlSound>(std::move(host));
+  sound_->Open();
+  SDL_StartTextInput();
+}
+
+SdlSystem::~SdlSystem() {
+  sound_.reset();
+  window_.reset();
+  SDL_Quit();
+  render_.Finish();  // a video still being made is finished, not cut off
+}
+
+void SdlSystem::PlaySound(std::span<const int16_t> samples, double duration_s) {
+  sound_->Play(samples, duration_s);
+}
+
+double SdlSystem::NowSeconds() const { return sound_->NowSeconds(); }
+
+int64_t SdlSystem::Now() const { return SteadyNs() - start_ns_; }
+
+KeyText SdlSystem::SlowRead() {
+  reading_ = true;
+  if (countdown_ <= 0) {
+    const int64_t batch = pacer_.batch();
+    countdown_ = batch;
+    int64_t now = Now();
+    int64_t until = pacer_.Account(batch, now);
+    if (until > now) {
+      SleepUntil(until);
+    } else {
+      Service(now);
+    }
+  }
+  reading_ = false;
+  return Delivered(TakeKey(), false);
+}
+
+KeyText SdlSystem::TakeKey() {
+  // The first read at or after a script key's time takes it, one key a read.
+  KeyText key;
+  if (ScriptDue()) {
+    key = script().Advance(ScriptNow(), screen());
+    script_due_ns_ = script().next_due_ns();
+  }
+  if (key.empty() && !keys_.empty()) {
+    key = keys_.front();
+    keys_.pop_front();
+  }
+  attention_ = quit_requested() || !keys_.empty();
+  return key;
+}
+
+void SdlSystem::OnQuitRequest() { attention_ = true; }
+
+void SdlSystem::Service(int64_t now_ns) {
+  QuitWhenDue(now_ns);
+  if (WindowLost()) RequestQuit();  // destroyed from outside: as if its close button was used
+  if (now_ns - last_present_ns_ >= kFrame_ns) {
+    PumpEvents();
+    UpdateTitle(now_ns);
+    window_->Present(screen());
+    last_present_ns_ = now_ns;
+  }
+  attention_ = quit_requested() || !keys_.empty();
+}
+
+void SdlSystem::Deliver(const KeyTranslator::Result& result) {
+  if (result.toggle_full_screen) window_->ToggleFullScreen();
+  for (KeyText key : result.keys)
+    if (keys_.size() < kMaxQueuedKeys) keys_.push_back(key);  // a full buffer drops, as on a PC
+}
+
+bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
+  const CaptureKey capture = CaptureKeyOf(key.keysym.sym, key.keysym.mod);
+  if (capture == CaptureKey::kNone) return false;
+  if (key.repeat) return true;  // holding the key down takes one capture
+  if (capture == CaptureKey::kScreenshot) {
+    JournalScreenshot(reading_);
+    const std::string name = SaveScreenshot(screen());
+    if (name.empty()) NoteOutputFailed();  // said on standard error
+    if (!name.empty()) Announce(AnnounceFiles("saved", {name}));
+  }
+  if (capture == CaptureKey::kSound) ToggleSoundCapture();
+  if (capture == CaptureKey::kMute) sound_->SetMuted(!sound_->muted());
+  if (capture == CaptureKey::kJournal) SaveSessionJournal();
+  if (capture == CaptureKey::kRender) RenderSession();
+  return true;
+}
+
+void SdlSystem::SaveSessionJournal() {
+  const std::string stem = FreeNumberedStem("qel-session", {".txt"});
+  if (stem.empty()) {
+    std::fprintf(stderr, "qel30g8: no free name for a journal (qel-session-000.txt to "
+                         "qel-session-999.txt)\n");
+    return;
+  }
+  if (SaveJournal(Journal(), stem + ".txt"))
+    Announce(AnnounceFiles("saved", {stem + ".txt"}));
+  else
+    NoteOutputFailed();  // said on standard error
+}
+
+void SdlSystem::RenderSession() {
+  if (render_.running()) {
+    Announce({"rendering " + render_.video_name(),
+              "a video is being made already: " + render_.video_name()});
+    return;
+  }
+  const std::string stem = FreeNumberedStem("qel-session", {".mp4"});
+  if (stem.empty()) {
+    std::fprintf(stderr, "qel30g8: no free name for a video (qel-session-000.mp4 to "
+                         "qel-session-999.mp4)\n");
+    return;
+  }
+  std::string error;
+  if (!render_.Start(Journal(), stem + ".mp4", &error)) {
+    std::fprintf(stderr, "qel30g8: cannot render %s.mp4: %s\n", stem.c_str(), error.c_str());
+    return;
+  }
+  Announce(AnnounceFiles("rendering the session to", {stem + ".mp4"}));
+  message_until_ns_ = Now();  // the title shows the render's progress at once
+}
+
+void SdlSystem::ToggleSoundCapture() {
+  if (sound_->capturing()) {
+    // The sound goes under the first number still free (another program may have taken the one
+    // free at the start); the MIDI file follows it.
+    const std::string wav_name = sound_->StopCapture("qel-sound", ".wav");
+    const std::string stem =
+        wav_name.empty() ? capture_stem_ : wav_name.substr(0, wav_name.size() - 4);
+    const std::string midi_name = stem + ".mid";
+    const bool midi_saved = music().SaveMidiCapture(midi_name);
+    if (wav_name.empty() || !midi_saved) NoteOutputFailed();  // each has said why
+    std::vector<std::string> saved;
+    if (!wav_name.empty()) saved.push_back(wav_name);
+    if (midi_saved) saved.push_back(midi_name);
+    if (!saved.empty()) Announce(AnnounceFiles("saved", saved));
+    capture_stem_.clear();
+    return;
+  }
+  const std::string stem = FreeNumberedStem("qel-sound", {".wav", ".mid"});
+  if (stem.empty()) {
+    std::fprintf(stderr, "qel30g8: no free name for a sound capture (qel-sound-000.wav to "
+                         "qel-sound-999.wav)\n");
+    NoteOutputFailed();
+    return;
+  }
+  if (!sound_->StartCapture(stem + ".wav")) {
+    NoteOutputFailed();  // the sound file has said why
+    return;
+  }
+  music().StartMidiCapture();
+  capture_stem_ = stem;
+  Announce(AnnounceFiles("capturing sound to", {stem + ".wav"}));
+}
+
+void SdlSystem::Announce(const Announcement& announcement) {
+  std::fprintf(stderr, "qel30g8: %s\n", announcement.full.c_str());
+  message_ = announcement.brief;
+  message_until_ns_ = Now() + kMessage_ns;
+  UpdateTitle(Now());
+}
+
+void SdlSystem::UpdateTitle(int64_t now_ns) {
+  if (render_.running()) {
+    const SessionRender::Change change = render_.Poll();
+    if (change == SessionRender::Change::kDone)
+      Announce(AnnounceFiles("saved", {render_.video_name()}));
+    if (change == SessionRender::Change::kFailed)
+      Announce({"video failed",
+                "the video " + render_.video_name() + " could not be made: " + render_.failure()});
+  }
+  if (!message_.empty() && now_ns >= message_until_ns_) message_.clear();
+  if (message_.empty() && render_.running())
+    message_ = "rendering " + render_.video_name() + " " + std::to_string(render_.percent()) + "%";
+  const Activity& now = activity();
+  std::string title = WindowTitleText({.generator = now.generator,
+                                       .message = message_,
+                                       .paused = now.paused,
+                                       .recording = now.recording,
+                                       .capturing_sound = sound_->capturing(),
+                                       .muted = sound_->muted()});
+  if (title == title_) return;
+  title_ = std::move(title);
+  window_->SetTitle(title_);
+}
+
+void SdlSystem::PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        RequestQuit();
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          window_->Invalidate();
+        break;
+      case SDL_KEYDOWN:
+        if (TakeCaptureKey(event.key)) break;
+        Deliver(translator_.KeyDown(event.key.keysym.sym, event.key.keysym.mod,
+                                    event.key.repeat != 0));
+        break;
+      case SDL_KEYUP:
+        Deliver(translator_.KeyUp(event.key.keysym.sym, event.key.keysym.mod));
+        break;
+      case SDL_TEXTINPUT:
+        Deliver(translator_.Text(event.text.text));
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void SdlSystem::Idle(int64_t until_ns) {
+  int64_t now = Now();
+  Service(now);
+  // Sleep no further than the wanted moment and the next frame.
+  int64_t next_frame = last_present_ns_ + kFrame_ns;
+  SleepNs(std::min({until_ns, next_frame, now + kEmptyPoll_ns}) - now);
+}
+
+void SdlSystem::SleepUntil(int64_t until_ns) {
+  while (Now() < until_ns) Idle(until_ns);
+}
+
+KeyText SdlSystem::WaitKey() {
+  BeginWait();  // the whole wait is one read
+  reading_ = true;
+  // A replay waits as long as the session did.
+  for (const int64_t until = Now() + ReplayWaitNs(); !quit_requested() && Now() < until;)
+    Idle(until);
+  for (;;) {
+    Service(Now());
+    KeyText key = TakeKey();
+    if (key.empty()) {
+      // Events come in between frames too: look at them at every poll.
+      PumpEvents();
+      key = TakeKey();
+    }
+    if (!key.empty() || quit_requested() || replaying()) {
+      reading_ = false;
+      return Delivered(key, true);
+    }
+    // A key script that has run out ends the run at a wait, as headless: a demo ends by itself.
+    if (!options().script.empty() && script().done()) {
+      RequestQuit();
+      reading_ = false;
+      return Delivered({}, true);
+    }
+    SleepNs(kEmptyPoll_ns);
+  }
+}
+
+bool SdlSystem::RunTitleProgram(const std::string& path, std::string* error) {
+  bool started = RunProgramAndWait(path, {}, [] { SDL_PumpEvents(); }, error);
+  // The wait is not the drawing's time: pacing starts afresh, and the session's time from here.
+  pacer_ = ReadPacer(options().speed, options().speed_max);
+  session_start_ns_ = Now();
+  return started;
+}
+
+void SdlSystem::FinishSound() {
+  if (sound_->capturing()) ToggleSoundCapture();
+  sound_->Drain(0.5);
+}
+
+std::unique_ptr<System> MakeSdlSystem(const RunInputs& run, std::string* error) {
+  // Ctrl+C, SIGTERM and SIGHUP are ours: the backend base makes them quit requests.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = std::string("cannot open a window (no display?): ") + SDL_GetError();
+    return nullptr;
+  }
+  if (!HasRealDisplay()) {
+    if (error) *error = "cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY not usable)";
+    SDL_Quit();
+    return nullptr;
+  }
+  std::unique_ptr<SdlWindow> window = SdlWindow::Open("The Zelvarine", error);
+  if (!window) {
+    SDL_Quit();
+    return nullptr;
+  }
+  return std::make_unique<SdlSystem>(run.options, run.replay, std::move(window));
+}
+
+}  // namespace qel::platform

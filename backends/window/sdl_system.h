@@ -1,0 +1,97 @@
+// The window machine: the screen in a window, keys from the keyboard (and the key script, for
+// demos), sound through the audio device, real time. Keyboard reads are paced and present the
+// screen about 60 times a second.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "session/command_line.h"
+#include "backends/window/key_translation.h"
+#include "backends/window/read_pacer.h"
+#include "backends/window/session_render.h"
+#include "backends/window/sdl_sound.h"
+#include "backends/window/sdl_window.h"
+#include "backends/common/backend.h"
+
+namespace qel::platform {
+
+class SdlSystem final : public Backend {
+ public:
+  // SDL's video must be initialised and the window open.
+  SdlSystem(const Options& options, std::optional<SessionJournal> replay,
+            std::unique_ptr<SdlWindow> window);
+  ~SdlSystem() override;
+
+  // Runs once per generator pass: a countdown and a few tests when no key waits.
+  KeyText ReadKey() override {
+    const bool replay_due = CountRead();
+    if (--countdown_ > 0 && !attention_ && !replay_due && !ScriptDue()) return {};
+    return SlowRead();
+  }
+  KeyText WaitKey() override;
+  bool RunTitleProgram(const std::string& path, std::string* error) override;
+  void Announce(const Announcement& announcement) override;
+
+ private:
+  static constexpr int64_t kMessage_ns = 4'000'000'000;  // how long the title shows a message
+  static constexpr int64_t kFrame_ns = 16'666'667;
+  static constexpr int64_t kEmptyPoll_ns = 5'000'000;
+  static constexpr size_t kMaxQueuedKeys = 32;
+
+  void PlaySound(std::span<const int16_t> samples, double duration_s) override;
+  double NowSeconds() const override;
+  // With --clock the time of day counts from the end of the title program, as headless.
+  int64_t ElapsedNs() const override {
+    return Now() - (options().clock_seconds ? session_start_ns_ : 0);
+  }
+  void OnQuitRequest() override;
+  // A capture still running ends with the run, and what is queued plays out.
+  void FinishSound() override;
+
+  KeyText SlowRead();
+  // The script's key that falls due first, or else the next typed key.
+  KeyText TakeKey();
+  // The key script's time counts from the end of the title program, as headless.
+  int64_t ScriptNow() const { return Now() - session_start_ns_; }
+  bool ScriptDue() const {
+    return script_due_ns_ != ScriptRunner::kNever && ScriptNow() >= script_due_ns_;
+  }
+  int64_t Now() const;
+  // Looks at the outside world: signals, the time limit, the script, and (once a frame) the
+  // window's events and picture.
+  void Service(int64_t now_ns);
+  void PumpEvents();
+  void Deliver(const KeyTranslator::Result& result);
+  // Ctrl+F5 to Ctrl+F8 are the window's own: true when the key press was one of them.
+  bool TakeCaptureKey(const SDL_KeyboardEvent& key);
+  void ToggleSoundCapture();
+  void SaveSessionJournal();
+  void RenderSession();
+  void UpdateTitle(int64_t now_ns);
+  // Sleeps until until_ns in short steps, keeping the window alive.
+  void SleepUntil(int64_t until_ns);
+  void Idle(int64_t until_ns);
+
+  std::unique_ptr<SdlWindow> window_;
+  int64_t start_ns_;              // steady clock at the start
+  int64_t session_start_ns_ = 0;  // the end of the title program
+  ReadPacer pacer_;
+  int64_t script_due_ns_;  // the key script's next item, on ScriptNow()
+  SessionRender render_;
+  bool reading_ = false;  // within a keyboard read that has not delivered its key yet
+  int64_t countdown_ = 1;
+  bool attention_ = false;  // a key waits, or a quit request came
+  int64_t last_present_ns_ = -kFrame_ns;
+  KeyTranslator translator_;
+  std::deque<KeyText> keys_;
+  std::unique_ptr<SdlSound> sound_;
+  std::string capture_stem_;  // the sound capture's file name without its ending, while one runs
+  std::string message_;       // the latest announcement, in brief
+  int64_t message_until_ns_ = 0;
+  std::string title_;  // what the window's title shows
+};
+
+}  // namespace qel::platform

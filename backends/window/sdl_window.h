@@ -1,0 +1,59 @@
+// The window that shows the emulated screen: at first the largest size of its shape that fits
+// the display, sharply scaled to any size it is given, full screen on request.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine/screen.h"
+#include "backends/window/sharp_scaler.h"
+#include "backends/window/surface_painter.h"
+
+namespace qel::platform {
+
+class SdlWindow {
+ public:
+  // SDL's video must be initialised. nullptr with a message in *error when no window opens.
+  static std::unique_ptr<SdlWindow> Open(const std::string& title, std::string* error);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // Shows the screen's shown page; the window appears with the first picture. An unchanged
+  // picture is not drawn again unless the window asked for it (exposed, resized).
+  void Present(const Screen& screen);
+  void ToggleFullScreen();
+  void SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+  void Invalidate() { invalid_ = true; }
+
+ private:
+  SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
+      : window_(window), renderer_(renderer), scaler_(std::make_unique<SharpScaler>(renderer)) {}
+
+  // The picture is painted into the window's own pixels (SurfacePainter): no renderer composes
+  // the whole window every frame. SDL allows only one of the two on a window, so the renderer is
+  // destroyed for that; it is made again, for good, only for a window without pixels of its own.
+  // False when none is made.
+  bool UseRenderer(bool use);
+  void Show();  // the first time only
+  void DrawWithRenderer(const uint8_t* pixels, int width, int first, int last);
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;               // nullptr while the window's own pixels are used
+  std::unique_ptr<SharpScaler> scaler_;  // gone before the renderer
+  SurfacePainter painter_;
+  bool surface_works_ = true;            // until the window turns out to have no pixels
+  std::vector<SurfacePainter::RowChange> changes_;
+  SDL_Texture* texture_ = nullptr;
+  int texture_height_ = 0;
+  bool shown_ = false;
+  bool invalid_ = true;
+  std::vector<uint8_t> presented_;  // the colour indexes last shown
+  std::vector<uint32_t> rgb_;       // the screen in the texture's pixel format
+};
+
+}  // namespace qel::platform

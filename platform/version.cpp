@@ -1,9 +1,0 @@
-#include "platform/version.h"
-
-namespace qel::platform {
-
-std::string VersionLine() {
-  return "qel30g8 " + std::string(kProgramVersion) + " (" + std::string(BuildCommit()) + ")";
-}
-
-}  // namespace qel::platform

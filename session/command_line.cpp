@@ -1,0 +1,263 @@
+// Parsing of the command line.
+#include "session/command_line.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+
+#include "machine/key_names.h"
+#include "session/key_script.h"
+#include "session/text_values.h"
+#include "session/video_formats.h"
+
+namespace qel::platform {
+namespace {
+
+enum class OptionId {
+  Headless, Keys, Clock, Date, Speed, MaxSeconds, OutputFile, Video, VideoScale, PathsFrom,
+  Replay, Progress, Help, Version
+};
+
+// One row per option: the table the parser reads and the usage text is made from.
+struct OptionRow {
+  std::string_view name;
+  std::string_view short_name;  // empty: none
+  OptionId id;
+  std::string_view value;  // what the value is, for the usage; empty: the option takes none
+  std::string_view meaning;
+  std::string Options::*file = nullptr;  // a file name's option: where the name goes
+};
+
+constexpr std::array<OptionRow, 19> kOptions = {{
+    {"--headless", "", OptionId::Headless, "", "no window and no sound device; a virtual clock"},
+    {"--keys", "", OptionId::Keys, "SCRIPT", "keys to deliver, in order (blank-separated tokens)"},
+    {"--clock", "", OptionId::Clock, "HH:MM:SS.cc", "the time of day at start"},
+    {"--date", "", OptionId::Date, "MM-DD-YYYY", "the date the program reads"},
+    {"--speed", "", OptionId::Speed, "N|max",
+     "at most N keyboard reads per second (default 10000)"},
+    {"--max-seconds", "", OptionId::MaxSeconds, "S",
+     "end the run after S seconds (headless default 60)"},
+    {"--screenshot", "", OptionId::OutputFile, "FILE",
+     "the last graphics screen as a PNG at the end", &Options::screenshot},
+    {"--wav", "", OptionId::OutputFile, "FILE", "all sound of the run as a WAV file", &Options::wav},
+    {"--music-log", "", OptionId::OutputFile, "FILE", "one line per music string or tone played",
+     &Options::music_log},
+    {"--text-dump", "", OptionId::OutputFile, "FILE",
+     "the text grid of the last graphics screen at the end", &Options::text_dump},
+    {"--midi", "", OptionId::OutputFile, "FILE", "what was heard, as a Standard MIDI File",
+     &Options::midi},
+    {"--video", "", OptionId::Video, "FILE",
+     "headless: screen and sound as .mp4, .webm or .mkv (lossless)", &Options::video},
+    {"--video-scale", "", OptionId::VideoScale, "N",
+     "video pixels a side per screen pixel, 1..4 (default 2)"},
+    {"--paths-from", "", OptionId::PathsFrom, "DIR",
+     "relative file names (options, shot:, text:) are in DIR; ./run gives its caller's folder",
+     &Options::paths_from},
+    {"--journal", "", OptionId::OutputFile, "FILE", "the session's journal, at the end",
+     &Options::journal},
+    {"--replay", "", OptionId::Replay, "FILE",
+     "replay a journal exactly (its keys, times and date)", &Options::replay},
+    {"--progress", "", OptionId::Progress, "",
+     "headless: the progress line even where standard error is no terminal"},
+    {"--help", "-h", OptionId::Help, "", "this text"},
+    {"--version", "-V", OptionId::Version, "", "the program's version and the build's commit"},
+}};
+
+std::string BadValue(std::string_view option, std::string_view value, std::string_view expected) {
+  return "bad value '" + std::string(value) + "' for " + std::string(option) + " (expected " +
+         std::string(expected) + ")";
+}
+
+// Applies one option's value; false with *error set when the value is not acceptable.
+bool ApplyOption(const OptionRow& option, std::string_view value, Options& options,
+                 std::string* error) {
+  switch (option.id) {
+    case OptionId::Help:
+      options.action = Action::ShowHelp;
+      return true;
+    case OptionId::Version:
+      options.action = Action::ShowVersion;
+      return true;
+    case OptionId::Headless:
+      options.headless = true;
+      return true;
+    case OptionId::Keys: {
+      std::string script_error;
+      auto items = ParseKeyScript(value, &script_error);
+      if (!items) {
+        *error = "--keys: " + script_error;
+        return false;
+      }
+      // Several --keys options simply follow one another.
+      options.script.insert(options.script.end(), items->begin(), items->end());
+      return true;
+    }
+    case OptionId::Clock: {
+      auto seconds = ParseClock(value);
+      if (!seconds) {
+        *error = BadValue(option.name, value, "HH:MM:SS.cc");
+        return false;
+      }
+      options.clock_seconds = seconds;
+      return true;
+    }
+    case OptionId::Date: {
+      auto date = ParseDate(value);
+      if (!date) {
+        *error = BadValue(option.name, value, "MM-DD-YYYY");
+        return false;
+      }
+      options.date = date;
+      return true;
+    }
+    case OptionId::Speed: {
+      if (value == "max") {
+        options.speed_max = true;
+        return true;
+      }
+      // The virtual clock counts nanoseconds: a faster pace would make a read take no time.
+      constexpr double kMaxReadsPerSecond = 1e9;
+      auto speed = ParseDecimal(value);
+      if (!speed || *speed <= 0 || *speed > kMaxReadsPerSecond) {
+        *error = BadValue(option.name, value,
+                          "a number of reads per second above 0 and at most 1000000000, or max");
+        return false;
+      }
+      options.speed = *speed;
+      options.speed_max = false;
+      return true;
+    }
+    case OptionId::MaxSeconds: {
+      auto seconds = ParseDecimal(value);
+      if (!seconds) {
+        *error = BadValue(option.name, value, "a number of seconds");
+        return false;
+      }
+      options.max_seconds = seconds;
+      return true;
+    }
+    case OptionId::Video:
+      if (!FindVideoFormat(value)) {
+        *error = BadValue(option.name, value, "a file name ending in .mp4, .webm or .mkv");
+        return false;
+      }
+      options.video = std::string(value);
+      return true;
+    case OptionId::VideoScale: {
+      auto scale = ParseInteger(value, 1, 4);
+      if (!scale) {
+        *error = BadValue(option.name, value, "a whole number from 1 to 4");
+        return false;
+      }
+      options.video_scale = int(*scale);
+      return true;
+    }
+    case OptionId::Progress:
+      options.progress = true;
+      return true;
+    case OptionId::PathsFrom:
+    case OptionId::Replay:
+    case OptionId::OutputFile:
+      if (value.empty()) {
+        *error = BadValue(option.name, value, "a file name");
+        return false;
+      }
+      options.*option.file = std::string(value);
+      return true;
+  }
+  return false;
+}
+
+// Relative file names of the options and of the key script, taken from the given folder.
+void TakePathsFrom(const std::string& folder, Options& options) {
+  auto resolve = [&folder](std::string& path) {
+    if (!path.empty() && std::filesystem::path(path).is_relative())
+      path = (std::filesystem::path(folder) / path).string();
+  };
+  for (const OptionRow& option : kOptions)
+    if (option.file && option.id != OptionId::PathsFrom) resolve(options.*option.file);
+  for (ScriptItem& item : options.script)
+    if (item.kind == ScriptItem::Kind::Shot || item.kind == ScriptItem::Kind::Text)
+      resolve(item.path);
+}
+
+}  // namespace
+
+std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::string* error) {
+  Options options;
+  std::string message;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    // Both "--option value" and "--option=value".
+    std::string_view name = arg;
+    std::optional<std::string_view> inline_value;
+    if (size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      inline_value = arg.substr(eq + 1);
+    }
+    const OptionRow* option = nullptr;
+    for (const OptionRow& candidate : kOptions)
+      if (candidate.name == name || (!candidate.short_name.empty() && candidate.short_name == arg))
+        option = &candidate;
+    if (!option) {
+      message = arg.starts_with("-") ? "unknown option '" + std::string(arg) + "'"
+                                     : "unexpected argument '" + std::string(arg) + "'";
+      break;
+    }
+    std::string_view value;
+    if (!option->value.empty()) {
+      if (inline_value) {
+        value = *inline_value;
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      } else {
+        message = "missing value for " + std::string(option->name);
+        break;
+      }
+    } else if (inline_value) {
+      message = std::string(option->name) + " takes no value";
+      break;
+    }
+    if (!ApplyOption(*option, value, options, &message)) break;
+    // Help and version answer at once; what follows them is not looked at.
+    if (options.action != Action::Run) break;
+  }
+  // A video is rendered from the virtual clock; the window has Ctrl+F8 for that.
+  if (message.empty() && !options.video.empty() && !options.headless &&
+      options.action == Action::Run)
+    message = "--video needs --headless (in the window, Ctrl+F8 renders the session)";
+  if (!message.empty()) {
+    if (error) *error = message;
+    return std::nullopt;
+  }
+  if (!options.paths_from.empty()) TakePathsFrom(options.paths_from, options);
+  return options;
+}
+
+std::string UsageText() {
+  std::string text = "usage: qel30g8 [options]\n";
+  for (const OptionRow& option : kOptions) {
+    std::string left = std::string(option.name);
+    if (!option.short_name.empty()) left = std::string(option.short_name) + ", " + left;
+    if (!option.value.empty()) left += " " + std::string(option.value);
+    left.resize(std::max<size_t>(left.size() + 1, 22), ' ');
+    text += "  " + left + std::string(option.meaning) + "\n";
+  }
+  return text +
+         "key script tokens:\n"
+         "  a printable character; Space Enter Esc Up Down Left Right Home End PgUp PgDn\n"
+         "  F1..F10 Shift+F1..Shift+F10 Ctrl+Up Ctrl+Down Ctrl+PgUp Ctrl+PgDn Ctrl+Home\n"
+         "  Ctrl+End Ctrl+Left Ctrl+Right Ctrl+Ins Ctrl+Del Ctrl+5;\n"
+         "  code:N (character code 0..255), ext:N (extended key, scan code 0..255),\n"
+         "  wait:MS (let MS milliseconds pass), shot:FILE (PNG now), text:FILE (text dump now)\n"
+         "keys of the window (beside the program's own, listed in its panel):\n"
+         "  F11 or Alt+Enter full screen; F12 the code-178 key (hide or show the panel);\n"
+         "  Ctrl+F5 screenshot; Ctrl+F6 sound capture on and off; Ctrl+F7 save the session's\n"
+         "  journal; Ctrl+F8 render the session to a video; Ctrl+F9 mute on and off\n";
+}
+
+}  // namespace qel::platform

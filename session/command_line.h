@@ -1,0 +1,43 @@
+// The command line. With no arguments the program is the plain system; the
+// options add headless runs, scripted keys and the outputs that users and tests need.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/system.h"
+#include "session/key_script.h"
+
+namespace qel::platform {
+
+// What the command line asks for: a run, or only the usage or the version on standard output.
+enum class Action { Run, ShowHelp, ShowVersion };
+
+struct Options {
+  Action action = Action::Run;
+  bool headless = false;
+  std::vector<ScriptItem> script;
+  std::optional<double> clock_seconds;  // time of day at start, seconds since midnight
+  std::optional<Date> date;
+  double speed = 10000;  // keyboard reads per second
+  bool speed_max = false;
+  std::optional<double> max_seconds;  // headless default: 60
+  std::string screenshot, wav, music_log, text_dump, midi;
+  std::string video;    // headless only
+  int video_scale = 2;  // pixels a side for each screen pixel
+  std::string paths_from;  // the folder relative file names are taken from; empty: the working one
+  std::string journal;  // the session's journal, written at the end
+  std::string replay;   // a journal to replay instead of the keys and the clock
+  bool progress = false;  // the progress line even where standard error is no terminal
+
+  // Not from the command line: given by the program before the machine starts.
+  std::string engine;  // the random source's engine, for the journal
+};
+
+// Returns nullopt with a message naming the bad option or value.
+std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::string* error);
+std::string UsageText();
+
+}  // namespace qel::platform
