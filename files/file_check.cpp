@@ -1,8 +1,9 @@
 #include "files/file_check.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 

@@ -1,8 +1,9 @@
 #include "files/output_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -197,9 +198,9 @@ bool WriteWholeFile(const std::string& path, std::string_view what, std::string_
 
 bool WriteWholeFile(const std::string& path, std::string_view what, std::span<const uint8_t> bytes,
                     OutputFile::Report report) {
-  return WriteWholeFile(
-      path, what, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-      report);
+  return WriteWholeFile(path, what,
+                        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                        report);
 }
 
 std::string NumberedName(std::string_view stem, int number, std::string_view ending) {

@@ -1,8 +1,9 @@
 #include "files/sound_file.h"
 
 #include <sndfile.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>

@@ -23,9 +23,12 @@ struct ModeInfo {
 
 ModeInfo Info(ScreenMode mode) {
   switch (mode) {
-    case ScreenMode::Text80x25: return {400, 25, 16};
-    case ScreenMode::Vga640x350x2: return {350, 25, 14};  // the EGA 8x14 cell
-    case ScreenMode::Vga640x480: return {480, 30, 16};
+    case ScreenMode::Text80x25:
+      return {400, 25, 16};
+    case ScreenMode::Vga640x350x2:
+      return {350, 25, 14};  // the EGA 8x14 cell
+    case ScreenMode::Vga640x480:
+      return {480, 30, 16};
   }
   return {480, 30, 16};
 }

@@ -1,6 +1,7 @@
-// The emulated VGA screen: plain memory, one colour index (0..15) per pixel, shared by both backends.
-// Graphics operations work in the current logical coordinates (viewport + optional window) and are
-// clipped to the viewport; text is drawn in code page 437 on the character grid over the graphics.
+// The emulated VGA screen: plain memory, one colour index (0..15) per pixel, shared by both
+// backends. Graphics operations work in the current logical coordinates (viewport + optional
+// window) and are clipped to the viewport; text is drawn in code page 437 on the character grid
+// over the graphics.
 #pragma once
 
 #include <array>
@@ -14,9 +15,9 @@
 namespace qel::platform {
 
 enum class ScreenMode : uint8_t {
-  Text80x25,      // 80x25 text mode (shown as 640x400 with the 8x16 font)
-  Vga640x350x2,   // 640x350, 16 colours, two pages
-  Vga640x480,     // 640x480, 16 colours, text grid 80x30 (8x16 cells) or 80x60 (8x8 cells)
+  Text80x25,     // 80x25 text mode (shown as 640x400 with the 8x16 font)
+  Vga640x350x2,  // 640x350, 16 colours, two pages
+  Vga640x480,    // 640x480, 16 colours, text grid 80x30 (8x16 cells) or 80x60 (8x8 cells)
 };
 
 // A copied pixel rectangle: width x height colour indexes, rows top-down.
@@ -30,9 +31,9 @@ struct Image {
 struct Snapshot {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> pixels;  // width * height colour indexes
-  int rows = 0;                 // text rows of the grid
-  std::vector<int16_t> cells;   // Screen::kColumns * rows codes, -1 where nothing stands
+  std::vector<uint8_t> pixels;   // width * height colour indexes
+  int rows = 0;                  // text rows of the grid
+  std::vector<int16_t> cells;    // Screen::kColumns * rows codes, -1 where nothing stands
   std::string TextDump() const;  // one line per row, 80 characters, UTF-8
 };
 
@@ -75,7 +76,7 @@ class Screen {
   // --- Drawing in logical coordinates ---------------------------------------------------
   // Huge, infinite or NaN coordinates are simply outside.
   void SetPixel(double x, double y, int colour);
-  int ReadPixel(double x, double y) const;  // -1 outside the viewport
+  int ReadPixel(double x, double y) const;                           // -1 outside the viewport
   void Box(double x1, double y1, double x2, double y2, int colour);  // outline
   void Circle(double x, double y, double radius, int colour);        // radius in x units
   void FloodFill(double x, double y, int paint, int border);
@@ -142,10 +143,12 @@ class Screen {
  private:
   std::vector<uint8_t>& page(int n) { return pages_[n]; }
   const std::vector<uint8_t>& page(int n) const { return pages_[n]; }
-  void DrawGlyph(int row, int column, uint8_t code);  // the cell's pixels only
+  void DrawGlyph(int row, int column, uint8_t code);         // the cell's pixels only
   bool ToPixel(double x, double y, int& px, int& py) const;  // logical -> absolute, no clipping
   void UpdateMapping();  // scale and origin from the logical window and the viewport
-  bool InViewport(int px, int py) const { return px >= vx1_ && px <= vx2_ && py >= vy1_ && py <= vy2_; }
+  bool InViewport(int px, int py) const {
+    return px >= vx1_ && px <= vx2_ && py >= vy1_ && py <= vy2_;
+  }
   void PutClipped(int px, int py, uint8_t colour);
   void BlankCellsIn(int x1, int y1, int x2, int y2);
 
@@ -198,7 +201,7 @@ class Screen {
   static constexpr int kWatched = 8;
   std::array<Watched, kWatched> watched_;
   int next_watch_ = 0;
-  int watch_x1_ = kWidth;  // the leftmost column of any watched rectangle
+  int watch_x1_ = kWidth;             // the leftmost column of any watched rectangle
   std::vector<uint8_t> kept_pixels_;  // a whole page, only the kept viewport used
 
   ScreenMode mode_ = ScreenMode::Text80x25;
@@ -210,10 +213,10 @@ class Screen {
   int vx1_ = 0, vy1_ = 0, vx2_ = kWidth - 1, vy2_ = 399;
   bool window_on_ = false;
   bool window_y_up_ = false;
-  double wx1_ = 0, wy1_ = 0, sx_ = 1, sy_ = 1;  // window origin and scale
+  double wx1_ = 0, wy1_ = 0, sx_ = 1, sy_ = 1;                // window origin and scale
   double win_x1_ = 0, win_y1_ = 0, win_x2_ = 0, win_y2_ = 0;  // the logical window as given
-  double vw_ = kWidth, vh_ = 400;  // viewport size in pixels
-  int cell_height_ = 16;  // set through SetCellHeight
+  double vw_ = kWidth, vh_ = 400;                             // viewport size in pixels
+  int cell_height_ = 16;                                      // set through SetCellHeight
   int text_colour_ = kWhite;
   int cursor_row_ = 1, cursor_col_ = 1;
   std::vector<int16_t> cells_;  // kColumns * kMaxRows codes, -1 blank

@@ -106,8 +106,8 @@ std::optional<std::string> EncodePng(const Snapshot& snapshot) {
 bool WritePng(const Snapshot& snapshot, const std::string& path, std::string_view what) {
   const std::optional<std::string> png = EncodePng(snapshot);
   if (!png) {
-    std::fprintf(stderr, "qel30g8: cannot write the %.*s %s: no image to write\n",
-                 int(what.size()), what.data(), path.c_str());
+    std::fprintf(stderr, "qel30g8: cannot write the %.*s %s: no image to write\n", int(what.size()),
+                 what.data(), path.c_str());
     return false;
   }
   return WriteWholeFile(path, what, *png);

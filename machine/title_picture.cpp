@@ -13,8 +13,8 @@ constexpr const char* kTitle = "The Zelvarine";
 constexpr int kTitleScale = 4;
 
 // Density ramp: deep blue through violet and red to yellow and white.
-constexpr uint8_t kRamp[] = {kBlue, kLightBlue, kMagenta, kLightMagenta, kRed, kLightRed, kBrown,
-                             kYellow, kWhite};
+constexpr uint8_t kRamp[] = {kBlue,     kLightBlue, kMagenta, kLightMagenta, kRed,
+                             kLightRed, kBrown,     kYellow,  kWhite};
 constexpr int kRampSize = sizeof kRamp;
 
 int TextWidth(const char* text, int scale) {

@@ -132,11 +132,10 @@ MidiBytes HeardMidi::Bytes() const {
     note_events.push_back({off, {0x80, note.key, 0}});
   }
   // At one tick a note's end comes before the next one's start: ends sort first.
-  std::stable_sort(note_events.begin(), note_events.end(),
-                   [](const TimedEvent& a, const TimedEvent& b) {
-                     return a.tick < b.tick ||
-                            (a.tick == b.tick && a.bytes[0] == 0x80 && b.bytes[0] != 0x80);
-                   });
+  std::stable_sort(
+      note_events.begin(), note_events.end(), [](const TimedEvent& a, const TimedEvent& b) {
+        return a.tick < b.tick || (a.tick == b.tick && a.bytes[0] == 0x80 && b.bytes[0] != 0x80);
+      });
   MidiBytes out;
   PutHeaderChunk(out, 1, 2, kTicksPerQuarter);
   const MidiBytes tempo_track = Track("Tempo", tempo_events);

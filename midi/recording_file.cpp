@@ -1,9 +1,10 @@
 #include "midi/recording_file.h"
 
 #include <fcntl.h>
+#include <unistd.h>
+
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 

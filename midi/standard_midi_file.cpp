@@ -81,12 +81,24 @@ class LineReader {
       if (i >= rest_.size()) return std::nullopt;
       char e = rest_[i++];
       switch (e) {
-        case '"': text.push_back('"'); break;
-        case '\\': text.push_back('\\'); break;
-        case 'n': text.push_back('\n'); break;
-        case 'r': text.push_back('\r'); break;
-        case 't': text.push_back('\t'); break;
-        case '0': text.push_back('\0'); break;
+        case '"':
+          text.push_back('"');
+          break;
+        case '\\':
+          text.push_back('\\');
+          break;
+        case 'n':
+          text.push_back('\n');
+          break;
+        case 'r':
+          text.push_back('\r');
+          break;
+        case 't':
+          text.push_back('\t');
+          break;
+        case '0':
+          text.push_back('\0');
+          break;
         case 'x': {
           if (i + 2 > rest_.size()) return std::nullopt;
           std::optional<int> hi = HexDigit(rest_[i]), lo = HexDigit(rest_[i + 1]);
@@ -95,7 +107,8 @@ class LineReader {
           i += 2;
           break;
         }
-        default: return std::nullopt;
+        default:
+          return std::nullopt;
       }
     }
     if (i < rest_.size() && !IsBlank(rest_[i])) return std::nullopt;

@@ -18,8 +18,20 @@ namespace qel::platform {
 namespace {
 
 enum class OptionId {
-  Headless, Keys, Clock, Date, Speed, MaxSeconds, OutputFile, Video, VideoScale, PathsFrom,
-  Replay, Progress, Help, Version
+  Headless,
+  Keys,
+  Clock,
+  Date,
+  Speed,
+  MaxSeconds,
+  OutputFile,
+  Video,
+  VideoScale,
+  PathsFrom,
+  Replay,
+  Progress,
+  Help,
+  Version
 };
 
 // One row per option: the table the parser reads and the usage text is made from.
@@ -43,7 +55,8 @@ constexpr std::array<OptionRow, 19> kOptions = {{
      "end the run after S seconds (headless default 60)"},
     {"--screenshot", "", OptionId::OutputFile, "FILE",
      "the last graphics screen as a PNG at the end", &Options::screenshot},
-    {"--wav", "", OptionId::OutputFile, "FILE", "all sound of the run as a WAV file", &Options::wav},
+    {"--wav", "", OptionId::OutputFile, "FILE", "all sound of the run as a WAV file",
+     &Options::wav},
     {"--music-log", "", OptionId::OutputFile, "FILE", "one line per music string or tone played",
      &Options::music_log},
     {"--text-dump", "", OptionId::OutputFile, "FILE",

@@ -25,12 +25,12 @@ struct Options {
   bool speed_max = false;
   std::optional<double> max_seconds;  // headless default: 60
   std::string screenshot, wav, music_log, text_dump, midi;
-  std::string video;    // headless only
-  int video_scale = 2;  // pixels a side for each screen pixel
+  std::string video;       // headless only
+  int video_scale = 2;     // pixels a side for each screen pixel
   std::string paths_from;  // the folder relative file names are taken from; empty: the working one
-  std::string journal;  // the session's journal, written at the end
-  std::string replay;   // a journal to replay instead of the keys and the clock
-  bool progress = false;  // the progress line even where standard error is no terminal
+  std::string journal;     // the session's journal, written at the end
+  std::string replay;      // a journal to replay instead of the keys and the clock
+  bool progress = false;   // the progress line even where standard error is no terminal
 
   // Not from the command line: given by the program before the machine starts.
   std::string engine;  // the random source's engine, for the journal

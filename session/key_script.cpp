@@ -28,8 +28,7 @@ std::optional<ScriptItem> ParseToken(std::string_view token) {
   if (kind == "code" || kind == "ext") {
     auto code = ParseInteger(value, 0, 255);
     if (!code) return std::nullopt;
-    item.key = kind == "code" ? KeyText::Char(uint8_t(*code))
-                                                : KeyText::Extended(uint8_t(*code));
+    item.key = kind == "code" ? KeyText::Char(uint8_t(*code)) : KeyText::Extended(uint8_t(*code));
     return item;
   }
   if (kind == "wait") {
@@ -75,7 +74,8 @@ std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view script, s
 std::string KeyToken(KeyText key) {
   for (const NamedKey& named : kNamedKeys)
     if (named.key == key) return std::string(named.name);
-  if (!key.is_extended() && key.code() > ' ' && key.code() < 127) return std::string(1, char(key.code()));
+  if (!key.is_extended() && key.code() > ' ' && key.code() < 127)
+    return std::string(1, char(key.code()));
   return (key.is_extended() ? "ext:" : "code:") + std::to_string(key.code());
 }
 

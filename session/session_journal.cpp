@@ -1,9 +1,9 @@
 #include "session/session_journal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -69,9 +69,8 @@ class Reader {
       j.build = w[5];
       return true;
     }
-    const bool with_value =
-        w.size() == 3 && (w[0] == "key" || w[0] == "wait" || w[0] == "date" || w[0] == "clock" ||
-                          w[0] == "shot");
+    const bool with_value = w.size() == 3 && (w[0] == "key" || w[0] == "wait" || w[0] == "date" ||
+                                              w[0] == "clock" || w[0] == "shot");
     if (w.size() != 2 && !with_value) return Fail(number, "not an event line");
     const std::optional<int64_t> read = Count(w[1]);
     if (!read) return Fail(number, "a bad read number");
@@ -162,7 +161,8 @@ std::string JournalText(const SessionJournal& j) {
     } else if (date_read == read) {
       text += "date " + std::to_string(read) + " " + DateText(j.dates[d++].date) + "\n";
     } else {
-      text += "clock " + std::to_string(read) + " " + std::to_string(j.clocks[c++].hundredths) + "\n";
+      text +=
+          "clock " + std::to_string(read) + " " + std::to_string(j.clocks[c++].hundredths) + "\n";
     }
   }
   text += "end " + std::to_string(j.end_read) + "\n";

@@ -18,10 +18,9 @@ Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
       replay_journal_(std::move(replay)),
       start_seconds_(options.clock_seconds ? *options.clock_seconds : RealTimeOfDaySeconds()),
       // A replay ends where its journal ends, not at the usual limit.
-      deadline_ns_(options.max_seconds ? NsFromSeconds(*options.max_seconds)
-                   : default_max_seconds && !replay_journal_
-                       ? NsFromSeconds(*default_max_seconds)
-                       : ScriptRunner::kNever),
+      deadline_ns_(options.max_seconds                       ? NsFromSeconds(*options.max_seconds)
+                   : default_max_seconds && !replay_journal_ ? NsFromSeconds(*default_max_seconds)
+                                                             : ScriptRunner::kNever),
       script_(options.script),
       player_(*this, SoundRecording{options.wav, options.music_log, options.midi}) {
   InstallQuitSignals();
@@ -46,7 +45,7 @@ double Backend::TimeOfDaySeconds() {
 
 Date Backend::Today() {
   const bool from_journal = replay_ && replay_date_ < replay_->dates.size();
-  const Date date = from_journal ? replay_->dates[replay_date_++].date
+  const Date date = from_journal    ? replay_->dates[replay_date_++].date
                     : options_.date ? *options_.date
                                     : RealToday();
   journal_.dates.push_back({reads_, date});
@@ -84,8 +83,8 @@ void Backend::Play(std::span<const int16_t> samples, double duration_s) {
 void Backend::TakeReplayShots(bool at_read) {
   for (; replay_shot_ < replay_->shots.size(); ++replay_shot_) {
     const JournalShot& shot = replay_->shots[replay_shot_];
-    const bool now = at_read ? shot.read < reads_
-                             : shot.read == reads_ && shot.sound == sounds_since_read_;
+    const bool now =
+        at_read ? shot.read < reads_ : shot.read == reads_ && shot.sound == sounds_since_read_;
     if (!now) return;
     const std::string name = SaveScreenshot(screen());
     if (!name.empty()) std::fprintf(stderr, "qel30g8: screenshot saved to %s\n", name.c_str());
@@ -99,8 +98,8 @@ KeyText Backend::ReplayKey(bool waiting) {
   const std::vector<JournalKey>& keys = replay_->keys;
   if (replay_key_ < keys.size() && keys[replay_key_].read == reads_) {
     key = keys[replay_key_++].key;
-  } else if ((replay_->quit_read && reads_ >= *replay_->quit_read) ||
-             reads_ > replay_->end_read || waiting) {
+  } else if ((replay_->quit_read && reads_ >= *replay_->quit_read) || reads_ > replay_->end_read ||
+             waiting) {
     // The session was ended from outside here, or it ended: so does the replay.
     RequestQuit();
   }
@@ -121,9 +120,8 @@ int64_t Backend::ReplayWaitNs() {
   if (!replay_) return 0;
   const std::vector<JournalWait>& waits = replay_->waits;
   while (replay_wait_ < waits.size() && waits[replay_wait_].read < reads_) ++replay_wait_;
-  return replay_wait_ < waits.size() && waits[replay_wait_].read == reads_
-             ? waits[replay_wait_].ns
-             : 0;
+  return replay_wait_ < waits.size() && waits[replay_wait_].read == reads_ ? waits[replay_wait_].ns
+                                                                           : 0;
 }
 
 double Backend::ReplayShare() const {

@@ -8,11 +8,11 @@
 #include <optional>
 #include <span>
 
-#include "session/command_line.h"
-#include "session/session_journal.h"
 #include "backends/common/script_runner.h"
 #include "machine/sound/music_player.h"
 #include "machine/system.h"
+#include "session/command_line.h"
+#include "session/session_journal.h"
 
 namespace qel::platform {
 
@@ -91,7 +91,7 @@ class Backend : public System, protected SoundOutput {
 
   const Options options_;
   const std::optional<SessionJournal> replay_journal_;  // --replay, read and checked
-  const double start_seconds_;  // time of day at the start
+  const double start_seconds_;                          // time of day at the start
   const int64_t deadline_ns_;
   KeyText ReplayKey(bool waiting);
   void NextReplayRead();

@@ -1,8 +1,9 @@
 #include "backends/common/process_start.h"
 
 #include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
+
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstring>

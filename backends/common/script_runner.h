@@ -7,9 +7,9 @@
 #include <limits>
 #include <vector>
 
-#include "session/command_line.h"
 #include "machine/key_text.h"
 #include "machine/screen.h"
+#include "session/command_line.h"
 
 namespace qel::platform {
 

@@ -26,9 +26,9 @@ constexpr double kLongRun_s = 60;
 HeadlessSystem::HeadlessSystem(const Options& options, std::optional<SessionJournal> replay)
     : Backend(options, std::move(replay), kDefaultMaxSeconds),
       period_ns_(options.speed_max ? kUnpacedReadStep_ns : NsFromSeconds(1.0 / options.speed)),
-      progress_(!options.video.empty() || replaying() ||
-                    options.max_seconds.value_or(0) > kLongRun_s,
-                options.progress) {
+      progress_(
+          !options.video.empty() || replaying() || options.max_seconds.value_or(0) > kLongRun_s,
+          options.progress) {
   // The first read may take place at once.
   last_read_ns_ = -period_ns_;
   if (!options.video.empty() && video_.Open(options.video, options.video_scale)) {
@@ -79,7 +79,7 @@ void HeadlessSystem::FinishSound() {
 }
 
 KeyText HeadlessSystem::WaitKey() {
-  BeginWait();  // the whole wait is one read
+  BeginWait();                // the whole wait is one read
   now_ns_ += ReplayWaitNs();  // a replay waits as long as the session did
   for (;;) {
     Pace();

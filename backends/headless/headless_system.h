@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "session/command_line.h"
+#include "backends/common/backend.h"
 #include "backends/headless/progress_line.h"
 #include "backends/headless/run_video.h"
-#include "backends/common/backend.h"
+#include "session/command_line.h"
 
 namespace qel::platform {
 

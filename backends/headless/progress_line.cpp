@@ -41,7 +41,8 @@ void ProgressLine::Print(double share, int64_t wall_ns) {
   const double left_s = done > 0 ? elapsed_s * (1 - done) / done : 0;
   // On a terminal the line is rewritten in place; through a pipe each state is a line.
   std::fprintf(stderr, "%sqel30g8: %3.0f%% of the run, %.1f s so far, about %.1f s to go%s",
-               to_terminal_ ? "\r" : "", done * 100, elapsed_s, left_s, to_terminal_ ? "   " : "\n");
+               to_terminal_ ? "\r" : "", done * 100, elapsed_s, left_s,
+               to_terminal_ ? "   " : "\n");
   std::fflush(stderr);
   printed_ = true;
 }

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "machine/screen.h"
 #include "backends/video/video_file.h"
+#include "machine/screen.h"
 
 namespace qel::platform {
 

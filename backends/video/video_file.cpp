@@ -73,8 +73,8 @@ struct VideoFile::Impl {
   SwrContext* resampler = nullptr;
   AVAudioFifo* fifo = nullptr;
   AVPacket* packet = nullptr;
-  std::vector<uint32_t> rgb;     // the scaled screen, 0RGB
-  std::vector<uint8_t> shown;    // the screen's pixels in the last frame
+  std::vector<uint32_t> rgb;   // the scaled screen, 0RGB
+  std::vector<uint8_t> shown;  // the screen's pixels in the last frame
   bool failed = false;
 
   ~Impl() {
@@ -216,11 +216,13 @@ struct VideoFile::Impl {
   bool Convert(const uint8_t** in, int count) {
     const int room = swr_get_out_samples(resampler, count);
     if (room <= 0) return true;
-    std::vector<uint8_t> buffer(size_t(room) * size_t(av_get_bytes_per_sample(audio.context->sample_fmt)));
+    std::vector<uint8_t> buffer(size_t(room) *
+                                size_t(av_get_bytes_per_sample(audio.context->sample_fmt)));
     uint8_t* out = buffer.data();
     const int converted = swr_convert(resampler, &out, room, in, count);
     if (converted < 0) return Fail("sound conversion");
-    if (converted > 0 && av_audio_fifo_write(fifo, reinterpret_cast<void**>(&out), converted) < converted)
+    if (converted > 0 &&
+        av_audio_fifo_write(fifo, reinterpret_cast<void**>(&out), converted) < converted)
       return Fail("out of memory");
     return true;
   }

@@ -18,8 +18,13 @@ void qel_page_present(const uint8_t* rgba, int width, int height, double reads);
 // The next key press in the page: the browser's key and code texts (UTF-8, cut to their sizes)
 // and the modifiers as the bits of qel_page_key_bits; 0 when none waits.
 int qel_page_next_key(char* key, int key_size, char* code, int code_size);
-enum qel_page_key_bits { kPageKeyPressed = 1, kPageCtrl = 2, kPageShift = 4, kPageAlt = 8,
-                         kPageAltGraph = 16 };
+enum qel_page_key_bits {
+  kPageKeyPressed = 1,
+  kPageCtrl = 2,
+  kPageShift = 4,
+  kPageAlt = 8,
+  kPageAltGraph = 16
+};
 // Whether the canvas was clicked since the last call.
 int qel_page_take_click();
 // Whether the page's audio plays (browsers allow sound only after a click or key).

@@ -68,8 +68,8 @@ std::optional<KeyText> TranslatePageKey(const PageKeyEvent& e) {
 
   for (size_t n = 0; n < kFunctionKeys.size(); ++n) {
     if (e.key != kFunctionKeys[n]) continue;
-    const uint8_t base = e.alt    ? kAltF1ScanCode
-                         : e.ctrl ? kCtrlF1ScanCode
+    const uint8_t base = e.alt     ? kAltF1ScanCode
+                         : e.ctrl  ? kCtrlF1ScanCode
                          : e.shift ? kFunctionShift
                                    : kFunctionPlain;
     return KeyText::Extended(uint8_t(base + n));

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "files/output_file.h"
-#include "machine/screen_png.h"
-#include "files/sound_file.h"
 #include "backends/web/page_bridge.h"
 #include "backends/web/rgba.h"
+#include "files/output_file.h"
+#include "files/sound_file.h"
+#include "machine/screen_png.h"
 
 namespace qel::platform {
 

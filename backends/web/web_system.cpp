@@ -10,10 +10,10 @@
 #include "backends/common/backends.h"
 #include "backends/common/numbered_captures.h"
 #include "backends/common/wall_clock.h"
-#include "machine/title_picture.h"
 #include "backends/web/page_bridge.h"
 #include "backends/web/page_keys.h"
 #include "backends/web/rgba.h"
+#include "machine/title_picture.h"
 
 namespace qel::platform {
 namespace {
@@ -45,8 +45,12 @@ struct PagePress {
 bool NextPagePress(PagePress& press) {
   const int bits = qel_page_next_key(press.key, sizeof press.key, press.code, sizeof press.code);
   if (bits == 0) return false;
-  press.event = {press.key, press.code, (bits & kPageCtrl) != 0, (bits & kPageShift) != 0,
-                 (bits & kPageAlt) != 0, (bits & kPageAltGraph) != 0};
+  press.event = {press.key,
+                 press.code,
+                 (bits & kPageCtrl) != 0,
+                 (bits & kPageShift) != 0,
+                 (bits & kPageAlt) != 0,
+                 (bits & kPageAltGraph) != 0};
   return true;
 }
 
@@ -198,7 +202,7 @@ void WebSystem::WaitUntil(Done done) {
 }
 
 KeyText WebSystem::WaitKey() {
-  BeginWait();  // the whole wait is one read
+  BeginWait();                // the whole wait is one read
   now_ns_ += ReplayWaitNs();  // a replay waits as long as the session did
   for (;;) {
     StepClock();

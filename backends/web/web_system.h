@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "session/command_line.h"
 #include "backends/common/backend.h"
 #include "backends/web/page_keys.h"
+#include "session/command_line.h"
 
 namespace qel::platform {
 

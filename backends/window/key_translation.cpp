@@ -104,7 +104,10 @@ std::optional<KeyText> TranslateKeyDown(SDL_Keycode key, uint16_t modifiers) {
     if (c.key == key) return KeyText::Char(c.code);
 
   if (key >= SDLK_F1 && key <= SDLK_F10) {
-    uint8_t base = alt ? kFunctionAlt : ctrl ? kFunctionCtrl : shift ? kFunctionShift : kFunctionPlain;
+    uint8_t base = alt     ? kFunctionAlt
+                   : ctrl  ? kFunctionCtrl
+                   : shift ? kFunctionShift
+                           : kFunctionPlain;
     return KeyText::Extended(uint8_t(base + (key - SDLK_F1)));
   }
 

@@ -40,8 +40,8 @@ class KeyTranslator {
   Result Text(std::string_view utf8);
 
  private:
-  uint16_t modifiers_ = 0;  // as of the latest key event
-  int alt_code_ = 0;        // value typed so far with Alt held
+  uint16_t modifiers_ = 0;   // as of the latest key event
+  int alt_code_ = 0;         // value typed so far with Alt held
   bool alt_digits_ = false;  // at least one keypad digit typed with Alt held
   int swallow_digits_ = 0;   // keypad digits typed with Alt, whose text event is still to come
 };

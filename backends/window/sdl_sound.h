@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/sound/music_player.h"
 #include "files/sound_file.h"
+#include "machine/sound/music_player.h"
 
 namespace qel::platform {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "backends/common/backends.h"
+#include "backends/common/process_start.h"
 #include "backends/window/capture.h"
 #include "backends/window/lost_window.h"
 #include "backends/window/window_title.h"
-#include "backends/common/process_start.h"
 
 namespace qel::platform {
 namespace {
@@ -142,8 +142,9 @@ bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
 void SdlSystem::SaveSessionJournal() {
   const std::string stem = FreeNumberedStem("qel-session", {".txt"});
   if (stem.empty()) {
-    std::fprintf(stderr, "qel30g8: no free name for a journal (qel-session-000.txt to "
-                         "qel-session-999.txt)\n");
+    std::fprintf(stderr,
+                 "qel30g8: no free name for a journal (qel-session-000.txt to "
+                 "qel-session-999.txt)\n");
     return;
   }
   if (SaveJournal(Journal(), stem + ".txt"))
@@ -160,8 +161,9 @@ void SdlSystem::RenderSession() {
   }
   const std::string stem = FreeNumberedStem("qel-session", {".mp4"});
   if (stem.empty()) {
-    std::fprintf(stderr, "qel30g8: no free name for a video (qel-session-000.mp4 to "
-                         "qel-session-999.mp4)\n");
+    std::fprintf(stderr,
+                 "qel30g8: no free name for a video (qel-session-000.mp4 to "
+                 "qel-session-999.mp4)\n");
     return;
   }
   std::string error;
@@ -192,8 +194,9 @@ void SdlSystem::ToggleSoundCapture() {
   }
   const std::string stem = FreeNumberedStem("qel-sound", {".wav", ".mid"});
   if (stem.empty()) {
-    std::fprintf(stderr, "qel30g8: no free name for a sound capture (qel-sound-000.wav to "
-                         "qel-sound-999.wav)\n");
+    std::fprintf(stderr,
+                 "qel30g8: no free name for a sound capture (qel-sound-000.wav to "
+                 "qel-sound-999.wav)\n");
     NoteOutputFailed();
     return;
   }
@@ -252,8 +255,8 @@ void SdlSystem::PumpEvents() {
         break;
       case SDL_KEYDOWN:
         if (TakeCaptureKey(event.key)) break;
-        Deliver(translator_.KeyDown(event.key.keysym.sym, event.key.keysym.mod,
-                                    event.key.repeat != 0));
+        Deliver(
+            translator_.KeyDown(event.key.keysym.sym, event.key.keysym.mod, event.key.repeat != 0));
         break;
       case SDL_KEYUP:
         Deliver(translator_.KeyUp(event.key.keysym.sym, event.key.keysym.mod));
@@ -308,7 +311,8 @@ KeyText SdlSystem::WaitKey() {
 }
 
 bool SdlSystem::RunTitleProgram(const std::string& path, std::string* error) {
-  bool started = RunProgramAndWait(path, {}, [] { SDL_PumpEvents(); }, error);
+  bool started = RunProgramAndWait(
+      path, {}, [] { SDL_PumpEvents(); }, error);
   // The wait is not the drawing's time: pacing starts afresh, and the session's time from here.
   pacer_ = ReadPacer(options().speed, options().speed_max);
   session_start_ns_ = Now();

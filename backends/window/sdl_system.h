@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "session/command_line.h"
+#include "backends/common/backend.h"
 #include "backends/window/key_translation.h"
 #include "backends/window/read_pacer.h"
-#include "backends/window/session_render.h"
 #include "backends/window/sdl_sound.h"
 #include "backends/window/sdl_window.h"
-#include "backends/common/backend.h"
+#include "backends/window/session_render.h"
+#include "session/command_line.h"
 
 namespace qel::platform {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "machine/screen.h"
 #include "backends/window/sharp_scaler.h"
 #include "backends/window/surface_painter.h"
+#include "machine/screen.h"
 
 namespace qel::platform {
 
@@ -46,7 +46,7 @@ class SdlWindow {
   SDL_Renderer* renderer_;               // nullptr while the window's own pixels are used
   std::unique_ptr<SharpScaler> scaler_;  // gone before the renderer
   SurfacePainter painter_;
-  bool surface_works_ = true;            // until the window turns out to have no pixels
+  bool surface_works_ = true;  // until the window turns out to have no pixels
   std::vector<SurfacePainter::RowChange> changes_;
   SDL_Texture* texture_ = nullptr;
   int texture_height_ = 0;

@@ -4,9 +4,10 @@
 #include <poll.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <unistd.h>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -52,8 +53,9 @@ bool SessionRender::Start(const SessionJournal& journal, const std::string& vide
     RemoveFolder();
     return false;
   }
-  std::vector<std::string> args = {"/proc/self/exe", "--headless", "--replay", "journal.txt",
-                                   "--video", (here / video_name).string(), "--progress"};
+  std::vector<std::string> args = {"/proc/self/exe", "--headless", "--replay",
+                                   "journal.txt",    "--video",    (here / video_name).string(),
+                                   "--progress"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -120,7 +122,8 @@ SessionRender::Change SessionRender::Ended(int status) {
   close(progress_fd_);
   progress_fd_ = -1;
   RemoveFolder();
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::exists(video_name_)) return Change::kDone;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::exists(video_name_))
+    return Change::kDone;
   failure_ = last_message_.empty() ? "the render stopped" : last_message_;
   return Change::kFailed;
 }

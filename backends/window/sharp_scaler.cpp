@@ -11,8 +11,8 @@ SDL_Texture* SharpScaler::Zoomed(PixelSize size) {
   if (zoomed_) SDL_DestroyTexture(zoomed_);
   zoomed_ = nullptr;
   if (!SDL_RenderTargetSupported(renderer_)) return nullptr;
-  zoomed_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                              size.w, size.h);
+  zoomed_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size.w,
+                              size.h);
   zoomed_size_ = size;
   return zoomed_;
 }

@@ -53,8 +53,8 @@ void SurfacePainter::Plan(PixelSize picture, PixelSize output) {
   row_reach_ = ReachOf(rows_, picture.h);
 }
 
-void SurfacePainter::PaintRect(const uint8_t* picture, SDL_Surface* surface, int r1, int r2,
-                               int c1, int c2) {
+void SurfacePainter::PaintRect(const uint8_t* picture, SDL_Surface* surface, int r1, int r2, int c1,
+                               int c2) {
   const int width = picture_.w;
   const SDL_PixelFormat* format = surface->format;
   const int bytes = format->BytesPerPixel;

@@ -13,9 +13,9 @@ void SetWindowIcon(SDL_Window* window) {
     const Rgb& rgb = kVgaPalette[index];
     argb[i] = (index == 0 ? 0u : 0xFF000000u) | Uint32(rgb.r) << 16 | Uint32(rgb.g) << 8 | rgb.b;
   }
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-      argb, kWindowIconSize_px, kWindowIconSize_px, 32, kWindowIconSize_px * 4,
-      SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(argb, kWindowIconSize_px, kWindowIconSize_px, 32,
+                                         kWindowIconSize_px * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!icon) return;  // a window without its icon still works
   SDL_SetWindowIcon(window, icon);
   SDL_FreeSurface(icon);

@@ -6,13 +6,13 @@
 #include <optional>
 #include <vector>
 
-#include "midi/heard_midi.h"
+#include "files/output_file.h"
+#include "files/sound_file.h"
 #include "machine/sound/music_log.h"
 #include "machine/sound/music_state.h"
 #include "machine/sound/music_string.h"
-#include "files/sound_file.h"
 #include "machine/sound/synthesizer.h"
-#include "files/output_file.h"
+#include "midi/heard_midi.h"
 
 namespace qel::platform {
 

@@ -25,9 +25,12 @@ double NoteDuration_s(int tempo, int length) {
 
 double SoundFraction(Articulation articulation) {
   switch (articulation) {
-    case Articulation::kNormal: return 7.0 / 8.0;
-    case Articulation::kStaccato: return 3.0 / 4.0;
-    case Articulation::kLegato: return 1.0;
+    case Articulation::kNormal:
+      return 7.0 / 8.0;
+    case Articulation::kStaccato:
+      return 3.0 / 4.0;
+    case Articulation::kLegato:
+      return 1.0;
   }
   return 1.0;
 }
@@ -37,11 +40,21 @@ std::vector<NoteEvent> ApplyMusic(MusicState& state, std::span<const MusicComman
   std::vector<NoteEvent> notes;
   for (const MusicCommand& c : commands) {
     switch (c.kind) {
-      case Kind::kForeground: state.foreground = true; break;
-      case Kind::kBackground: state.foreground = false; break;
-      case Kind::kArticulation: state.articulation = c.articulation; break;
-      case Kind::kLength: state.length = c.value; break;
-      case Kind::kTempo: state.tempo = c.value; break;
+      case Kind::kForeground:
+        state.foreground = true;
+        break;
+      case Kind::kBackground:
+        state.foreground = false;
+        break;
+      case Kind::kArticulation:
+        state.articulation = c.articulation;
+        break;
+      case Kind::kLength:
+        state.length = c.value;
+        break;
+      case Kind::kTempo:
+        state.tempo = c.value;
+        break;
       case Kind::kNote: {
         const double total_s = NoteDuration_s(state.tempo, state.length);
         if (c.value == 0) {
