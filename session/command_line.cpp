@@ -17,173 +17,176 @@
 namespace qel::platform {
 namespace {
 
-enum class OptionId {
-  Headless,
-  Keys,
-  Clock,
-  Date,
-  Speed,
-  MaxSeconds,
-  OutputFile,
-  Video,
-  VideoScale,
-  PathsFrom,
-  Replay,
-  Progress,
-  Help,
-  Version
-};
+struct OptionRow;
+
+// Takes one option's value into the options; false with *error set when it is not acceptable.
+using ParseOption = bool (*)(const OptionRow& option, std::string_view value, Options& options,
+                             std::string* error);
 
 // One row per option: the table the parser reads and the usage text is made from.
 struct OptionRow {
   std::string_view name;
   std::string_view short_name;  // empty: none
-  OptionId id;
+  ParseOption parse;
   std::string_view value;  // what the value is, for the usage; empty: the option takes none
   std::string_view meaning;
   std::string Options::*file = nullptr;  // a file name's option: where the name goes
 };
-
-constexpr std::array<OptionRow, 19> kOptions = {{
-    {"--headless", "", OptionId::Headless, "", "no window and no sound device; a virtual clock"},
-    {"--keys", "", OptionId::Keys, "SCRIPT", "keys to deliver, in order (blank-separated tokens)"},
-    {"--clock", "", OptionId::Clock, "HH:MM:SS.cc", "the time of day at start"},
-    {"--date", "", OptionId::Date, "MM-DD-YYYY", "the date the program reads"},
-    {"--speed", "", OptionId::Speed, "N|max",
-     "at most N keyboard reads per second (default 10000)"},
-    {"--max-seconds", "", OptionId::MaxSeconds, "S",
-     "end the run after S seconds (headless default 60)"},
-    {"--screenshot", "", OptionId::OutputFile, "FILE",
-     "the last graphics screen as a PNG at the end", &Options::screenshot},
-    {"--wav", "", OptionId::OutputFile, "FILE", "all sound of the run as a WAV file",
-     &Options::wav},
-    {"--music-log", "", OptionId::OutputFile, "FILE", "one line per music string or tone played",
-     &Options::music_log},
-    {"--text-dump", "", OptionId::OutputFile, "FILE",
-     "the text grid of the last graphics screen at the end", &Options::text_dump},
-    {"--midi", "", OptionId::OutputFile, "FILE", "what was heard, as a Standard MIDI File",
-     &Options::midi},
-    {"--video", "", OptionId::Video, "FILE",
-     "headless: screen and sound as .mp4, .webm or .mkv (lossless)", &Options::video},
-    {"--video-scale", "", OptionId::VideoScale, "N",
-     "video pixels a side per screen pixel, 1..4 (default 2)"},
-    {"--paths-from", "", OptionId::PathsFrom, "DIR",
-     "relative file names (options, shot:, text:) are in DIR; ./run gives its caller's folder",
-     &Options::paths_from},
-    {"--journal", "", OptionId::OutputFile, "FILE", "the session's journal, at the end",
-     &Options::journal},
-    {"--replay", "", OptionId::Replay, "FILE",
-     "replay a journal exactly (its keys, times and date)", &Options::replay},
-    {"--progress", "", OptionId::Progress, "",
-     "headless: the progress line even where standard error is no terminal"},
-    {"--help", "-h", OptionId::Help, "", "this text"},
-    {"--version", "-V", OptionId::Version, "", "the program's version and the build's commit"},
-}};
 
 std::string BadValue(std::string_view option, std::string_view value, std::string_view expected) {
   return "bad value '" + std::string(value) + "' for " + std::string(option) + " (expected " +
          std::string(expected) + ")";
 }
 
-// Applies one option's value; false with *error set when the value is not acceptable.
-bool ApplyOption(const OptionRow& option, std::string_view value, Options& options,
-                 std::string* error) {
-  switch (option.id) {
-    case OptionId::Help:
-      options.action = Action::ShowHelp;
-      return true;
-    case OptionId::Version:
-      options.action = Action::ShowVersion;
-      return true;
-    case OptionId::Headless:
-      options.headless = true;
-      return true;
-    case OptionId::Keys: {
-      std::string script_error;
-      auto items = ParseKeyScript(value, &script_error);
-      if (!items) {
-        *error = "--keys: " + script_error;
-        return false;
-      }
-      // Several --keys options simply follow one another.
-      options.script.insert(options.script.end(), items->begin(), items->end());
-      return true;
-    }
-    case OptionId::Clock: {
-      auto seconds = ParseClock(value);
-      if (!seconds) {
-        *error = BadValue(option.name, value, "HH:MM:SS.cc");
-        return false;
-      }
-      options.clock_seconds = seconds;
-      return true;
-    }
-    case OptionId::Date: {
-      auto date = ParseDate(value);
-      if (!date) {
-        *error = BadValue(option.name, value, "MM-DD-YYYY");
-        return false;
-      }
-      options.date = date;
-      return true;
-    }
-    case OptionId::Speed: {
-      if (value == "max") {
-        options.speed_max = true;
-        return true;
-      }
-      // The virtual clock counts nanoseconds: a faster pace would make a read take no time.
-      constexpr double kMaxReadsPerSecond = 1e9;
-      auto speed = ParseDecimal(value);
-      if (!speed || *speed <= 0 || *speed > kMaxReadsPerSecond) {
-        *error = BadValue(option.name, value,
-                          "a number of reads per second above 0 and at most 1000000000, or max");
-        return false;
-      }
-      options.speed = *speed;
-      options.speed_max = false;
-      return true;
-    }
-    case OptionId::MaxSeconds: {
-      auto seconds = ParseDecimal(value);
-      if (!seconds) {
-        *error = BadValue(option.name, value, "a number of seconds");
-        return false;
-      }
-      options.max_seconds = seconds;
-      return true;
-    }
-    case OptionId::Video:
-      if (!FindVideoFormat(value)) {
-        *error = BadValue(option.name, value, "a file name ending in .mp4, .webm or .mkv");
-        return false;
-      }
-      options.video = std::string(value);
-      return true;
-    case OptionId::VideoScale: {
-      auto scale = ParseInteger(value, 1, 4);
-      if (!scale) {
-        *error = BadValue(option.name, value, "a whole number from 1 to 4");
-        return false;
-      }
-      options.video_scale = int(*scale);
-      return true;
-    }
-    case OptionId::Progress:
-      options.progress = true;
-      return true;
-    case OptionId::PathsFrom:
-    case OptionId::Replay:
-    case OptionId::OutputFile:
-      if (value.empty()) {
-        *error = BadValue(option.name, value, "a file name");
-        return false;
-      }
-      options.*option.file = std::string(value);
-      return true;
-  }
-  return false;
+bool ParseHelp(const OptionRow&, std::string_view, Options& options, std::string*) {
+  options.action = Action::ShowHelp;
+  return true;
 }
+
+bool ParseVersion(const OptionRow&, std::string_view, Options& options, std::string*) {
+  options.action = Action::ShowVersion;
+  return true;
+}
+
+bool ParseHeadless(const OptionRow&, std::string_view, Options& options, std::string*) {
+  options.headless = true;
+  return true;
+}
+
+bool ParseProgress(const OptionRow&, std::string_view, Options& options, std::string*) {
+  options.progress = true;
+  return true;
+}
+
+bool ParseKeys(const OptionRow&, std::string_view value, Options& options, std::string* error) {
+  std::string script_error;
+  auto items = ParseKeyScript(value, &script_error);
+  if (!items) {
+    *error = "--keys: " + script_error;
+    return false;
+  }
+  // Several --keys options simply follow one another.
+  options.script.insert(options.script.end(), items->begin(), items->end());
+  return true;
+}
+
+bool ParseClockOption(const OptionRow& option, std::string_view value, Options& options,
+                      std::string* error) {
+  auto seconds = ParseClock(value);
+  if (!seconds) {
+    *error = BadValue(option.name, value, "HH:MM:SS.cc");
+    return false;
+  }
+  options.clock_seconds = seconds;
+  return true;
+}
+
+bool ParseDateOption(const OptionRow& option, std::string_view value, Options& options,
+                     std::string* error) {
+  auto date = ParseDate(value);
+  if (!date) {
+    *error = BadValue(option.name, value, "MM-DD-YYYY");
+    return false;
+  }
+  options.date = date;
+  return true;
+}
+
+bool ParseSpeed(const OptionRow& option, std::string_view value, Options& options,
+                std::string* error) {
+  if (value == "max") {
+    options.speed_max = true;
+    return true;
+  }
+  // The virtual clock counts nanoseconds: a faster pace would make a read take no time.
+  constexpr double kMaxReadsPerSecond = 1e9;
+  auto speed = ParseDecimal(value);
+  if (!speed || *speed <= 0 || *speed > kMaxReadsPerSecond) {
+    *error = BadValue(option.name, value,
+                      "a number of reads per second above 0 and at most 1000000000, or max");
+    return false;
+  }
+  options.speed = *speed;
+  options.speed_max = false;
+  return true;
+}
+
+bool ParseMaxSeconds(const OptionRow& option, std::string_view value, Options& options,
+                     std::string* error) {
+  auto seconds = ParseDecimal(value);
+  if (!seconds) {
+    *error = BadValue(option.name, value, "a number of seconds");
+    return false;
+  }
+  options.max_seconds = seconds;
+  return true;
+}
+
+bool ParseVideo(const OptionRow& option, std::string_view value, Options& options,
+                std::string* error) {
+  if (!FindVideoFormat(value)) {
+    *error = BadValue(option.name, value, "a file name ending in .mp4, .webm or .mkv");
+    return false;
+  }
+  options.*option.file = std::string(value);
+  return true;
+}
+
+bool ParseVideoScale(const OptionRow& option, std::string_view value, Options& options,
+                     std::string* error) {
+  auto scale = ParseInteger(value, 1, 4);
+  if (!scale) {
+    *error = BadValue(option.name, value, "a whole number from 1 to 4");
+    return false;
+  }
+  options.video_scale = int(*scale);
+  return true;
+}
+
+// A file or folder name: any but the empty one, kept in the row's field.
+bool ParseFileName(const OptionRow& option, std::string_view value, Options& options,
+                   std::string* error) {
+  if (value.empty()) {
+    *error = BadValue(option.name, value, "a file name");
+    return false;
+  }
+  options.*option.file = std::string(value);
+  return true;
+}
+
+constexpr std::array<OptionRow, 19> kOptions = {{
+    {"--headless", "", ParseHeadless, "", "no window and no sound device; a virtual clock"},
+    {"--keys", "", ParseKeys, "SCRIPT", "keys to deliver, in order (blank-separated tokens)"},
+    {"--clock", "", ParseClockOption, "HH:MM:SS.cc", "the time of day at start"},
+    {"--date", "", ParseDateOption, "MM-DD-YYYY", "the date the program reads"},
+    {"--speed", "", ParseSpeed, "N|max", "at most N keyboard reads per second (default 10000)"},
+    {"--max-seconds", "", ParseMaxSeconds, "S",
+     "end the run after S seconds (headless default 60)"},
+    {"--screenshot", "", ParseFileName, "FILE", "the last graphics screen as a PNG at the end",
+     &Options::screenshot},
+    {"--wav", "", ParseFileName, "FILE", "all sound of the run as a WAV file", &Options::wav},
+    {"--music-log", "", ParseFileName, "FILE", "one line per music string or tone played",
+     &Options::music_log},
+    {"--text-dump", "", ParseFileName, "FILE",
+     "the text grid of the last graphics screen at the end", &Options::text_dump},
+    {"--midi", "", ParseFileName, "FILE", "what was heard, as a Standard MIDI File",
+     &Options::midi},
+    {"--video", "", ParseVideo, "FILE",
+     "headless: screen and sound as .mp4, .webm or .mkv (lossless)", &Options::video},
+    {"--video-scale", "", ParseVideoScale, "N",
+     "video pixels a side per screen pixel, 1..4 (default 2)"},
+    {"--paths-from", "", ParseFileName, "DIR",
+     "relative file names (options, shot:, text:) are in DIR; ./run gives its caller's folder",
+     &Options::paths_from},
+    {"--journal", "", ParseFileName, "FILE", "the session's journal, at the end",
+     &Options::journal},
+    {"--replay", "", ParseFileName, "FILE", "replay a journal exactly (its keys, times and date)",
+     &Options::replay},
+    {"--progress", "", ParseProgress, "",
+     "headless: the progress line even where standard error is no terminal"},
+    {"--help", "-h", ParseHelp, "", "this text"},
+    {"--version", "-V", ParseVersion, "", "the program's version and the build's commit"},
+}};
 
 // Relative file names of the options and of the key script, taken from the given folder.
 void TakePathsFrom(const std::string& folder, Options& options) {
@@ -192,7 +195,7 @@ void TakePathsFrom(const std::string& folder, Options& options) {
       path = (std::filesystem::path(folder) / path).string();
   };
   for (const OptionRow& option : kOptions)
-    if (option.file && option.id != OptionId::PathsFrom) resolve(options.*option.file);
+    if (option.file && option.file != &Options::paths_from) resolve(options.*option.file);
   for (ScriptItem& item : options.script)
     if (item.kind == ScriptItem::Kind::Shot || item.kind == ScriptItem::Kind::Text)
       resolve(item.path);
@@ -235,7 +238,7 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
       message = std::string(option->name) + " takes no value";
       break;
     }
-    if (!ApplyOption(*option, value, options, &message)) break;
+    if (!option->parse(*option, value, options, &message)) break;
     // Help and version answer at once; what follows them is not looked at.
     if (options.action != Action::Run) break;
   }

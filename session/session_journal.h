@@ -1,7 +1,7 @@
 // The journal of a session: everything the program's course follows from. Which key each keyboard
 // read delivered (by the read's number; reads that deliver none count too, a wait for a key is
 // one read), every time of day and date the program read, and the read at which the run ended.
-// Replaying it gives the same drawings, notes and recordings in either backend.
+// Replaying it gives the same drawings, notes and recordings in every backend.
 //
 // Plain text, one event a line:
 //   qel30g8 session journal

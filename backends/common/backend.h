@@ -1,7 +1,7 @@
-// What both backends share, between System and them: the options, the key script, the music
-// player, the date and the time of day, the session's journal and its replay, the end of the run
-// and the quit request. A backend adds only what differs: its clock, its keyboard, where the sound
-// goes, and how the title program runs.
+// What the three backends (headless, window, web) share, between System and them: the options,
+// the key script, the music player, the date and the time of day, the session's journal and its
+// replay, the end of the run and the quit request. A backend adds only what differs: its clock,
+// its keyboard, where the sound goes, and how the title program runs.
 #pragma once
 
 #include <cstdint>

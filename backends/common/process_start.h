@@ -1,5 +1,5 @@
-// Starting a program directly (no shell) and waiting for its end. Used by both backends for the
-// title program.
+// Starting a program directly (no shell) and waiting for its end. Used by the headless and the
+// window backends for the title program (the web page has none).
 #pragma once
 
 #include <functional>

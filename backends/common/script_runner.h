@@ -1,6 +1,6 @@
 // Plays a key script against a clock: keys fall due in order, waits push the next item later,
-// shot:/text: items write the screen when reached. Both backends use it (headless on the virtual
-// clock, the window on real time).
+// shot:/text: items write the screen when reached. All three backends use it (headless and the web
+// page on the virtual clock, the window on real time).
 #pragma once
 
 #include <cstdint>
