@@ -12,7 +12,7 @@ namespace qel {
 void MainLoop(Program& p) {
   ProgramState& s = p.state;
   while (s.ContinueFlag == 1) {
-    const int16_t number = (s.GeneratorNo >= 1 && s.GeneratorNo <= 10) ? s.GeneratorNo : 1;
+    const int16_t number = (s.GeneratorNo >= 1 && s.GeneratorNo <= kGeneratorCount) ? s.GeneratorNo : 1;
     const GeneratorEntry& generator = kGenerators[number - 1];
     // A random range continues the sequence the previous drawing left, before the re-seed.
     s.Range = generator.range >= 0 ? generator.range

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "generators/generators.h"
+
 namespace qel::bench {
 
 inline bool Away(float x, float y, float range) {
@@ -189,8 +191,8 @@ struct BareMap {
   float (*run)(long steps);
 };
 
-// In generator order, 1 to 10.
-inline constexpr std::array<BareMap, 10> kBareMaps = {{
+// In generator order, from 1.
+inline constexpr auto kBareMaps = std::to_array<BareMap>({
     {"Mira", BareMira},
     {"KAM Torus", BareKam},
     {"Hopalong", BareHopalong},
@@ -201,6 +203,7 @@ inline constexpr std::array<BareMap, 10> kBareMaps = {{
     {"Ivanov", BareIvanov},
     {"Icon", BareIcon},
     {"Duffing", BareDuffing},
-}};
+});
+static_assert(kBareMaps.size() == kGeneratorCount, "a floor for every generator");
 
 }  // namespace qel::bench

@@ -5,11 +5,10 @@
 
 #include <memory>
 
+#include "backends/common/backends.h"
 #include "bench/bare_maps.h"
 #include "bench/thread_cpu.h"
 #include "commands/key_handler.h"
-#include "program/program.h"
-#include "ui/panel.h"
 #include "generators/chaotic_icon.h"
 #include "generators/chebyshchev.h"
 #include "generators/duffing.h"
@@ -21,7 +20,8 @@
 #include "generators/kam_torus.h"
 #include "generators/mira.h"
 #include "generators/seahorse.h"
-#include "backends/common/backends.h"
+#include "program/program.h"
+#include "ui/panel.h"
 
 namespace {
 
@@ -92,7 +92,10 @@ void Frames(benchmark::State& state, int number, int16_t sym) {
 }
 
 void BM_Frame(benchmark::State& state) { Frames(state, int(state.range(0)), 1); }
-BENCHMARK(BM_Frame)->ArgName("generator")->DenseRange(1, 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)
+    ->ArgName("generator")
+    ->DenseRange(1, kGeneratorCount)
+    ->Unit(benchmark::kMillisecond);
 
 // Mira's steady state: one long drawing per iteration with the floor's own parameters and start
 // (the same orbit as BM_Bare/1, which never leaves its square), music off, and nothing watching
@@ -209,8 +212,7 @@ void BM_IconStep(benchmark::State& s) {
   c.gamma = 1.0f;
   c.omega = 0.1f;
   const int16_t rounds = IconPowerRounds(c.n);
-  RunSteps(s, IconPoint{kIconX0, kIconY0}, 1,
-           [&](IconPoint q) { return IconStep(c, rounds, q); });
+  RunSteps(s, IconPoint{kIconX0, kIconY0}, 1, [&](IconPoint q) { return IconStep(c, rounds, q); });
 }
 void BM_DuffingStep(benchmark::State& s) {
   DuffingParams d;
@@ -236,7 +238,7 @@ void BM_Bare(benchmark::State& state) {
   state.counters["steps_per_s"] =
       benchmark::Counter(double(state.iterations()) * kSteps, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Bare)->ArgName("generator")->DenseRange(1, 10);
+BENCHMARK(BM_Bare)->ArgName("generator")->DenseRange(1, kGeneratorCount);
 
 BENCHMARK(BM_MiraStep);
 BENCHMARK(BM_KamStep);

@@ -48,7 +48,7 @@ void BM_WholeProgram(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeProgram)
     ->ArgName("generator")
-    ->DenseRange(1, 10)
+    ->DenseRange(1, qel::kGeneratorCount)
     ->Iterations(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)

@@ -2,6 +2,7 @@
 // the generator table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -177,7 +178,11 @@ TEST(GeneratorCaptions, StoredCaptionForAFixedDraw) {
 TEST(GeneratorCaptions, SwarmCaptionRunsPastTheField) {
   // The pairs follow the head directly and the whole text is longer than the field holds.
   const std::vector<CaptionCase> cases = Cases();
-  const CaptionCase& swarm = cases[6];
+  const auto found = std::find_if(cases.begin(), cases.end(), [](const CaptionCase& c) {
+    return std::string_view(c.name) == "Chebyshchev cut at 255";
+  });
+  ASSERT_NE(found, cases.end());
+  const CaptionCase& swarm = *found;
   const std::string caption =
       ChebyshchevCaption(DrawChebyshchevSetup(FixedDraws(swarm.draws), swarm.range)).str();
   EXPECT_EQ(caption.size(), 323u);

@@ -121,7 +121,7 @@ std::string CaptionAt(int number, int offset_ms) {
 }
 
 TEST(Generators, EachReseedsFromTheTimeOfDay) {
-  for (int number = 0; number < 10; ++number) {
+  for (int number = 0; number < kGeneratorCount; ++number) {
     SCOPED_TRACE(std::string(kGenerators[number].name));
     const std::string first = CaptionAt(number, 0);
     EXPECT_FALSE(first.empty());
@@ -131,7 +131,7 @@ TEST(Generators, EachReseedsFromTheTimeOfDay) {
 }
 
 TEST(Generators, EachClearsPendingRequestsWhenItStarts) {
-  for (int number = 0; number < 10; ++number) {
+  for (int number = 0; number < kGeneratorCount; ++number) {
     SCOPED_TRACE(std::string(kGenerators[number].name));
     const float range = kGenerators[number].range < 0 ? 1.25f : kGenerators[number].range;
     GeneratorRun run("wait:3 Space", range);

@@ -15,7 +15,7 @@ using test::GeneratorRun;
 enum class OffsetLine { kNever, kOncePerCall, kAtEveryRestart };
 
 struct GeneratorRule {
-  int number;  // 1..10, as F1..F10 choose them
+  int number;  // from 1, as the function keys choose them
   OffsetLine offset_line;
   bool restart_makes_caption;  // the caption is written anew at every restart
 };
@@ -32,7 +32,7 @@ const GeneratorRule kRules[] = {
     {9, OffsetLine::kNever, false},          // Icon
     {10, OffsetLine::kNever, false},         // Duffing
 };
-static_assert(std::size(kRules) == 10);
+static_assert(std::size(kRules) == kGenerators.size(), "a rule for every generator");
 
 // One call of the generator: after its first shown point the offset changes, the caption is
 // marked and a restart is asked for; the second point ends the drawing. A drawing that shows
