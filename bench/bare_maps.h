@@ -1,5 +1,7 @@
-// The floor: each generator's map as a plain loop of floats, with nothing of the program in it
-// (no double evaluation, no pinned roundings, no keyboard, no drawing). An orbit that leaves its
+// The floor: each generator's map as a plain loop, with nothing of the program in it (no keyboard,
+// no pipeline, no drawing, no panel). It does the map's own work as the program's drawings have it:
+// the state stored in floats, each right-hand side worked out in double (double sin, cos and sqrt)
+// as the program does it, with the parameters the benchmarked runs draw. An orbit that leaves its
 // square starts again. Each returns a value made of every step, so no step can be left out.
 #pragma once
 
@@ -16,15 +18,18 @@ inline bool Away(float x, float y, float range) {
   return !(std::fabs(x) <= range && std::fabs(y) <= range);
 }
 
+// A value worked out in double, stored as the float it is kept in.
+inline float Kept(double v) { return static_cast<float>(v); }
+
 inline float BareMira(long steps) {
-  const float a = 0.1f, b = 0.9995f, c = 2 - 2 * a;
+  const float a = 0.1f, b = 0.9995f, c = Kept(2 - double(a) * 2);
   float x = 0, y = 12, w = 0, sum = 0;
   for (long i = 0; i < steps; ++i) {
     const float x_old = x;
-    x = b * y + w;
-    const float t = x * x;
-    w = a * x + c / (t + 1) * t;
-    y = w - x_old;
+    x = Kept(double(b) * y + w);
+    const float t = Kept(double(x) * x);
+    w = Kept(double(a) * x + (double(c) / (double(t) + 1)) * t);
+    y = Kept(double(w) - x_old);
     if (Away(x, y, 22)) x = 0, y = 12, w = 0;
     sum += x;
   }
@@ -32,12 +37,13 @@ inline float BareMira(long steps) {
 }
 
 inline float BareKam(long steps) {
-  const float sin_a = std::sin(1.3f), cos_a = std::cos(1.3f), f = 1.0f;
+  const float a = 1.3f, f = 1.0f;
+  const double sin_a = std::sin(double(a)), cos_a = std::cos(double(a));
   float x = 0.5f, y = 0.5f, sum = 0;
   for (long i = 0; i < steps; ++i) {
-    const float x_new = cos_a * x + (x * x - y) * sin_a;
-    y = sin_a * x - (x * x - f * y) * cos_a;
-    x = x_new;
+    const double dx = x, dy = y;
+    x = Kept(cos_a * dx + (dx * dx - dy) * sin_a);
+    y = Kept(sin_a * dx - (dx * dx - double(f) * dy) * cos_a);
     if (Away(x, y, 1)) x = 0.5f, y = 0.5f;
     sum += x;
   }
@@ -45,11 +51,11 @@ inline float BareKam(long steps) {
 }
 
 inline float BareHopalong(long steps) {
-  const float a = -1.7f, b = std::sin(a), c = std::cos(a);
+  const float a = -1.7f, b = Kept(std::sin(double(a))), c = Kept(std::cos(double(a)));
   float x = 0, y = 0, sum = 0;
   for (long i = 0; i < steps; ++i) {
-    const float x_new = y - (x < 0 ? -1.0f : 1.0f) * std::sqrt(std::fabs(b * x - c));
-    y = a - x;
+    const float x_new = Kept(y - (x < 0 ? -1 : 1) * std::sqrt(std::fabs(double(b) * x - c)));
+    y = Kept(double(a) - x);
     x = x_new;
     if (Away(x, y, 5)) {
       x = std::fmod(std::nearbyint(x), 5.0f);
@@ -62,12 +68,13 @@ inline float BareHopalong(long steps) {
 
 inline float BareSeahorse(long steps) {
   const float lambda = 0.5f, ee = 0.1f;
-  auto ripple = [](float s) { return std::sin(std::sin(s * 3) + s); };
+  auto ripple = [](float s) { return Kept(std::sin(std::sin(double(s) * 3) + s)); };
   float x = 0.5f, y = 0.5f, t = 1, sum = 0;
   for (long i = 0; i < steps; ++i) {
     const float x_old = x;
-    x = ee * t + (0.9f * x - lambda * ripple(0.7f * y));
-    y = ee * t + (0.8f * y - lambda * ripple(0.6f * x_old));
+    const double drift = double(ee) * t;
+    x = Kept(drift + (double(0.9f) * x - double(lambda) * ripple(Kept(double(0.7f) * y))));
+    y = Kept(drift + (double(0.8f) * y - double(lambda) * ripple(Kept(double(0.6f) * x_old))));
     t = t < 30 ? t + 0.5f : 1;
     if (Away(x - 2, y - 2, 6)) x = 0.5f, y = 0.5f, t = 1;
     sum += x;
@@ -75,24 +82,28 @@ inline float BareSeahorse(long steps) {
   return sum;
 }
 
+// T_degree(s) by its recurrence, each value kept as a float before the next is made of it.
 inline float ChebyshevPolynomial(int degree, float s) {
+  const double x = s;
   float before = 1, now = s;
   for (int n = 2; n <= degree; ++n) {
-    const float next = 2 * s * now - before;
+    const float next = Kept((x * now) * 2 - before);
     before = now;
     now = next;
   }
   return now;
 }
 
+// The degree the benchmarked run (clock 12:00:00.00) draws.
+inline constexpr int kBareChebyshevDegree = 9;
+
 inline float BareChebyshchev(long steps) {
-  const int degree = 5;
   const float h = 0.1f;
   float x = 0.3f, y = -0.4f, sum = 0;
   for (long i = 0; i < steps; ++i) {
     const float x_old = x;
-    x = x - std::sin(ChebyshevPolynomial(degree, y)) * h;
-    y = std::sin(ChebyshevPolynomial(degree, x_old)) * h + y;
+    x = Kept(x - std::sin(double(ChebyshevPolynomial(kBareChebyshevDegree, y))) * h);
+    y = Kept(std::sin(double(ChebyshevPolynomial(kBareChebyshevDegree, x_old))) * h + y);
     if (Away(x, y, 2)) x = 0.3f, y = -0.4f;
     sum += x;
   }
@@ -103,11 +114,11 @@ inline float BareIkeda(long steps) {
   const float c1 = 0.4f, c2 = 0.9f, c3 = 6.0f;
   float x = 0.1f, y = 0.1f, sum = 0;
   for (long i = 0; i < steps; ++i) {
-    const float t = c1 - c3 / (x * x + 1 + y * y);
-    const float s_t = std::sin(t), c_t = std::cos(t);
-    const float x_new = (x * c_t - y * s_t) * c2 + 1;
-    y = (x * s_t + y * c_t) * c2;
-    x = x_new;
+    const double dx = x, dy = y;
+    const float t = Kept(c1 - c3 / ((dx * dx + 1) + dy * dy));
+    const float s_t = Kept(std::sin(double(t))), c_t = Kept(std::cos(double(t)));
+    x = Kept((dx * c_t - dy * s_t) * c2 + 1);
+    y = Kept((dx * s_t + dy * c_t) * c2);
     if (Away(x - 1, y, 3)) x = 0.1f, y = 0.1f;
     sum += x;
   }
@@ -121,13 +132,13 @@ inline float BareJulia(long steps) {
   uint32_t seed = 1;
   for (long i = 0; i < steps; ++i) {
     const float wx = x - xc, wy = y - yc;
-    const float modulus = std::sqrt(wx * wx + wy * wy);
+    const double modulus = std::sqrt(double(wx) * wx + double(wy) * wy);
     if (wx > 0) {
-      x = std::sqrt((modulus + wx) / 2);
-      y = wy / (x * 2);
+      x = Kept(std::sqrt((modulus + wx) / 2));
+      y = Kept(wy / (double(x) * 2));
     } else {
-      y = std::copysign(std::sqrt((modulus - wx) / 2), wy);
-      x = y != 0 ? wy / (y * 2) : 0;
+      y = std::copysign(Kept(std::sqrt((modulus - wx) / 2)), wy);
+      x = y != 0 ? Kept(wy / (double(y) * 2)) : 0;
     }
     seed = seed * 1664525u + 1013904223u;
     if (seed & 0x80000000u) x = -x, y = -y;
@@ -137,12 +148,13 @@ inline float BareJulia(long steps) {
 }
 
 inline float BareIvanov(long steps) {
-  const float rkh = 0.2f, th = 6.283184f / 7.3f, s_th = std::sin(th), c_th = std::cos(th);
+  const float rkh = 0.2f, th = Kept(6.283184 / 7.3f);
+  const float s_th = Kept(std::sin(double(th))), c_th = Kept(std::cos(double(th)));
   float u = 8, v = 3, w = 0, sum = 0;
   for (long i = 0; i < steps; ++i) {
-    const float a = std::fabs(std::sin(w)) * rkh + u;
-    u = a * c_th + v * s_th;
-    w = -a * s_th + v * c_th;
+    const float a = Kept(std::fabs(std::sin(double(w))) * rkh + u);
+    u = Kept(double(a) * c_th + double(v) * s_th);
+    w = Kept(double(-a) * s_th + double(v) * c_th);
     v = w;
     if (Away(u, v, 20)) u = 8, v = 3, w = 0;
     sum += u;
@@ -150,36 +162,57 @@ inline float BareIvanov(long steps) {
   return sum;
 }
 
-inline float BareIcon(long steps) {
-  const int n = 5;
-  const float alpha = -2.5f, beta = 0, gamma = 1.0f, lambda = 2.5f, omega = 0.1f;
+// z^(n-1) takes n - 2 rounds of a complex product. The benchmarked run's drawings (clock
+// 12:00:00.00) spend their steps on these round counts in these shares, 3.79 rounds a step on
+// average; the floor's steps are shared out the same way.
+struct IconRoundsShare {
+  int rounds;
+  double share;
+};
+inline constexpr std::array<IconRoundsShare, 8> kBareIconRounds = {{
+    {0, 0.1540}, {1, 0.0595}, {2, 0.0940}, {3, 0.1180},
+    {4, 0.1445}, {5, 0.1180}, {6, 0.1680}, {7, 0.1440},
+}};
+
+inline float BareIconWith(int rounds, long steps) {
+  const float alpha = 2.0f, beta = 0, gamma = 1.0f, lambda = -1.8f, omega = 0.1f;
   float x = 0.01f, y = 0.003f, sum = 0;
   for (long i = 0; i < steps; ++i) {
-    const float zz = x * x + y * y;
+    const double dx = x, dy = y;
+    const float zz = Kept(dx * dx + dy * dy);
     float zr = x, zi = y;
-    for (int k = 1; k <= n - 2; ++k) {
-      const float zr_new = zr * x - zi * y;
-      zi = zi * x + zr * y;
+    for (int k = 1; k <= rounds; ++k) {
+      const float zr_new = Kept(double(zr) * dx - double(zi) * dy);
+      zi = Kept(double(zi) * dx + double(zr) * dy);
       zr = zr_new;
     }
-    const float p = alpha * zz + lambda + beta * (x * zr - y * zi);
-    const float x_new = p * x + gamma * zr - omega * y;
-    y = p * y - gamma * zi + omega * x;
-    x = x_new;
+    const float zn = Kept(dx * zr - dy * zi);
+    const float p = Kept((double(alpha) * zz + lambda) + double(beta) * zn);
+    x = Kept(double(p) * dx + (double(gamma) * zr - double(omega) * dy));
+    y = Kept((double(p) * dy - double(gamma) * zi) + double(omega) * dx);
     if (Away(x, y, 1)) x = 0.01f, y = 0.003f;
     sum += x;
   }
   return sum;
 }
 
+inline float BareIcon(long steps) {
+  float sum = 0;
+  for (const IconRoundsShare& r : kBareIconRounds) {
+    sum += BareIconWith(r.rounds, long(double(steps) * r.share + 0.5));
+  }
+  return sum;
+}
+
 inline float BareDuffing(long steps) {
-  const float a = 0.5f, b = 0.25f, c = 0.25f, dt = 0.25f / 25;
+  const float a = 0.5f, b = 0.25f, c = 0.25f;
   float x = 1.75f, y = -2.625f, z = 0, sum = 0;
   for (long i = 0; i < steps; ++i) {
-    const float u = -(a * x * x * x + x + b * y) + std::cos(z) * 10;
-    x = y * dt + x;
-    y = u * dt + y;
-    z = c * dt + z;
+    const double dx = x;
+    const float u = Kept(-(((a * dx) * dx) * dx + dx + double(b) * y) + std::cos(double(z)) * 10);
+    x = Kept((double(y) * 0.25f) / 25 + x);
+    y = Kept((double(u) * 0.25f) / 25 + y);
+    z = Kept((double(c) * 0.25f) / 25 + z);
     if (Away(x, y, 10)) x = 1.75f, y = -2.625f, z = 0;
     sum += x;
   }

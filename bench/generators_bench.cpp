@@ -1,6 +1,6 @@
 // Each generator's whole frame (key polls, escape test, pipeline, plotter; headless, music off,
 // reads unpaced, Sym 1) in shown points per second, beside the program's map step and the floor:
-// the same map as a plain loop of floats.
+// the same map as a plain loop (bench/bare_maps.h).
 #include <benchmark/benchmark.h>
 
 #include <memory>
