@@ -2,7 +2,7 @@
 // nor the video libraries, and loading them would take longer than the whole start of such a run,
 // so it runs a program built without them; every other run (and a bad command line) goes to the
 // whole program. Both are in libexec/ beside this one, and either takes this process's place with
-// the same arguments.
+// the same arguments. --help and --version need neither: the launcher answers them itself.
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,12 +11,16 @@
 #include <filesystem>
 #include <string>
 
-#include "session/command_line.h"
+#include "session/information_text.h"
 
 int main(int argc, char** argv) {
   std::string error;
   const std::optional<qel::platform::Options> options =
       qel::platform::ParseCommandLine(argc, argv, &error);
+  if (options && options->action != qel::platform::Action::Run) {
+    std::fputs(qel::platform::InformationText(options->action).c_str(), stdout);
+    return 0;
+  }
   const bool light = options && options->action == qel::platform::Action::Run &&
                      options->headless && options->video.empty();
   std::error_code failed;

@@ -9,7 +9,7 @@
 #include "backends/common/backends.h"
 #include "session/command_line.h"
 #include "backends/common/quit_signals.h"
-#include "session/version.h"
+#include "session/information_text.h"
 
 namespace {
 // A run that ended well but could not write an output it was asked for (the message said which).
@@ -27,12 +27,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qel30g8: %s; try --help\n", error.c_str());
     return 2;
   }
-  if (options->action == Action::ShowHelp) {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
-  }
-  if (options->action == Action::ShowVersion) {
-    std::puts(VersionLine().c_str());
+  if (options->action != Action::Run) {
+    std::fputs(InformationText(options->action).c_str(), stdout);
     return 0;
   }
   const std::optional<RunInputs> run = qel::PrepareRun(*options);

@@ -9,7 +9,7 @@
 #include "commands/key_handler.h"
 #include "backends/common/backends.h"
 #include "session/command_line.h"
-#include "session/version.h"
+#include "session/information_text.h"
 #include "program/program.h"
 
 int main(int argc, char** argv) {
@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options->action != Action::Run) {
-    std::fputs((options->action == Action::ShowHelp ? UsageText() : VersionLine() + "\n").c_str(),
-               stdout);
+    std::fputs(InformationText(options->action).c_str(), stdout);
     return 0;
   }
   const std::optional<RunInputs> run = qel::PrepareRun(*options);

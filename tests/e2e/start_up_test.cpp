@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <functional>
 #include <regex>
-#include <sstream>
 
 #include "tests/support/run_program.h"
 #include "tests/support/screen_text.h"
@@ -101,28 +100,22 @@ TEST(StartUp, ExactTitleProgramRunsAndQuitEndsWithItsMessage) {
 
 // A headless run without a video starts quickly: it loads neither the window's libraries nor the
 // video's (the dynamic loader names every library it opens).
-TEST(StartUp, AHeadlessRunLoadsNoWindowOrVideoLibraries) {
+// Neither a headless run, its title program included, nor --help and --version load a window or
+// video library: the dynamic loader names every file it loads, in each process.
+TEST(StartUp, AHeadlessRunAndItsAnswersLoadNoWindowOrVideoLibraries) {
   WorkFolder folder;
   std::vector<std::string> env = OwnEnvironment();
   env.push_back("LD_DEBUG=files");
-  const RunResult run =
-      RunToEnd([&] {
-        std::vector<std::string> args = {ProgramPath().string()};
-        args.insert(args.end(), kQuickRun.begin(), kQuickRun.end());
-        return args;
-      }(), folder.path(), env);
-  ASSERT_EQ(run.exit_status, 0) << run.err;
-  // Each line starts with the process number: the program's lines, not its title program's.
-  std::istringstream lines(run.err);
-  std::string line, program, loaded;
-  while (std::getline(lines, line)) {
-    const std::string pid = line.substr(0, line.find(':'));
-    if (program.empty()) program = pid;
-    if (pid == program) loaded += line + "\n";
-  }
-  EXPECT_NE(loaded.find("libsndfile"), std::string::npos) << "the loader's lines are there";
-  for (const char* library : {"libSDL2", "libX11", "libavcodec", "libavformat"}) {
-    EXPECT_EQ(loaded.find(library), std::string::npos) << library;
+  for (const std::vector<std::string>& options :
+       {kQuickRun, std::vector<std::string>{"--version"}, {"--help"}}) {
+    std::vector<std::string> args = {ProgramPath().string()};
+    args.insert(args.end(), options.begin(), options.end());
+    const RunResult run = RunToEnd(args, folder.path(), env);
+    ASSERT_EQ(run.exit_status, 0) << options.front() << run.err;
+    EXPECT_NE(run.err.find("libc.so"), std::string::npos) << "the loader's lines are there";
+    for (const char* library : {"libSDL2", "libX11", "libavcodec", "libavformat"}) {
+      EXPECT_EQ(run.err.find(library), std::string::npos) << options.front() << ": " << library;
+    }
   }
 }
 
