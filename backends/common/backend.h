@@ -62,6 +62,8 @@ class Backend : public System, protected SoundOutput {
     sounds_since_read_ = 0;
     return ++reads_ >= replay_due_read_;
   }
+  // The keyboard reads so far, counted as above.
+  int64_t reads() const { return reads_; }
   // A wait for a key begins: one read, and how long it lasts goes into the journal.
   void BeginWait() {
     CountRead();

@@ -10,10 +10,6 @@
 namespace qel::platform {
 namespace {
 
-// Unpaced reads still move the virtual clock a little, so that waits in the key script and the
-// time limit end even when nothing sounds: a million reads make a virtual second.
-constexpr int64_t kUnpacedReadStep_ns = 1000;
-
 // How often, in virtual time, reads look for a quit signal: often in real time, as virtual time
 // runs fast.
 constexpr int64_t kSignalCheck_ns = 10'000'000;
@@ -25,12 +21,10 @@ constexpr double kLongRun_s = 60;
 
 HeadlessSystem::HeadlessSystem(const Options& options, std::optional<SessionJournal> replay)
     : Backend(options, std::move(replay), kDefaultMaxSeconds),
-      period_ns_(options.speed_max ? kUnpacedReadStep_ns : NsFromSeconds(1.0 / options.speed)),
+      clock_(options),
       progress_(
           !options.video.empty() || replaying() || options.max_seconds.value_or(0) > kLongRun_s,
           options.progress) {
-  // The first read may take place at once.
-  last_read_ns_ = -period_ns_;
   if (!options.video.empty() && video_.Open(options.video, options.video_scale)) {
     music().SetSoundListener([this](int64_t onset_sample, std::span<const int16_t> samples) {
       video_.Sound(onset_sample, samples);
@@ -47,43 +41,44 @@ int64_t HeadlessSystem::NextEventNs() {
 }
 
 void HeadlessSystem::PlaySound(std::span<const int16_t>, double duration_s) {
-  now_ns_ += NsFromSeconds(duration_s);
+  clock_.Advance(NsFromSeconds(duration_s));
 }
 
-double HeadlessSystem::NowSeconds() const { return double(now_ns_) * 1e-9; }
+double HeadlessSystem::NowSeconds() const { return clock_.now_s(); }
 
 void HeadlessSystem::OnQuitRequest() {
   next_event_ns_ = std::numeric_limits<int64_t>::min();  // every read now comes to OnEvent
 }
 
 KeyText HeadlessSystem::OnEvent() {
-  video_.TakeFrames(now_ns_, screen());
-  if (now_ns_ >= progress_.next_check_ns()) progress_.Update(now_ns_, Share());
-  QuitWhenDue(now_ns_);
+  const int64_t now_ns = clock_.now_ns();
+  video_.TakeFrames(now_ns, screen());
+  if (now_ns >= progress_.next_check_ns()) progress_.Update(now_ns, Share());
+  QuitWhenDue(now_ns);
   if (quit_requested()) return {};
-  KeyText key = script().Advance(now_ns_, screen());
-  next_event_ns_ = std::min(NextEventNs(), now_ns_ + kSignalCheck_ns);
+  KeyText key = script().Advance(now_ns, screen());
+  next_event_ns_ = std::min(NextEventNs(), now_ns + kSignalCheck_ns);
   return key;
 }
 
 double HeadlessSystem::Share() const {
   if (replaying()) return ReplayShare();
-  return deadline_ns() > 0 ? double(now_ns_) / double(deadline_ns()) : 1;
+  return deadline_ns() > 0 ? double(clock_.now_ns()) / double(deadline_ns()) : 1;
 }
 
 void HeadlessSystem::FinishSound() {
   // A video that failed on the way has said why; the run's status tells it too.
-  if (!options().video.empty() && !video_.Close(now_ns_, music().NowSample(), screen()))
+  if (!options().video.empty() && !video_.Close(clock_.now_ns(), music().NowSample(), screen()))
     NoteOutputFailed();
   progress_.End(Share());
 }
 
 KeyText HeadlessSystem::WaitKey() {
-  BeginWait();                // the whole wait is one read
-  now_ns_ += ReplayWaitNs();  // a replay waits as long as the session did
+  BeginWait();                     // the whole wait is one read
+  clock_.Advance(ReplayWaitNs());  // a replay waits as long as the session did
   for (;;) {
-    Pace();
-    KeyText key = now_ns_ >= next_event_ns_ ? OnEvent() : KeyText{};
+    clock_.Read();
+    KeyText key = clock_.now_ns() >= next_event_ns_ ? OnEvent() : KeyText{};
     if (!key.empty() || quit_requested() || replaying()) return Delivered(key, true);
     // Nobody is at the keyboard: time jumps to the next script item, and a wait with nothing
     // left to come would last for ever, so it ends the run.
@@ -91,7 +86,7 @@ KeyText HeadlessSystem::WaitKey() {
       RequestQuit();
       return Delivered({}, true);
     }
-    now_ns_ = std::max(now_ns_, NextEventNs());
+    clock_.AdvanceTo(NextEventNs());
   }
 }
 

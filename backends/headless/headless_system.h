@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "backends/common/backend.h"
+#include "backends/common/virtual_read_clock.h"
 #include "backends/headless/progress_line.h"
 #include "backends/headless/run_video.h"
 #include "session/command_line.h"
@@ -21,38 +22,31 @@ class HeadlessSystem final : public Backend {
 
   // Runs once per generator pass: two comparisons when nothing falls due.
   KeyText ReadKey() override {
-    Pace();
+    clock_.Read();
     const bool replay_due = CountRead();
-    if (now_ns_ < next_event_ns_ && !replay_due) return {};
+    if (clock_.now_ns() < next_event_ns_ && !replay_due) return {};
     return Delivered(OnEvent(), false);
   }
   KeyText WaitKey() override;
   bool RunTitleProgram(const std::string& path, std::string* error) override;
 
   // The virtual clock: nanoseconds since the start of the run.
-  int64_t now_ns() const { return now_ns_; }
+  int64_t now_ns() const { return clock_.now_ns(); }
   // Sound takes virtual time: the clock moves on by the sound's exact duration.
   SoundOutput& sound_output() { return *this; }
 
  private:
   void PlaySound(std::span<const int16_t> samples, double duration_s) override;
   double NowSeconds() const override;
-  int64_t ElapsedNs() const override { return now_ns_; }
+  int64_t ElapsedNs() const override { return clock_.now_ns(); }
   void OnQuitRequest() override;
   void FinishSound() override;
-  // A read takes place no sooner than one period after the previous one.
-  void Pace() {
-    if (now_ns_ < last_read_ns_ + period_ns_) now_ns_ = last_read_ns_ + period_ns_;
-    last_read_ns_ = now_ns_;
-  }
   // What falls due now: frames, progress, the time limit, and the script's key.
   KeyText OnEvent();
   int64_t NextEventNs();
   double Share() const;
 
-  int64_t now_ns_ = 0;
-  int64_t last_read_ns_;
-  int64_t period_ns_;
+  VirtualReadClock clock_;
   // The earliest of the next script item, frame, progress check, deadline and signal check.
   int64_t next_event_ns_;
   RunVideo video_;

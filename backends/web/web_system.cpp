@@ -27,8 +27,6 @@ constexpr double kSlack_ms = 5;
 // window's: a page's timers and frames keep it from its work for longer now and then.
 constexpr double kLeftQueued_s = 0.020;
 constexpr size_t kMaxQueuedKeys = 32;
-// Unpaced reads still move the clock a little, as headless.
-constexpr int64_t kUnpacedReadStep_ns = 1000;
 constexpr int64_t kUnpacedBatch = 1024;
 
 // The page's machine, for the text hook; and the text the run ended on.
@@ -58,11 +56,11 @@ bool NextPagePress(PagePress& press) {
 
 WebSystem::WebSystem(const Options& options, std::optional<SessionJournal> replay)
     : Backend(options, std::move(replay), std::nullopt),
-      period_ns_(options.speed_max ? kUnpacedReadStep_ns : NsFromSeconds(1.0 / options.speed)),
-      batch_(options.speed_max ? kUnpacedBatch
-                               : std::clamp<int64_t>(1'000'000 / period_ns_, 1, kUnpacedBatch)),
+      clock_(options),
+      batch_(options.speed_max
+                 ? kUnpacedBatch
+                 : std::clamp<int64_t>(1'000'000 / clock_.period_ns(), 1, kUnpacedBatch)),
       base_ms_(qel_page_now_ms()) {
-  last_read_ns_ = -period_ns_;  // the first read may take place at once
   UpdateNextEvent();
   g_system = this;
 }
@@ -110,19 +108,19 @@ KeyText WebSystem::TakeKey() {
 void WebSystem::Pace() {
   if (options().speed_max) return;
   const double now_ms = qel_page_now_ms();
-  const double due_ms = base_ms_ + double(now_ns_) * 1e-6;
+  const double due_ms = base_ms_ + double(clock_.now_ns()) * 1e-6;
   if (due_ms - now_ms >= kMinSleep_ms) {
     Yield(due_ms - now_ms);
   } else if (now_ms - due_ms > kSlack_ms) {
-    base_ms_ = now_ms - double(now_ns_) * 1e-6;
+    base_ms_ = now_ms - double(clock_.now_ns()) * 1e-6;
   }
 }
 
 void WebSystem::Service() {
-  if (!quit_requested() && now_ns_ >= deadline_ns()) RequestQuit();
+  if (!quit_requested() && clock_.now_ns() >= deadline_ns()) RequestQuit();
   PollPageKeys(true);
-  if (now_ns_ >= script().next_due_ns()) {
-    KeyText key = script().Advance(now_ns_, screen());
+  if (clock_.now_ns() >= script().next_due_ns()) {
+    KeyText key = script().Advance(clock_.now_ns(), screen());
     if (!key.empty() && keys_.size() < kMaxQueuedKeys) keys_.push_back(key);
   }
   // A page behind its pace still has to paint and hear its keys.
@@ -186,7 +184,7 @@ void WebSystem::Present(const uint8_t* pixels, int width, int height) {
     presented_.assign(pixels, pixels + count);
     ToRgba(pixels, count, rgba_);
   }
-  qel_page_present(rgba_.data(), width, height, reads_);
+  qel_page_present(rgba_.data(), width, height, double(reads()));
 }
 
 void WebSystem::Yield(double ms) { qel_page_sleep(ms); }
@@ -202,10 +200,10 @@ void WebSystem::WaitUntil(Done done) {
 }
 
 KeyText WebSystem::WaitKey() {
-  BeginWait();                // the whole wait is one read
-  now_ns_ += ReplayWaitNs();  // a replay waits as long as the session did
+  BeginWait();                     // the whole wait is one read
+  clock_.Advance(ReplayWaitNs());  // a replay waits as long as the session did
   for (;;) {
-    StepClock();
+    clock_.Read();
     KeyText key = SlowRead();
     if (!key.empty() || quit_requested() || replaying()) return Delivered(key, true);
     Yield(kEmptyPoll_ms);
@@ -214,15 +212,15 @@ KeyText WebSystem::WaitKey() {
     UpdateNextEvent();
     // Time passes as on the page, but never beyond what falls due next, so a script's keys come
     // at their own moment.
-    now_ns_ = std::max(now_ns_, std::min(WallNs(), next_event_ns_));
+    clock_.AdvanceTo(std::min(WallNs(), next_event_ns_));
   }
 }
 
 void WebSystem::PlaySound(std::span<const int16_t> samples, double duration_s) {
   const bool audible = qel_page_audio_running();
   if (audible && !samples.empty()) qel_page_queue_sound(samples.data(), int(samples.size()));
-  now_ns_ += NsFromSeconds(duration_s);
-  const int64_t end_ns = now_ns_ - NsFromSeconds(kLeftQueued_s);
+  clock_.Advance(NsFromSeconds(duration_s));
+  const int64_t end_ns = clock_.now_ns() - NsFromSeconds(kLeftQueued_s);
   WaitUntil([&] {
     if (quit_requested()) return true;
     if (audible && qel_page_audio_running()) return qel_page_sound_left_s() <= kLeftQueued_s;
@@ -230,7 +228,7 @@ void WebSystem::PlaySound(std::span<const int16_t> samples, double duration_s) {
   });
 }
 
-double WebSystem::NowSeconds() const { return double(now_ns_) * 1e-9; }
+double WebSystem::NowSeconds() const { return clock_.now_s(); }
 
 bool WebSystem::RunTitleProgram(const std::string&, std::string*) {
   // The page has no title program: it shows the title picture itself, for as long and until
@@ -246,7 +244,7 @@ bool WebSystem::RunTitleProgram(const std::string&, std::string*) {
     Yield(kFrame_ms);
   }
   // The wait is not the drawing's time: pacing starts afresh.
-  base_ms_ = qel_page_now_ms() - double(now_ns_) * 1e-6;
+  base_ms_ = qel_page_now_ms() - double(clock_.now_ns()) * 1e-6;
   return true;
 }
 

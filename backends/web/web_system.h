@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backends/common/backend.h"
+#include "backends/common/virtual_read_clock.h"
 #include "backends/web/page_keys.h"
 #include "session/command_line.h"
 
@@ -24,8 +25,8 @@ class WebSystem final : public Backend {
   // Runs once per generator pass: a comparison and a countdown when nothing falls due.
   KeyText ReadKey() override {
     const bool replay_due = CountRead();
-    StepClock();
-    if (!replay_due && now_ns_ < next_event_ns_ && --countdown_ > 0) return {};
+    clock_.Read();
+    if (!replay_due && clock_.now_ns() < next_event_ns_ && --countdown_ > 0) return {};
     return Delivered(SlowRead(), false);
   }
   KeyText WaitKey() override;
@@ -38,15 +39,9 @@ class WebSystem final : public Backend {
  private:
   void PlaySound(std::span<const int16_t> samples, double duration_s) override;
   double NowSeconds() const override;
-  int64_t ElapsedNs() const override { return now_ns_; }
+  int64_t ElapsedNs() const override { return clock_.now_ns(); }
   void OnQuitRequest() override;
 
-  // A read takes place no sooner than one period after the previous one.
-  void StepClock() {
-    if (now_ns_ < last_read_ns_ + period_ns_) now_ns_ = last_read_ns_ + period_ns_;
-    last_read_ns_ = now_ns_;
-    ++reads_;
-  }
   KeyText SlowRead();
   KeyText TakeKey();
   // The run's clock as the page's real time would have it.
@@ -69,14 +64,11 @@ class WebSystem final : public Backend {
   template <typename Done>
   void WaitUntil(Done done);
 
-  int64_t now_ns_ = 0;
-  int64_t last_read_ns_;
-  const int64_t period_ns_;
+  VirtualReadClock clock_;
   const int64_t batch_;  // reads between two looks at the page
   int64_t next_event_ns_ = 0;
   int64_t countdown_ = 1;
   double base_ms_;  // page time at which the run's clock was 0
-  double reads_ = 0;
   bool muted_ = false;
   std::deque<KeyText> keys_;
   std::vector<uint8_t> presented_;

@@ -1,0 +1,45 @@
+// The run's own clock, for the backends that keep it instead of real time (headless, the web
+// page): a keyboard read takes one period after the previous read, a sound or a wait adds its
+// own time. So the same options give the same run on either.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "backends/common/wall_clock.h"
+#include "session/command_line.h"
+
+namespace qel::platform {
+
+class VirtualReadClock {
+ public:
+  // Unpaced reads (--speed max) still move the clock a little, so that waits in the key script
+  // and the time limit end even when nothing sounds: a million reads make a virtual second.
+  static constexpr int64_t kUnpacedReadStep_ns = 1000;
+
+  explicit VirtualReadClock(const Options& options)
+      : period_ns_(options.speed_max ? kUnpacedReadStep_ns : NsFromSeconds(1.0 / options.speed)),
+        last_read_ns_(-period_ns_) {}  // the first read may take place at once
+
+  // Nanoseconds since the start of the run.
+  int64_t now_ns() const { return now_ns_; }
+  double now_s() const { return double(now_ns_) * 1e-9; }
+  int64_t period_ns() const { return period_ns_; }
+
+  // A read takes place no sooner than one period after the previous one.
+  void Read() {
+    if (now_ns_ < last_read_ns_ + period_ns_) now_ns_ = last_read_ns_ + period_ns_;
+    last_read_ns_ = now_ns_;
+  }
+  // Time that passes besides the reads: a sound's duration, a wait.
+  void Advance(int64_t ns) { now_ns_ += ns; }
+  // Time passes up to at_ns, if it is not there already.
+  void AdvanceTo(int64_t at_ns) { now_ns_ = std::max(now_ns_, at_ns); }
+
+ private:
+  const int64_t period_ns_;
+  int64_t last_read_ns_;
+  int64_t now_ns_ = 0;
+};
+
+}  // namespace qel::platform
