@@ -53,9 +53,8 @@ class System {
   virtual bool Finish() = 0;
 
   Activity& activity() { return activity_; }
-  // A file the user keeps was begun or written: the window shows it in its title for a few
-  // seconds and says it on standard error. Headless runs, whose files the command line names,
-  // say nothing.
+  // A file the user keeps was begun or written (a recording and its .mid, a shot: or text: file,
+  // a capture): said on standard error, and the window shows it for a few seconds.
   virtual void Announce(const Announcement& /*announcement*/) {}
 
  private:

@@ -21,7 +21,9 @@ Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
       deadline_ns_(options.max_seconds                       ? NsFromSeconds(*options.max_seconds)
                    : default_max_seconds && !replay_journal_ ? NsFromSeconds(*default_max_seconds)
                                                              : ScriptRunner::kNever),
-      script_(options.script),
+      // A script's files are said on standard error only: in the window a demo's pictures would
+      // crowd the title.
+      script_(options.script, [this](const Announcement& said) { Backend::Announce(said); }),
       player_(*this, SoundRecording{options.wav, options.music_log, options.midi}) {
   InstallQuitSignals();
   journal_.version = std::string(kProgramVersion);
@@ -87,7 +89,7 @@ void Backend::TakeReplayShots(bool at_read) {
         at_read ? shot.read < reads_ : shot.read == reads_ && shot.sound == sounds_since_read_;
     if (!now) return;
     const std::string name = SaveScreenshot(screen());
-    if (!name.empty()) std::fprintf(stderr, "qel30g8: screenshot saved to %s\n", name.c_str());
+    if (!name.empty()) Announce(AnnounceFiles("saved", {name}));
     journal_.shots.push_back(shot);
   }
 }
@@ -142,6 +144,10 @@ void Backend::QuitWhenDue(int64_t now_ns) {
 void Backend::RequestQuit() {
   quit_ = true;
   OnQuitRequest();
+}
+
+void Backend::Announce(const Announcement& announcement) {
+  std::fprintf(stderr, "qel30g8: %s\n", announcement.full.c_str());
 }
 
 bool Backend::Finish() {

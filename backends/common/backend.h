@@ -28,6 +28,8 @@ class Backend : public System, protected SoundOutput {
   // Once: the backend's own end of the sound, then the requested screenshot, text dump, sound
   // file and music log. False when any output of the run could not be written.
   bool Finish() final;
+  // Says the whole paths on standard error; the window also shows the brief form.
+  void Announce(const Announcement& announcement) override;
 
   bool quit_requested() const { return quit_; }
   // The journal of the session so far.

@@ -6,8 +6,14 @@
 
 namespace qel::platform {
 
-ScriptRunner::ScriptRunner(std::vector<ScriptItem> items) : items_(std::move(items)) {
+ScriptRunner::ScriptRunner(std::vector<ScriptItem> items, Announcer announce)
+    : items_(std::move(items)), announce_(std::move(announce)) {
   PassWaits(0);
+}
+
+void ScriptRunner::Written(bool ok, const std::string& path) {
+  all_written_ = ok && all_written_;
+  if (ok && announce_) announce_(AnnounceFiles("saved", {path}));
 }
 
 void ScriptRunner::PassWaits(int64_t now_ns) {
@@ -32,10 +38,10 @@ KeyText ScriptRunner::Advance(int64_t now_ns, const Screen& screen) {
         PassWaits(now_ns);
         return item.key;
       case ScriptItem::Kind::Shot:
-        all_written_ = WriteScreenshot(screen.Capture(), item.path) && all_written_;
+        Written(WriteScreenshot(screen.Capture(), item.path), item.path);
         break;
       case ScriptItem::Kind::Text:
-        all_written_ = WriteTextDump(screen.Capture(), item.path) && all_written_;
+        Written(WriteTextDump(screen.Capture(), item.path), item.path);
         break;
       case ScriptItem::Kind::Wait:  // passed over by PassWaits
         break;

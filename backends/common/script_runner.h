@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
+#include "machine/announcement.h"
 #include "machine/key_text.h"
 #include "machine/screen.h"
 #include "session/command_line.h"
@@ -17,8 +19,11 @@ class ScriptRunner {
  public:
   static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
 
+  // Told of every shot: or text: file written.
+  using Announcer = std::function<void(const Announcement&)>;
+
   // Waits at the start of the script count from time 0.
-  explicit ScriptRunner(std::vector<ScriptItem> items);
+  explicit ScriptRunner(std::vector<ScriptItem> items, Announcer announce = {});
 
   // When the next item falls due (nanoseconds on the caller's clock); kNever when none is left.
   int64_t next_due_ns() const { return next_due_ns_; }
@@ -33,8 +38,10 @@ class ScriptRunner {
 
  private:
   void PassWaits(int64_t now_ns);
+  void Written(bool ok, const std::string& path);
 
   std::vector<ScriptItem> items_;
+  Announcer announce_;
   size_t index_ = 0;
   int64_t next_due_ns_ = kNever;
   bool all_written_ = true;

@@ -210,7 +210,7 @@ void SdlSystem::ToggleSoundCapture() {
 }
 
 void SdlSystem::Announce(const Announcement& announcement) {
-  std::fprintf(stderr, "qel30g8: %s\n", announcement.full.c_str());
+  Backend::Announce(announcement);
   message_ = announcement.brief;
   message_until_ns_ = Now() + kMessage_ns;
   UpdateTitle(Now());

@@ -231,7 +231,9 @@ TEST(FileSafety, ARecordingThatFillsTheDiskEndsWhole) {
   const RunResult r = folder.Run({"--headless", "--clock", "12:00:00.00", "--keys",
                                   "M wait:100 W wait:10000 W Q"});
   EXPECT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  const std::string at = folder.path().string() + "/";
+  EXPECT_EQ(r.err, "qel30g8: recording to " + at + "TXT2MIDI.000\nqel30g8: saved " + at +
+                       "TXT2MIDI.000\n");
   const std::string text = folder.Read("TXT2MIDI.000");
   EXPECT_TRUE(EndsWhole(text)) << text.substr(text.size() > 80 ? text.size() - 80 : 0);
   EXPECT_GT(text.size(), 1000u) << "notes were recorded up to the full disk";

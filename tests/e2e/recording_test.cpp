@@ -105,6 +105,23 @@ TEST(Recording, NumbersSkipFilesInUseAndReuseEmptyOnes) {
   EXPECT_TRUE(EndsProperly(Lines(folder.Read("TXT2MIDI.002"))));
 }
 
+// A headless run names what it made by itself, as the window does: the recording when it begins
+// and with its .mid when saved, and each shot: and text: file, one line each, by whole paths.
+TEST(Recording, HeadlessRunNamesEveryFileItMade) {
+  WorkFolder folder;
+  std::ofstream(folder / "TXT2MIDI.000") << "taken";
+  const RunResult r = folder.Run({"--headless", "--clock", "09:30:00.00", "--keys",
+                                  "M wait:300 W wait:500 shot:a.png text:b.txt W Q"});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  const std::string at = folder.path().string() + "/";
+  EXPECT_EQ(Lines(r.err), (std::vector<std::string>{
+                              "qel30g8: recording to " + at + "TXT2MIDI.001",
+                              "qel30g8: saved " + at + "a.png",
+                              "qel30g8: saved " + at + "b.txt",
+                              "qel30g8: saved " + at + "TXT2MIDI.001 and " + at + "TXT2MIDI.001.mid",
+                          }));
+}
+
 TEST(Recording, WriteFaultsAreSkippedQuietly) {
   {
     WorkFolder folder;  // every write fails with a full disk

@@ -79,7 +79,8 @@ TEST_F(VideoTest, LosslessVideoHoldsTheScreenAndTheSoundExactly) {
     if (c.scale != 2) args.insert(args.end(), {"--video-scale", std::to_string(c.scale)});
     const RunResult r = folder.Run(args);
     ASSERT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_EQ(r.err, "") << "nothing said when standard error is no terminal";
+    // No progress when standard error is no terminal: only the shot is named.
+    EXPECT_EQ(r.err, "qel30g8: saved " + (folder / "shot.png").string() + "\n");
 
     EXPECT_EQ(Probe(folder, "run.mkv", "v:0")["codec_name"], "ffv1");
     EXPECT_EQ(Probe(folder, "run.mkv", "v:0")["width"], std::to_string(640 * c.scale));
