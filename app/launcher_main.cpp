@@ -1,8 +1,9 @@
 // qel30g8 as started: a small launcher. A headless run without a video needs neither the window
 // nor the video libraries, and loading them would take longer than the whole start of such a run,
 // so it runs a program built without them; every other run (and a bad command line) goes to the
-// whole program. Both are in libexec/ beside this one, and either takes this process's place with
-// the same arguments. --help and --version need neither: the launcher answers them itself.
+// whole program (ChooseNativeBuild). Both are in libexec/ beside this one, and either takes this
+// process's place with the same arguments. --help and --version need neither: the launcher
+// answers them itself.
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "session/backend_choice.h"
 #include "session/information_text.h"
 
 int main(int argc, char** argv) {
@@ -21,8 +23,8 @@ int main(int argc, char** argv) {
     std::fputs(qel::platform::InformationText(options->action).c_str(), stdout);
     return 0;
   }
-  const bool light = options && options->action == qel::platform::Action::Run &&
-                     options->headless && options->video.empty();
+  const bool light =
+      qel::platform::ChooseNativeBuild(options) == qel::platform::NativeBuild::kHeadless;
   std::error_code failed;
   const std::filesystem::path here = std::filesystem::read_symlink("/proc/self/exe", failed);
   const std::string program =

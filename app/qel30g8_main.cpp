@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "commands/key_handler.h"
-#include "program/program.h"
+#include "app/read_command_line.h"
 #include "app/start_up.h"
 #include "backends/common/backends.h"
-#include "session/command_line.h"
 #include "backends/common/quit_signals.h"
-#include "session/information_text.h"
+#include "commands/key_handler.h"
+#include "program/program.h"
+#include "session/backend_choice.h"
 
 namespace {
 // A run that ended well but could not write an output it was asked for (the message said which).
@@ -21,19 +21,12 @@ constexpr int kSignalStatusBase = 128;
 
 int main(int argc, char** argv) {
   using namespace qel::platform;
+  int exit_status = 0;
+  const std::optional<RunInputs> run =
+      qel::ReadCommandLine(argc, argv, Host::kNative, &exit_status);
+  if (!run) return exit_status;
   std::string error;
-  const std::optional<Options> options = ParseCommandLine(argc, argv, &error);
-  if (!options) {
-    std::fprintf(stderr, "qel30g8: %s; try --help\n", error.c_str());
-    return 2;
-  }
-  if (options->action != Action::Run) {
-    std::fputs(InformationText(options->action).c_str(), stdout);
-    return 0;
-  }
-  const std::optional<RunInputs> run = qel::PrepareRun(*options);
-  if (!run) return 2;
-  std::unique_ptr<System> system = run->options.headless
+  std::unique_ptr<System> system = ChooseBackend(run->options, Host::kNative) == Backend::kHeadless
                                        ? MakeHeadlessSystem(run->options, run->replay)
                                        : MakeSdlSystem(*run, &error);
   if (!system) {

@@ -1,0 +1,34 @@
+#include "app/read_command_line.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/start_up.h"
+#include "session/command_line.h"
+#include "session/information_text.h"
+
+namespace qel {
+
+std::optional<platform::RunInputs> ReadCommandLine(int argc, const char* const* argv,
+                                                   platform::Host host, int* exit_status) {
+  using namespace platform;
+  constexpr int kBadCommandLineStatus = 2;
+  std::string error;
+  const std::optional<Options> options = ParseCommandLine(argc, argv, &error);
+  if (!options) {
+    std::fprintf(stderr, "qel30g8: %s%s\n", error.c_str(),
+                 host == Host::kNative ? "; try --help" : "");
+    *exit_status = kBadCommandLineStatus;
+    return std::nullopt;
+  }
+  if (options->action != Action::Run) {
+    std::fputs(InformationText(options->action).c_str(), stdout);
+    *exit_status = 0;
+    return std::nullopt;
+  }
+  std::optional<RunInputs> run = PrepareRun(*options);
+  if (!run) *exit_status = kBadCommandLineStatus;
+  return run;
+}
+
+}  // namespace qel

@@ -1,0 +1,53 @@
+// The backend and the native build a command line goes to, natively and in a page.
+#include "session/backend_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qel::platform {
+namespace {
+
+struct ChoiceCase {
+  std::vector<const char*> args;  // after the program's name
+  Backend native, page;
+  NativeBuild build;
+};
+
+TEST(BackendChoice, EachCommandLineGoesToItsBackendAndBuild) {
+  const std::vector<ChoiceCase> cases = {
+      {{}, Backend::kWindow, Backend::kWeb, NativeBuild::kWhole},
+      {{"--keys", "F3 Q"}, Backend::kWindow, Backend::kWeb, NativeBuild::kWhole},
+      {{"--headless"}, Backend::kHeadless, Backend::kWeb, NativeBuild::kHeadless},
+      {{"--headless", "--replay", "j.txt", "--wav", "s.wav"},
+       Backend::kHeadless,
+       Backend::kWeb,
+       NativeBuild::kHeadless},
+      // A video needs the video library, which only the whole build has.
+      {{"--headless", "--video", "v.mp4"}, Backend::kHeadless, Backend::kWeb, NativeBuild::kWhole},
+      // Answers, not runs: they go where a bad command line goes.
+      {{"--headless", "--help"}, Backend::kHeadless, Backend::kWeb, NativeBuild::kWhole},
+      {{"--headless", "--version"}, Backend::kHeadless, Backend::kWeb, NativeBuild::kWhole},
+  };
+  for (const ChoiceCase& c : cases) {
+    std::vector<const char*> argv = {"qel30g8"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string line;
+    for (const char* arg : c.args) line += std::string(arg) + " ";
+    SCOPED_TRACE(line);
+    std::string error;
+    const std::optional<Options> options = ParseCommandLine(int(argv.size()), argv.data(), &error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(ChooseBackend(*options, Host::kNative), c.native);
+    EXPECT_EQ(ChooseBackend(*options, Host::kPage), c.page);
+    EXPECT_EQ(ChooseNativeBuild(options), c.build);
+  }
+}
+
+TEST(BackendChoice, ACommandLineThatDoesNotParseGoesToTheWholeBuild) {
+  EXPECT_EQ(ChooseNativeBuild(std::nullopt), NativeBuild::kWhole);
+}
+
+}  // namespace
+}  // namespace qel::platform
