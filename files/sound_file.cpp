@@ -9,30 +9,22 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 namespace qel::platform {
 namespace {
 
-struct Ending {
-  std::string_view ending;
-  int format;
+// libsndfile's format for each encoding, in SoundEncoding's order.
+constexpr std::array<int, 3> kSndfileFormats{
+    SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+    SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+    SF_FORMAT_OGG | SF_FORMAT_VORBIS,
 };
-constexpr std::array<Ending, 3> kEndings{{
-    {".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-    {".flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
-    {".ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-}};
+static_assert(kSndfileFormats.size() == kSoundFormats.size());
+constexpr int kWavFormat = kSndfileFormats[size_t(SoundEncoding::kWavPcm16)];
 constexpr int kRf64Format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
 constexpr int64_t kBytesPerSample = 2;
-
-bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
-  if (text.size() < ending.size()) return false;
-  return std::equal(ending.begin(), ending.end(), text.end() - ending.size(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
-  });
-}
 
 SNDFILE* Handle(void* p) { return static_cast<SNDFILE*>(p); }
 
@@ -73,10 +65,8 @@ SF_VIRTUAL_IO kDescriptorIo = {FileLength, Seek, Read, WriteBytes, Tell};
 }  // namespace
 
 int SoundFileFormat(std::string_view path) {
-  for (const Ending& e : kEndings) {
-    if (EndsWithIgnoringCase(path, e.ending)) return e.format;
-  }
-  return kEndings[0].format;
+  const SoundFormat* format = FindSoundFormat(path);
+  return format ? kSndfileFormats[size_t(format->encoding)] : 0;
 }
 
 SoundFile::SoundFile(int64_t wav_limit_bytes) : wav_limit_bytes_(wav_limit_bytes) {}
@@ -92,6 +82,13 @@ bool SoundFile::Open(const std::string& path, int rate_hz) {
   written_ = 0;
   rate_hz_ = rate_hz;
   format_ = SoundFileFormat(path);
+  if (format_ == 0) {
+    file_.reset();
+    std::fprintf(stderr, "qel30g8: cannot write the sound file %s: its name ends in none of %s\n",
+                 path.c_str(), EndingsText(kSoundFormats).c_str());
+    failed_ = true;
+    return false;
+  }
   file_ = std::make_unique<OutputFile>();
   if (!file_->Open(path, "sound file") || !OpenSound(*file_, format_, SFM_WRITE)) {
     failed_ = true;
@@ -160,7 +157,7 @@ bool SoundFile::SwitchToRf64() {
 
 bool SoundFile::WriteRaw(const int16_t* samples, int64_t count) {
   if (!sound_) return false;
-  if (format_ == kEndings[0].format && (written_ + count) * kBytesPerSample > wav_limit_bytes_ &&
+  if (format_ == kWavFormat && (written_ + count) * kBytesPerSample > wav_limit_bytes_ &&
       !SwitchToRf64()) {
     return false;
   }

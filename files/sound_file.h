@@ -1,6 +1,6 @@
 // A sound file written as the run goes, through libsndfile: 44100 Hz, 16-bit mono. The format
-// follows the file name's ending: .wav (16-bit PCM), .flac, .ogg (Vorbis); any other ending is
-// written as WAV. A WAV that outgrows the 32-bit sizes of its header becomes RF64. The file is an
+// follows the file name's ending (files/sound_formats.h): .wav (16-bit PCM), .flac, .ogg
+// (Vorbis); a name with any other ending is refused. A WAV that outgrows the 32-bit sizes of its header becomes RF64. The file is an
 // output like any other: made beside its name and put there whole when closed.
 #pragma once
 
@@ -11,10 +11,11 @@
 #include <string_view>
 
 #include "files/output_file.h"
+#include "files/sound_formats.h"
 
 namespace qel::platform {
 
-// The libsndfile format for a file name (major type and encoding).
+// The libsndfile format for a file name (major type and encoding); 0 for an unknown ending.
 int SoundFileFormat(std::string_view path);
 
 class SoundFile {

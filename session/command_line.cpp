@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "files/sound_formats.h"
 #include "machine/key_names.h"
 #include "session/key_script.h"
 #include "session/text_values.h"
@@ -122,10 +123,12 @@ bool ParseMaxSeconds(const OptionRow& option, std::string_view value, Options& o
   return true;
 }
 
-bool ParseVideo(const OptionRow& option, std::string_view value, Options& options,
-                std::string* error) {
-  if (!FindVideoFormat(value)) {
-    *error = BadValue(option.name, value, "a file name ending in .mp4, .webm or .mkv");
+// A file name whose ending one of the table's rows names.
+template <const auto& kTable>
+bool ParseNameByEnding(const OptionRow& option, std::string_view value, Options& options,
+                       std::string* error) {
+  if (!FindByEnding(kTable, value)) {
+    *error = BadValue(option.name, value, "a file name ending in " + EndingsText(kTable));
     return false;
   }
   options.*option.file = std::string(value);
@@ -164,14 +167,15 @@ constexpr std::array<OptionRow, 19> kOptions = {{
      "end the run after S seconds (headless default 60)"},
     {"--screenshot", "", ParseFileName, "FILE", "the last graphics screen as a PNG at the end",
      &Options::screenshot},
-    {"--wav", "", ParseFileName, "FILE", "all sound of the run as a WAV file", &Options::wav},
+    {"--wav", "", ParseNameByEnding<kSoundFormats>, "FILE",
+     "all sound of the run as .wav, .flac or .ogg", &Options::wav},
     {"--music-log", "", ParseFileName, "FILE", "one line per music string or tone played",
      &Options::music_log},
     {"--text-dump", "", ParseFileName, "FILE",
      "the text grid of the last graphics screen at the end", &Options::text_dump},
     {"--midi", "", ParseFileName, "FILE", "what was heard, as a Standard MIDI File",
      &Options::midi},
-    {"--video", "", ParseVideo, "FILE",
+    {"--video", "", ParseNameByEnding<kVideoFormats>, "FILE",
      "headless: screen and sound as .mp4, .webm or .mkv (lossless)", &Options::video},
     {"--video-scale", "", ParseVideoScale, "N",
      "video pixels a side per screen pixel, 1..4 (default 2)"},

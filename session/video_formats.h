@@ -2,10 +2,10 @@
 // The command line checks a name against this table; the video file writes by it.
 #pragma once
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
+
+#include "files/file_endings.h"
 
 namespace qel::platform {
 
@@ -30,16 +30,7 @@ inline constexpr std::array<VideoFormat, 3> kVideoFormats{{
 
 // The format for a file name (the ending in any case), or nullptr.
 inline const VideoFormat* FindVideoFormat(std::string_view path) {
-  for (const VideoFormat& f : kVideoFormats) {
-    if (path.size() < f.ending.size()) continue;
-    if (std::equal(f.ending.begin(), f.ending.end(), path.end() - f.ending.size(),
-                   [](char a, char b) {
-                     return std::tolower(static_cast<unsigned char>(a)) ==
-                            std::tolower(static_cast<unsigned char>(b));
-                   }))
-      return &f;
-  }
-  return nullptr;
+  return FindByEnding(kVideoFormats, path);
 }
 
 }  // namespace qel::platform

@@ -246,6 +246,12 @@ TEST(CommandLine, BadOptionsAndValuesAreNamed) {
       {{"--headless=yes"}, "--headless"},
       {{"--wav"}, "--wav"},
       {{"--headless", "--video", "run.avi"}, "run.avi"},
+      {{"--headless", "--video", "run.avi"}, "ending in .mp4, .webm or .mkv"},
+      // A sound file's name says its format: an ending none is written in is refused.
+      {{"--headless", "--wav", "x.mp3"}, "x.mp3"},
+      {{"--headless", "--wav", "x.mp3"}, "ending in .wav, .flac or .ogg"},
+      {{"--wav", "wav"}, "--wav"},
+      {{"--wav", "x.wav.txt"}, "x.wav.txt"},
       {{"--headless", "--video", ""}, "--video"},
       {{"--video", "run.mp4"}, "--headless"},
       {{"--headless", "--video-scale", "5"}, "--video-scale"},

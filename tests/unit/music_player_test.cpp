@@ -225,7 +225,7 @@ TEST_F(MusicPlayerTest, SoundFileFormatFollowsTheEnding) {
   };
   for (const Row& row :
        {Row{"a.wav", SF_FORMAT_WAV}, Row{"b.WAV", SF_FORMAT_WAV}, Row{"c.flac", SF_FORMAT_FLAC},
-        Row{"d.ogg", SF_FORMAT_OGG}, Row{"e.snd", SF_FORMAT_WAV}, Row{"noending", SF_FORMAT_WAV}}) {
+        Row{"d.OGG", SF_FORMAT_OGG}}) {
     TestOutput out;
     {
       MusicPlayer player(out, {Path(row.name), ""});
@@ -242,6 +242,22 @@ TEST_F(MusicPlayerTest, SoundFileFormatFollowsTheEnding) {
     EXPECT_GT(Power(note, 440), 100 * Power(note, 523.25)) << row.name;
     const std::vector<int16_t> rest(r.samples.begin() + 30000, r.samples.end());
     EXPECT_LT(Power(rest, 440), 1e-6 * Power(note, 440)) << row.name;
+  }
+}
+
+// A name in no format the program writes makes no file at all, rather than a WAV misnamed.
+TEST_F(MusicPlayerTest, SoundFileWithAnUnknownEndingIsRefused) {
+  for (const std::string name : {"e.mp3", "noending", "x.wav.txt"}) {
+    testing::internal::CaptureStderr();
+    {
+      MusicPlayer player(out_, {Path(name), ""});
+      player.Play("n=34");
+      EXPECT_FALSE(player.Finish()) << name;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(name + ": its name ends in none of .wav, .flac or .ogg"), std::string::npos)
+        << err;
+    EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
   }
 }
 
