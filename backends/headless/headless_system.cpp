@@ -22,14 +22,14 @@ constexpr double kLongRun_s = 60;
 HeadlessSystem::HeadlessSystem(const Options& options, std::optional<SessionJournal> replay)
     : Backend(options, std::move(replay), kDefaultMaxSeconds),
       clock_(options),
-      progress_(
-          !options.video.empty() || replaying() || options.max_seconds.value_or(0) > kLongRun_s,
-          options.progress) {
+      progress_(false, false) {
   if (!options.video.empty() && video_.Open(options.video, options.video_scale)) {
     music().SetSoundListener([this](int64_t onset_sample, std::span<const int16_t> samples) {
       video_.Sound(onset_sample, samples);
     });
   }
+  // A video that could not be begun is no reason for a progress line.
+  progress_ = ProgressLine(ProgressWanted(), options.progress);
   next_event_ns_ = std::min(NextEventNs(), kSignalCheck_ns);
 }
 
@@ -50,9 +50,15 @@ void HeadlessSystem::OnQuitRequest() {
   next_event_ns_ = std::numeric_limits<int64_t>::min();  // every read now comes to OnEvent
 }
 
+bool HeadlessSystem::ProgressWanted() const {
+  return video_.is_open() || replaying() || options().max_seconds.value_or(0) > kLongRun_s;
+}
+
 KeyText HeadlessSystem::OnEvent() {
   const int64_t now_ns = clock_.now_ns();
   video_.TakeFrames(now_ns, screen());
+  // A video that failed on the way stops the line shown for it.
+  if (!ProgressWanted()) progress_.End(Share(), true);
   if (now_ns >= progress_.next_check_ns()) progress_.Update(now_ns, Share());
   QuitWhenDue(now_ns);
   if (quit_requested()) return {};
@@ -68,9 +74,10 @@ double HeadlessSystem::Share() const {
 
 void HeadlessSystem::FinishSound() {
   // A video that failed on the way has said why; the run's status tells it too.
-  if (!options().video.empty() && !video_.Close(clock_.now_ns(), music().NowSample(), screen()))
-    NoteOutputFailed();
-  progress_.End(Share());
+  const bool video_failed =
+      !options().video.empty() && !video_.Close(clock_.now_ns(), music().NowSample(), screen());
+  if (video_failed) NoteOutputFailed();
+  progress_.End(Share(), video_failed);
 }
 
 KeyText HeadlessSystem::WaitKey() {

@@ -45,6 +45,8 @@ class HeadlessSystem final : public Backend {
   KeyText OnEvent();
   int64_t NextEventNs();
   double Share() const;
+  // A run rendering a video, a replay or a long run shows its progress.
+  bool ProgressWanted() const;
 
   VirtualReadClock clock_;
   // The earliest of the next script item, frame, progress check, deadline and signal check.

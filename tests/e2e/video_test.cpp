@@ -7,6 +7,7 @@
 
 #include "machine/screen_png.h"
 #include "machine/vga_palette.h"
+#include "tests/support/file_cases.h"
 #include "tests/support/run_program.h"
 #include "tests/support/sound_analysis.h"
 
@@ -135,13 +136,23 @@ TEST_F(VideoTest, SharingFormatsOpenWithTheirStreams) {
   }
 }
 
+// A failed video is said, and the progress line shown for it is not: its share would be progress
+// towards nothing.
 TEST_F(VideoTest, AVideoThatCannotBeWrittenIsSaidAndLeavesNothing) {
   WorkFolder folder;
   const RunResult r = folder.Run({"--headless", "--clock", "12:00:00.00", "--max-seconds", "1",
-                                  "--video", "no-such-folder/run.mp4"});
+                                  "--progress", "--video", "no-such-folder/run.mp4"});
   EXPECT_NE(r.err.find("qel30g8: cannot write the video no-such-folder/run.mp4"), std::string::npos)
       << r.err;
+  EXPECT_EQ(r.err.find("% of the run"), std::string::npos) << r.err;
   EXPECT_EQ(r.exit_status, 3);
+  EXPECT_EQ(Listing(folder.path()).size(), 1u) << "only the title program";
+
+  // The same run with a video that can be written shows its progress to the end.
+  const RunResult shown = folder.Run({"--headless", "--clock", "12:00:00.00", "--max-seconds",
+                                      "1", "--progress", "--video", "run.mkv"});
+  EXPECT_EQ(shown.exit_status, 0) << shown.err;
+  EXPECT_NE(shown.err.find("qel30g8: 100% of the run, "), std::string::npos) << shown.err;
 }
 
 }  // namespace
