@@ -93,6 +93,7 @@ std::string Snapshot::TextDump() const {
 Screen::Screen() {
   for (auto& p : pages_) p.assign(size_t(kWidth) * kMaxHeight, 0);
   cells_.assign(size_t(kColumns) * kMaxRows, -1);
+  text_spans_.fill(TextSpan{});
   shown_glyph_.assign(size_t(kColumns) * kMaxRows, 0);
   SetMode(ScreenMode::Text80x25);
   last_graphics_ = Snapshot{};
@@ -111,7 +112,7 @@ void Screen::SetMode(ScreenMode mode) {
   for (auto& p : pages_) std::fill(p.begin(), p.end(), 0);
   ForgetGlyphs();
   ForgetWatched();
-  std::fill(cells_.begin(), cells_.end(), -1);
+  ForgetText();
   text_colour_ = kWhite;
   cursor_row_ = cursor_col_ = 1;
   window_on_ = false;
@@ -143,6 +144,11 @@ void Screen::SetCellHeight(int height) {
     text_row_of_[y] = uint8_t(std::min(y / height, kMaxRows - 1));
   }
   ForgetGlyphs();
+}
+
+void Screen::ForgetText() {
+  std::fill(cells_.begin(), cells_.end(), -1);
+  text_spans_.fill(TextSpan{});
 }
 
 void Screen::ForgetGlyphs() { std::fill(shown_glyph_.begin(), shown_glyph_.end(), 0); }
@@ -217,7 +223,7 @@ void Screen::ClearScreen() {
   std::fill(page(draw_page_).begin(), page(draw_page_).end(), 0);
   ForgetGlyphs();
   ForgetWatched();
-  std::fill(cells_.begin(), cells_.end(), -1);
+  ForgetText();
   cursor_row_ = cursor_col_ = 1;
 }
 
@@ -489,6 +495,9 @@ void Screen::Print(std::string_view cp437, bool end_line) {
     const uint8_t code = uint8_t(ch);
     const size_t cell = size_t(cursor_row_ - 1) * kColumns + (cursor_col_ - 1);
     cells_[cell] = code;
+    TextSpan& span = text_spans_[cursor_row_ - 1];
+    span.first = std::min<int16_t>(span.first, int16_t(cursor_col_ - 1));
+    span.last = std::max<int16_t>(span.last, int16_t(cursor_col_ - 1));
     // A cell that already shows this glyph in this colour is left as it is.
     const uint16_t shown = uint16_t(kShown | text_colour_ << 8 | code);
     if (shown_glyph_[cell] != shown) {
@@ -519,13 +528,20 @@ void Screen::DrawGlyph(int row, int column, uint8_t code) {
 void Screen::BlankCellsIn(int x1, int y1, int x2, int y2) {
   const int c1 = (x1 + 7) / 8, c2 = (x2 + 1) / 8 - 1;  // cells whose 8 columns lie inside
   const int r1 = (y1 + cell_height_ - 1) / cell_height_, r2 = (y2 + 1) / cell_height_ - 1;
-  for (int r = r1; r <= std::min(r2, rows_ - 1); ++r)
-    for (int c = c1; c <= std::min(c2, kColumns - 1); ++c) cells_[size_t(r) * kColumns + c] = -1;
-}
-
-int Screen::CellCode(int row, int column) const {
-  if (row < 1 || row > rows_ || column < 1 || column > kColumns) return -1;
-  return cells_[size_t(row - 1) * kColumns + (column - 1)];
+  for (int r = r1; r <= std::min(r2, rows_ - 1); ++r) {
+    TextSpan& span = text_spans_[r];
+    const int from = std::max<int>(c1, span.first), to = std::min({c2, kColumns - 1, int(span.last)});
+    if (from > to) continue;  // no text there
+    std::fill(cells_.begin() + r * kColumns + from, cells_.begin() + r * kColumns + to + 1, -1);
+    // What is left may hold text on the side that was not blanked.
+    if (from == span.first && to == span.last) {
+      span = TextSpan{};
+    } else if (from == span.first) {
+      span.first = int16_t(to + 1);
+    } else if (to == span.last) {
+      span.last = int16_t(from - 1);
+    }
+  }
 }
 
 // --- Output ----------------------------------------------------------------------------------

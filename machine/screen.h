@@ -138,7 +138,10 @@ class Screen {
   // mode), otherwise the screen now.
   Snapshot LastGraphics() const;
   // Code page 437 code last written into a cell, or -1 (row and column from 1).
-  int CellCode(int row, int column) const;
+  int CellCode(int row, int column) const {
+    if (row < 1 || row > rows_ || column < 1 || column > kColumns) return -1;
+    return cells_[size_t(row - 1) * kColumns + (column - 1)];
+  }
 
  private:
   std::vector<uint8_t>& page(int n) { return pages_[n]; }
@@ -220,6 +223,13 @@ class Screen {
   int text_colour_ = kWhite;
   int cursor_row_ = 1, cursor_col_ = 1;
   std::vector<int16_t> cells_;  // kColumns * kMaxRows codes, -1 blank
+  // Per text row, the columns (from 0) outside of which every cell is blank, so that blanking the
+  // cells of a viewport with no text in it costs nothing; first > last when the row is blank.
+  struct TextSpan {
+    int16_t first = kColumns, last = -1;
+  };
+  std::array<TextSpan, kMaxRows> text_spans_{};
+  void ForgetText();  // every cell blank
   Snapshot last_graphics_;
 };
 

@@ -409,6 +409,46 @@ TEST(ScreenText, TextDumpAndClearedRegions) {
   EXPECT_EQ(lines[30], std::string(80, ' '));
 }
 
+// Clears one after another on a row of text: each blanks the cells wholly inside it and no other,
+// whatever was blanked or written before (one row of the 60-row grid, 8 pixels a cell).
+TEST(ScreenText, ClearsAfterClearsBlankOnlyTheCellsInside) {
+  struct Step {
+    const char* what;
+    int column;        // > 0: print `text` there; otherwise clear the cells from..to
+    const char* text;  // or nothing
+    int from, to;      // columns, from 1
+    const char* line;  // columns 1..40 of the row afterwards
+  };
+  const Step steps[] = {
+      {"text at one place", 1, "ab", 0, 0, "ab                                      "},
+      {"at two", 9, "cd", 0, 0, "ab      cd                              "},
+      {"at three", 17, "ef", 0, 0, "ab      cd      ef                      "},
+      {"the middle", 0, nullptr, 9, 10, "ab              ef                      "},
+      {"the left end", 0, nullptr, 1, 1, " b              ef                      "},
+      {"the right end", 0, nullptr, 18, 30, " b              e                       "},
+      {"written again", 5, "xyz", 0, 0, " b  xyz         e                       "},
+      {"a part with nothing", 0, nullptr, 25, 40, " b  xyz         e                       "},
+      {"most of it", 0, nullptr, 2, 16, "                e                       "},
+      {"written past", 20, "q", 0, 0, "                e  q                    "},
+      {"all", 0, nullptr, 1, 40, "                                        "},
+  };
+  Screen s;
+  s.SetMode(ScreenMode::Vga640x480);
+  s.SetTextRows(60);
+  for (const Step& step : steps) {
+    if (step.column > 0) {
+      s.ResetViewport();
+      s.Locate(5, step.column);
+      s.Print(step.text, false);
+    } else {
+      s.SetViewport((step.from - 1) * 8, 32, step.to * 8 - 1, 39);
+      s.ClearViewport();
+    }
+    const std::string dump = s.Capture().TextDump();
+    EXPECT_EQ(dump.substr(4 * 81, 40), step.line) << step.what;
+  }
+}
+
 // A cell that shows its glyph is not drawn again; whatever was drawn over it, the same text
 // printed again shows the glyph whole. Coordinates are the viewport's.
 TEST(ScreenText, TheSameTextAgainRepairsWhatWasDrawnOverIt) {
