@@ -93,7 +93,6 @@ std::string Snapshot::TextDump() const {
 Screen::Screen() {
   for (auto& p : pages_) p.assign(size_t(kWidth) * kMaxHeight, 0);
   cells_.assign(size_t(kColumns) * kMaxRows, -1);
-  text_spans_.fill(TextSpan{});
   shown_glyph_.assign(size_t(kColumns) * kMaxRows, 0);
   SetMode(ScreenMode::Text80x25);
   last_graphics_ = Snapshot{};
@@ -149,6 +148,7 @@ void Screen::SetCellHeight(int height) {
 void Screen::ForgetText() {
   std::fill(cells_.begin(), cells_.end(), -1);
   text_spans_.fill(TextSpan{});
+  leftmost_text_ = kColumns;
 }
 
 void Screen::ForgetGlyphs() { std::fill(shown_glyph_.begin(), shown_glyph_.end(), 0); }
@@ -487,24 +487,33 @@ void Screen::Locate(int row, int column) {
 }
 
 void Screen::Print(std::string_view cp437, bool end_line) {
-  for (const char ch : cp437) {
-    if (cursor_col_ > kColumns) {  // wrap; the last row is written over rather than scrolled
+  const uint16_t in_colour = uint16_t(kShown | text_colour_ << 8);
+  // Row by row: past column 80 the text wraps; the last row is written over rather than scrolled.
+  for (size_t at = 0; at < cp437.size();) {
+    if (cursor_col_ > kColumns) {
       cursor_col_ = 1;
       cursor_row_ = std::min(cursor_row_ + 1, rows_);
     }
-    const uint8_t code = uint8_t(ch);
-    const size_t cell = size_t(cursor_row_ - 1) * kColumns + (cursor_col_ - 1);
-    cells_[cell] = code;
-    TextSpan& span = text_spans_[cursor_row_ - 1];
-    span.first = std::min<int16_t>(span.first, int16_t(cursor_col_ - 1));
-    span.last = std::max<int16_t>(span.last, int16_t(cursor_col_ - 1));
-    // A cell that already shows this glyph in this colour is left as it is.
-    const uint16_t shown = uint16_t(kShown | text_colour_ << 8 | code);
-    if (shown_glyph_[cell] != shown) {
-      DrawGlyph(cursor_row_, cursor_col_, code);
-      shown_glyph_[cell] = shown;
+    const int first = cursor_col_ - 1;
+    const int count = int(std::min<size_t>(cp437.size() - at, size_t(kColumns - first)));
+    int16_t* cells = cells_.data() + size_t(cursor_row_ - 1) * kColumns;
+    uint16_t* glyphs = shown_glyph_.data() + size_t(cursor_row_ - 1) * kColumns;
+    for (int column = first; column < first + count; ++column) {
+      const uint8_t code = uint8_t(cp437[at + size_t(column - first)]);
+      cells[column] = code;
+      // A cell that already shows this glyph in this colour is left as it is.
+      const uint16_t shown = uint16_t(in_colour | code);
+      if (glyphs[column] != shown) {
+        DrawGlyph(cursor_row_, column + 1, code);
+        glyphs[column] = shown;
+      }
     }
-    ++cursor_col_;
+    TextSpan& span = text_spans_[cursor_row_ - 1];
+    span.first = std::min<int16_t>(span.first, int16_t(first));
+    span.last = std::max<int16_t>(span.last, int16_t(first + count - 1));
+    leftmost_text_ = std::min(leftmost_text_, first);
+    cursor_col_ += count;
+    at += size_t(count);
   }
   if (end_line) {
     cursor_col_ = 1;
@@ -528,10 +537,13 @@ void Screen::DrawGlyph(int row, int column, uint8_t code) {
 void Screen::BlankCellsIn(int x1, int y1, int x2, int y2) {
   const int c1 = (x1 + 7) / 8, c2 = (x2 + 1) / 8 - 1;  // cells whose 8 columns lie inside
   const int r1 = (y1 + cell_height_ - 1) / cell_height_, r2 = (y2 + 1) / cell_height_ - 1;
+  if (c2 < leftmost_text_) return;  // all text lies right of it
+  bool blanked = false;
   for (int r = r1; r <= std::min(r2, rows_ - 1); ++r) {
     TextSpan& span = text_spans_[r];
     const int from = std::max<int>(c1, span.first), to = std::min({c2, kColumns - 1, int(span.last)});
     if (from > to) continue;  // no text there
+    blanked = true;
     std::fill(cells_.begin() + r * kColumns + from, cells_.begin() + r * kColumns + to + 1, -1);
     // What is left may hold text on the side that was not blanked.
     if (from == span.first && to == span.last) {
@@ -542,6 +554,9 @@ void Screen::BlankCellsIn(int x1, int y1, int x2, int y2) {
       span.last = int16_t(from - 1);
     }
   }
+  if (!blanked) return;
+  leftmost_text_ = kColumns;
+  for (const TextSpan& span : text_spans_) leftmost_text_ = std::min<int>(leftmost_text_, span.first);
 }
 
 // --- Output ----------------------------------------------------------------------------------

@@ -229,6 +229,7 @@ class Screen {
     int16_t first = kColumns, last = -1;
   };
   std::array<TextSpan, kMaxRows> text_spans_{};
+  int leftmost_text_ = kColumns;  // no row has text left of this column
   void ForgetText();  // every cell blank
   Snapshot last_graphics_;
 };

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "program/decimal_digits.h"
 
@@ -45,10 +47,26 @@ Rounded RoundToSeven(float magnitude) {
 
 }  // namespace
 
-std::string NumberText(int32_t n) {
-  const int64_t wide = n;  // -2^31 has no 32-bit absolute value
-  return (wide < 0 ? "-" : " ") + std::to_string(wide < 0 ? -wide : wide);
+namespace {
+
+// The sign position and the digits of n, then `tail`, built in place: panel lines are made of
+// these before every drawing.
+std::string IntegerText(int32_t n, std::string_view tail) {
+  char text[16];
+  int start = 12;
+  uint32_t magnitude = n < 0 ? 0u - uint32_t(n) : uint32_t(n);  // -2^31 has no 32-bit negation
+  do {
+    text[--start] = char('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  text[--start] = n < 0 ? '-' : ' ';
+  tail.copy(text + 12, 4);
+  return std::string(text + start, size_t(12 - start) + std::min<size_t>(tail.size(), 4));
 }
+
+}  // namespace
+
+std::string NumberText(int32_t n) { return IntegerText(n, {}); }
 
 std::string NumberText(float v) {
   if (std::isnan(v)) return " NAN";
@@ -95,7 +113,7 @@ std::string NumberText(float v) {
   return std::string(text, n);
 }
 
-std::string PrintedNumber(int32_t n) { return NumberText(n) + " "; }
+std::string PrintedNumber(int32_t n) { return IntegerText(n, " "); }
 std::string PrintedNumber(float v) { return NumberText(v) + " "; }
 
 std::string BareDigits(int32_t n) {
