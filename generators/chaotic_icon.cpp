@@ -27,7 +27,11 @@ IconParams DrawIconParams(const Uniform& rnd) {
   return c;
 }
 
-IconPoint IconStep(const IconParams& c, int16_t rounds, IconPoint q) {
+namespace {
+
+// Built into the drawing's loop: as a call, the step cost more than its own arithmetic.
+[[gnu::always_inline]] inline IconPoint StepInLoop(const IconParams& c, int16_t rounds,
+                                                   IconPoint q) {
   const double x = q.x, y = q.y;
   const float zz = Single(x * x + y * y);
   // zr + i*zi becomes z^(n-1), or z itself for n <= 2.
@@ -42,6 +46,12 @@ IconPoint IconStep(const IconParams& c, int16_t rounds, IconPoint q) {
   const float x_new = Single(double(pp) * x + (double(c.gamma) * zr - double(c.omega) * y));
   const float y_new = Single((double(pp) * y - double(c.gamma) * zi) + double(c.omega) * x);
   return {x_new, y_new};
+}
+
+}  // namespace
+
+IconPoint IconStep(const IconParams& c, int16_t rounds, IconPoint q) {
+  return StepInLoop(c, rounds, q);
 }
 
 CaptionText IconCaption(const IconParams& c) {
@@ -66,7 +76,7 @@ void RunChaoticIcon(Program& p, float Range, const IconParams& drawn) {
       },
       [&](float& i) {
         if (i > kUntestedPasses) ShowOrEscape(p, q.x, q.y, j, i, kPasses, Range);
-        q = IconStep(c, rounds, q);
+        q = StepInLoop(c, rounds, q);
       });
 }
 

@@ -19,9 +19,10 @@ int16_t RoundedInto(double v, int16_t low, int16_t high) {
 }
 
 bool OutsideLimit(float v, float limit) { return !(std::fabs(v) <= limit); }
-}  // namespace
 
-float ChebyshevT(int16_t degree, float s) {
+// Built into the drawing's loop, with the polynomial: as calls, they cost more than their own
+// arithmetic.
+[[gnu::always_inline]] inline float PolynomialInLoop(int16_t degree, float s) {
   const double x = s;
   std::array<float, kChebyshevMaxDegree + 1> t{};
   t[1] = s;
@@ -31,6 +32,18 @@ float ChebyshevT(int16_t degree, float s) {
   for (int n = 4; n <= d; ++n) t[n] = Single((x * t[n - 1]) * 2 - t[n - 2]);
   return t[d];
 }
+
+[[gnu::always_inline]] inline ChebyshchevPoint StepInLoop(int16_t degree, float h,
+                                                          ChebyshchevPoint q) {
+  const float x_old = q.x, y_old = q.y;
+  q.x = Single(x_old - std::sin(double(PolynomialInLoop(degree, y_old))) * h);
+  q.y = Single(std::sin(double(PolynomialInLoop(degree, x_old))) * h + y_old);
+  return q;
+}
+
+}  // namespace
+
+float ChebyshevT(int16_t degree, float s) { return PolynomialInLoop(degree, s); }
 
 float RandomSymmetric(const Uniform& rnd, float h) { return Single((double(rnd()) * h) * 2 - h); }
 
@@ -50,10 +63,7 @@ ChebyshchevSetup DrawChebyshchevSetup(const Uniform& rnd, float Range) {
 }
 
 ChebyshchevPoint ChebyshchevStep(int16_t degree, float h, ChebyshchevPoint q) {
-  const float x_old = q.x, y_old = q.y;
-  q.x = Single(x_old - std::sin(double(ChebyshevT(degree, y_old))) * h);
-  q.y = Single(std::sin(double(ChebyshevT(degree, x_old))) * h + y_old);
-  return q;
+  return StepInLoop(degree, h, q);
 }
 
 CaptionText ChebyshchevCaption(const ChebyshchevSetup& c) {
@@ -94,7 +104,7 @@ void RunChebyshchev(Program& p, const Uniform& rnd, const ChebyshchevSetup& c) {
             const platform::KeyText key = p.ReadKey();
             Xo[j] = X[j];
             Yo[j] = Y[j];
-            const ChebyshchevPoint next = ChebyshchevStep(c.degree, c.h, {Xo[j], Yo[j]});
+            const ChebyshchevPoint next = StepInLoop(c.degree, c.h, {Xo[j], Yo[j]});
             X[j] = next.x;
             Y[j] = next.y;
             const int16_t k = SymbolFromColour(p.screen().ReadPixel(X[j], Y[j]));
