@@ -35,9 +35,11 @@ int main(int argc, char** argv) {
   }
   auto program = std::make_unique<qel::Program>(*system, qel::CommandUpCalls());
   const int status = qel::RunQel30g8(*program);
-  const bool written = system->Finish();
+  // A run that ended before its first drawing (its title program missing, corrupt or not
+  // started) made nothing worth keeping: no output is written, so every earlier file of their
+  // names stays as it was (those begun are abandoned with the machine).
   if (status != 0) return status;
-  if (!written) return kOutputFailedStatus;
+  if (!system->Finish()) return kOutputFailedStatus;
   const int quit_signal = QuitSignalNumber();
   return quit_signal != 0 ? kSignalStatusBase + quit_signal : 0;
 }

@@ -241,6 +241,35 @@ TEST(FileSafety, ARecordingThatFillsTheDiskEndsWhole) {
   EXPECT_EQ(Listing(folder.path()).size(), 3u) << "the title program, the filler, the recording";
 }
 
+// A run that ends before its first drawing keeps no output: each earlier file of an output's name
+// is left byte for byte, in both backends alike (they share the start and the end of a run).
+TEST(FileSafety, ARunThatNeverStartsLeavesEveryEarlierOutputAsItWas) {
+  struct Output {
+    const char* option;
+    const char* name;
+  };
+  const Output outputs[] = {
+      {"--wav", "good.wav"},          {"--midi", "heard.mid"},  {"--music-log", "m.log"},
+      {"--journal", "j.txt"},         {"--screenshot", "s.png"}, {"--text-dump", "t.txt"},
+      {"--video", "v.mkv"},
+  };
+  for (const FailedStart& start : FailedStarts()) {
+    for (const Output& output : outputs) {
+      SCOPED_TRACE(std::string(start.what) + ", " + output.option);
+      WorkFolder folder(false);
+      start.make(folder.path());
+      WriteFile(folder / output.name, std::string("an earlier ") + output.name + "\n");
+      const auto before = Listing(folder.path());
+      std::vector<std::string> args = {"--headless", "--keys", "M W wait:500 Q", output.option,
+                                       output.name};
+      args.insert(args.end(), start.args.begin(), start.args.end());
+      const RunResult r = folder.Run(args);
+      EXPECT_EQ(r.exit_status, start.exit_status) << r.err;
+      EXPECT_EQ(Listing(folder.path()), before) << r.err;
+    }
+  }
+}
+
 // The title check looks at regular files only: a FIFO would hang the start for ever.
 TEST(FileSafety, TitleProgramThatIsNoRegularFileIsCorrupt) {
   for (const NameCase& c : NotRegularFiles()) {

@@ -29,6 +29,7 @@
 
 #include "machine/screen_png.h"
 #include "tests/support/midi_reading.h"
+#include "tests/support/file_cases.h"
 #include "tests/support/run_program.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/sound_analysis.h"
@@ -935,6 +936,33 @@ TEST(WindowFaults, NoDisplayIsSaidAndEndsTheRun) {
     const std::string err = folder.Read("err.txt");
     EXPECT_NE(err.find("qel30g8: cannot open a window"), std::string::npos) << err;
     EXPECT_NE(err.find("no display"), std::string::npos) << err;
+  }
+}
+
+// In the window as headless, a run that ends before its first drawing writes none of its outputs
+// and leaves each earlier file of their names as it was.
+TEST_F(WindowTest, ARunThatNeverStartsLeavesEveryEarlierOutputAsItWas) {
+  const std::vector<std::pair<std::string, std::string>> outputs = {
+      {"--wav", "good.wav"},        {"--midi", "heard.mid"},   {"--music-log", "m.log"},
+      {"--journal", "j.txt"},       {"--screenshot", "s.png"}, {"--text-dump", "t.txt"}};
+  for (const FailedStart& start : FailedStarts()) {
+    SCOPED_TRACE(start.what);
+    WorkFolder folder(false);
+    start.make(folder.path());
+    std::vector<std::string> args = {ProgramPath().string(), "--keys", "M W wait:500 Q"};
+    for (const auto& [option, name] : outputs) {
+      WriteFile(folder / name, "an earlier " + name + "\n");
+      args.insert(args.end(), {option, name});
+    }
+    args.insert(args.end(), start.args.begin(), start.args.end());
+    const auto before = Listing(folder.path());
+    ChildProcess program;
+    ASSERT_TRUE(program.Start(args,
+                              Environment({{"DISPLAY", display_.name()},
+                                           {"SDL_AUDIODRIVER", "dummy"}}),
+                              folder.path(), "/dev/null", "/dev/null"));
+    EXPECT_EQ(program.Wait(kPatience_s), std::optional<int>(start.exit_status));
+    EXPECT_EQ(Listing(folder.path()), before);
   }
 }
 

@@ -37,6 +37,23 @@ std::map<std::string, std::string> Listing(const fs::path& folder) {
   return listing;
 }
 
+const std::vector<FailedStart>& FailedStarts() {
+  static const std::vector<FailedStart> starts = {
+      {"no title program", [](const fs::path&) {}, {}, 1},
+      {"a title program of the wrong size",
+       [](const fs::path& f) { WriteFile(f / "QELTITLE.EXE", std::string(1000, 'x')); }, {}, 1},
+      {"a title program that does not start",
+       [](const fs::path& f) { WriteFile(f / "QELTITLE.EXE", std::string(49718, 'x')); }, {}, 1},
+      {"a refused journal",
+       [](const fs::path& f) {
+         fs::copy_file(TitleProgramPath(), f / "QELTITLE.EXE");
+         WriteFile(f / "bad.txt", "no journal\n");
+       },
+       {"--replay", "bad.txt"}, 2},
+  };
+  return starts;
+}
+
 namespace {
 
 bool MakeSocket(const fs::path& at) {

@@ -25,6 +25,16 @@ struct NameCase {
 // nothing, to a device), a FIFO, a socket, a device and a folder with a file inside.
 const std::vector<NameCase>& NotRegularFiles();
 
+// The ways a run ends before its first drawing: the title program missing, of the wrong size or
+// not starting, or the journal to replay refused. make prepares a folder with no title program.
+struct FailedStart {
+  std::string what;
+  std::function<void(const std::filesystem::path& folder)> make;
+  std::vector<std::string> args;  // what the run is given beyond its outputs
+  int exit_status;
+};
+const std::vector<FailedStart>& FailedStarts();
+
 // A tmpfs of a few KiB mounted at a folder for the time of a test, for the full-disk cases.
 // Mounting needs root: available() is false otherwise, with the reason in why_not().
 class SmallDisk {
