@@ -1,9 +1,10 @@
 // qel30g8 as started: a small launcher. A headless run without a video needs neither the window
 // nor the video libraries, and loading them would take longer than the whole start of such a run,
 // so it runs a program built without them; every other run (and a bad command line) goes to the
-// whole program (ChooseNativeBuild). Both are in libexec/ beside this one, and either takes this
-// process's place with the same arguments. --help and --version need neither: the launcher
-// answers them itself.
+// whole program (ChooseNativeBuild). Both are in libexec/ beside this one in the build, in the
+// libexec folder of the prefix when installed (app/files_folder.h: which folder it runs in), and
+// either takes this process's place with the same arguments. --help and --version need neither:
+// the launcher answers them itself.
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "app/files_folder.h"
 #include "session/backend_choice.h"
 #include "session/information_text.h"
 
@@ -27,9 +30,15 @@ int main(int argc, char** argv) {
       qel::platform::ChooseNativeBuild(options) == qel::platform::NativeBuild::kHeadless;
   std::error_code failed;
   const std::filesystem::path here = std::filesystem::read_symlink("/proc/self/exe", failed);
+  const qel::ProgramLayout layout = qel::FindLayout(here.parent_path(), QEL_INSTALLED_BUILDS);
+  std::vector<std::string> args(argv, argv + argc);
+  if (options && !qel::MoveToFilesFolder(*options, layout, args)) return 1;
+  std::vector<char*> exec_args;
+  for (std::string& arg : args) exec_args.push_back(arg.data());
+  exec_args.push_back(nullptr);
   const std::string program =
-      (here.parent_path() / "libexec" / (light ? "qel30g8-headless" : "qel30g8-window")).string();
-  execv(program.c_str(), argv);
+      (layout.builds / (light ? "qel30g8-headless" : "qel30g8-window")).string();
+  execv(program.c_str(), exec_args.data());
   std::fprintf(stderr, "qel30g8: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
   return 1;
 }

@@ -157,7 +157,7 @@ bool ParseFileName(const OptionRow& option, std::string_view value, Options& opt
   return true;
 }
 
-constexpr std::array<OptionRow, 19> kOptions = {{
+constexpr std::array<OptionRow, 20> kOptions = {{
     {"--headless", "", ParseHeadless, "", "no window and no sound device; a virtual clock"},
     {"--keys", "", ParseKeys, "SCRIPT", "keys to deliver, in order (blank-separated tokens)"},
     {"--clock", "", ParseClockOption, "HH:MM:SS.cc", "the time of day at start"},
@@ -182,13 +182,15 @@ constexpr std::array<OptionRow, 19> kOptions = {{
     {"--paths-from", "", ParseFileName, "DIR",
      "relative file names (options, shot:, text:) are in DIR; ./run gives its caller's folder",
      &Options::paths_from},
+    {"--files-dir", "", ParseFileName, "DIR",
+     "run in DIR, made with the title program in it when missing (below)", &Options::files_dir},
     {"--journal", "", ParseFileName, "FILE", "the session's journal, at the end",
      &Options::journal},
     {"--replay", "", ParseFileName, "FILE", "replay a journal exactly (its keys, times and date)",
      &Options::replay},
     {"--progress", "", ParseProgress, "",
      "headless: the progress line even where standard error is no terminal"},
-    {"--help", "-h", ParseHelp, "", "this text"},
+    {"--help", "-h", ParseHelp, "", "the usage on standard output"},
     {"--version", "-V", ParseVersion, "", "the program's version and the build's commit"},
 }};
 
@@ -258,6 +260,13 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
   return options;
 }
 
+std::vector<OptionDoc> OptionDocs() {
+  std::vector<OptionDoc> docs;
+  for (const OptionRow& option : kOptions)
+    docs.push_back({option.name, option.short_name, option.value, option.meaning});
+  return docs;
+}
+
 std::string UsageText() {
   std::string text = "usage: qel30g8 [options]\n";
   for (const OptionRow& option : kOptions) {
@@ -268,6 +277,11 @@ std::string UsageText() {
     text += "  " + left + std::string(option.meaning) + "\n";
   }
   return text +
+         "files: the program runs in the folder that holds its title program QELTITLE.EXE and\n"
+         "  writes its recordings and captures there; installed, started in a folder without\n"
+         "  one, it runs in $XDG_DATA_HOME/qel30g8 (~/.local/share/qel30g8 without it) instead,\n"
+         "  made on first start, or in the folder --files-dir names; file names given on the\n"
+         "  command line still mean the folder it was started in\n"
          "key script tokens:\n"
          "  a printable character; Space Enter Esc Up Down Left Right Home End PgUp PgDn\n"
          "  F1..F10 Shift+F1..Shift+F10 Ctrl+Up Ctrl+Down Ctrl+PgUp Ctrl+PgDn Ctrl+Home\n"

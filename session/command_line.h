@@ -28,6 +28,7 @@ struct Options {
   std::string video;       // headless only
   int video_scale = 2;     // pixels a side for each screen pixel
   std::string paths_from;  // the folder relative file names are taken from; empty: the working one
+  std::string files_dir;   // the folder to run in, for the launcher; empty: its own choice
   std::string journal;     // the session's journal, written at the end
   std::string replay;      // a journal to replay instead of the keys and the clock
   bool progress = false;   // the progress line even where standard error is no terminal
@@ -39,5 +40,13 @@ struct Options {
 // Returns nullopt with a message naming the bad option or value.
 std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::string* error);
 std::string UsageText();
+
+// An option as the usage and the manual page describe it, in the usage's order.
+struct OptionDoc {
+  std::string_view name, short_name;  // short_name empty: none
+  std::string_view value;             // empty: the option takes none
+  std::string_view meaning;
+};
+std::vector<OptionDoc> OptionDocs();
 
 }  // namespace qel::platform
