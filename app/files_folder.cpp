@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "app/start_up.h"
 #include "files/output_file.h"
@@ -48,10 +47,12 @@ bool MakeFolders(const fs::path& folder, std::string* error) {
 }
 
 bool CopyTitleProgram(const fs::path& from, const fs::path& to, std::string* error) {
+  std::error_code size_error;
+  const uintmax_t size_bytes = fs::file_size(from, size_error);
+  std::string bytes(size_error ? 0 : size_bytes, '\0');
   std::ifstream in(from, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
-    *error = "cannot read " + from.string();
+  if (size_error || !in.read(bytes.data(), std::streamsize(bytes.size()))) {
+    *error = "cannot read the installed title program " + from.string();
     return false;
   }
   platform::OutputFile out;
