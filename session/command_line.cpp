@@ -180,7 +180,7 @@ constexpr std::array<OptionRow, 20> kOptions = {{
     {"--video-scale", "", ParseVideoScale, "N",
      "video pixels a side per screen pixel, 1..4 (default 2)"},
     {"--paths-from", "", ParseFileName, "DIR",
-     "relative file names (options, shot:, text:) are in DIR; ./run gives its caller's folder",
+     "relative file names (options, shot:, text:) are in DIR (given when it runs elsewhere)",
      &Options::paths_from},
     {"--files-dir", "", ParseFileName, "DIR",
      "run in DIR, made with the title program in it when missing (below)", &Options::files_dir},
