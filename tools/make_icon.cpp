@@ -26,7 +26,8 @@ using qel::platform::Colour;
 constexpr int kSettle = 1000;  // steps before the points lie on the attractor
 constexpr int kSteps = 400000;
 constexpr float kA = 0.7f, kB = 0.9998f;  // a flower of eight petals
-constexpr std::array<int, 8> kDesktopSizes_px = {16, 22, 24, 32, 48, 64, 128, 256};
+// 192 and 512 also for the web page's manifest, which browsers want at least that big.
+constexpr std::array<int, 10> kDesktopSizes_px = {16, 22, 24, 32, 48, 64, 128, 192, 256, 512};
 
 // Dark to light by how often a pixel is hit, on the transparent background of colour 0.
 constexpr std::array<uint8_t, 6> kRamp = {Colour::kBlue,      Colour::kLightBlue,

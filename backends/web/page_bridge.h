@@ -13,8 +13,10 @@ double qel_page_now_ms();
 void qel_page_sleep(double ms);
 // Whether the browser has begun a new frame since the last call: the moment to present.
 int qel_page_frame_due();
-// Shows width x height RGBA pixels on the canvas; reads is the count of keyboard reads so far.
-void qel_page_present(const uint8_t* rgba, int width, int height, double reads);
+// Shows width x height RGBA pixels on the canvas, of which only the rectangles changed (x, y,
+// width, height, rect_count times); reads is the count of keyboard reads so far.
+void qel_page_present(const uint8_t* rgba, int width, int height, double reads,
+                      const int32_t* rects, int rect_count);
 // The next key press in the page: the browser's key and code texts (UTF-8, cut to their sizes)
 // and the modifiers as the bits of qel_page_key_bits; 0 when none waits.
 int qel_page_next_key(char* key, int key_size, char* code, int code_size);
@@ -41,8 +43,11 @@ void qel_page_offer_files();
 // cannot), the bytes then taken with qel_page_take_png.
 int qel_page_encode_png(const uint8_t* rgba, int width, int height);
 void qel_page_take_png(uint8_t* out);
-// A file the user keeps was begun or written ("saved TXT2MIDI.000 and TXT2MIDI.000.mid").
-void qel_page_announce(const char* text);
-// The program has ended with this exit status.
-void qel_page_ended(int status);
+// The run's title, for the tab and the status line: "The Zelvarine - Mira - paused - recording",
+// "The Zelvarine - saved TXT2MIDI.000 and TXT2MIDI.000.mid". Called when it changes.
+void qel_page_title(const char* title);
+// The journal of the session so far, as its text, to share as a link.
+void qel_page_share(const char* journal);
+// The program has ended with this exit status; journal: the whole session's, as its text.
+void qel_page_ended(int status, const char* journal);
 }

@@ -12,8 +12,9 @@ mergeInto(LibraryManager.library, {
     Module.page.frameDue = false;
     return due ? 1 : 0;
   },
-  qel_page_present: function (rgba, width, height, reads) {
-    Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, reads);
+  qel_page_present: function (rgba, width, height, reads, rects, rectCount) {
+    Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, reads,
+                        HEAP32.subarray(rects >> 2, (rects >> 2) + rectCount * 4));
   },
   qel_page_next_key: function (key, keySize, code, codeSize) {
     const event = Module.page.keyboard.next();
@@ -53,10 +54,13 @@ mergeInto(LibraryManager.library, {
     HEAPU8.set(Module.page.png, out);
     Module.page.png = null;
   },
-  qel_page_announce: function (text) {
-    Module.page.message(UTF8ToString(text), 'info');
+  qel_page_title: function (title) {
+    Module.page.title(UTF8ToString(title));
   },
-  qel_page_ended: function (status) {
-    Module.page.end(status);
+  qel_page_share: function (journal) {
+    Module.page.share(UTF8ToString(journal));
+  },
+  qel_page_ended: function (status, journal) {
+    Module.page.end(status, UTF8ToString(journal));
   },
 });

@@ -107,12 +107,13 @@ PageCapture PageCaptureOf(const PageKeyEvent& e) {
     std::string_view key;
     PageCapture capture;
   };
-  static constexpr std::array<CaptureKey, 5> kCaptureKeys = {{
+  static constexpr std::array<CaptureKey, 6> kCaptureKeys = {{
       {"F5", PageCapture::kScreenshot},
       {"F6", PageCapture::kWindowOnly},
       {"F7", PageCapture::kJournal},
       {"F8", PageCapture::kWindowOnly},
       {"F9", PageCapture::kMute},
+      {"Share", PageCapture::kShare},
   }};
   if (!e.ctrl || e.alt) return PageCapture::kNone;  // Ctrl+Alt with a function key: the desktop's
   for (const CaptureKey& c : kCaptureKeys)

@@ -24,8 +24,9 @@ std::optional<KeyText> TranslatePageKey(const PageKeyEvent& event);
 
 // The page's own keys, as the window's: Ctrl+F5 a screenshot, Ctrl+F7 the session's journal,
 // Ctrl+F9 mute. Ctrl+F6 and Ctrl+F8 (sound capture, video) are the window's alone: in the page
-// they do nothing, and like the others they never reach the program.
-enum class PageCapture { kNone, kScreenshot, kJournal, kMute, kWindowOnly };
+// they do nothing, and like the others they never reach the program. The Share button presses
+// "Share", a key of the page's own that no keyboard has: the journal so far as a link.
+enum class PageCapture { kNone, kScreenshot, kJournal, kMute, kWindowOnly, kShare };
 PageCapture PageCaptureOf(const PageKeyEvent& event);
 
 }  // namespace qel::platform

@@ -9,6 +9,8 @@
 
 #include "backends/common/backends.h"
 #include "backends/common/numbered_captures.h"
+#include "backends/common/run_title.h"
+#include "backends/web/changed_tiles.h"
 #include "backends/common/wall_clock.h"
 #include "backends/web/page_bridge.h"
 #include "backends/web/page_keys.h"
@@ -28,6 +30,7 @@ constexpr double kSlack_ms = 5;
 constexpr double kLeftQueued_s = 0.020;
 constexpr size_t kMaxQueuedKeys = 32;
 constexpr int64_t kUnpacedBatch = 1024;
+constexpr double kMessage_ms = 4000;  // how long the title shows an announcement
 
 // The page's machine, for the text hook; and the text the run ended on.
 WebSystem* g_system = nullptr;
@@ -71,7 +74,7 @@ WebSystem::~WebSystem() {
   g_final_text = last.TextDump();
   Present(last.pixels.data(), last.width, last.height);
   qel_page_offer_files();
-  qel_page_ended(0);
+  qel_page_ended(0, JournalText(Journal()).c_str());
 }
 
 std::string WebSystem::ShownText() { return screen().Capture().TextDump(); }
@@ -106,14 +109,16 @@ KeyText WebSystem::TakeKey() {
 }
 
 void WebSystem::Pace() {
-  if (options().speed_max) return;
   const double now_ms = qel_page_now_ms();
   const double due_ms = base_ms_ + double(clock_.now_ns()) * 1e-6;
-  if (due_ms - now_ms >= kMinSleep_ms) {
+  if (options().speed_max) {
+    // Unpaced, but the browser still gets its turn every frame, or the tab would freeze.
+  } else if (due_ms - now_ms >= kMinSleep_ms) {
     Yield(due_ms - now_ms);
   } else if (now_ms - due_ms > kSlack_ms) {
     base_ms_ = now_ms - double(clock_.now_ns()) * 1e-6;
   }
+  if (now_ms - yielded_ms_ >= kFrame_ms) Yield(0);
 }
 
 void WebSystem::Service() {
@@ -160,10 +165,13 @@ void WebSystem::TakeCapture(PageCapture capture, bool during_read) {
     case PageCapture::kMute:
       muted_ = !muted_;
       qel_page_mute(muted_);
-      Announce({muted_ ? "sound off (Ctrl+F9 turns it on)" : "sound on", ""});
+      Announce({muted_ ? "muted (Ctrl+F9 brings the sound back)" : "sound on", ""});
       break;
     case PageCapture::kWindowOnly:
       Announce({"sound captures and videos are made in the window", ""});
+      break;
+    case PageCapture::kShare:
+      qel_page_share(JournalText(Journal()).c_str());
       break;
     case PageCapture::kNone:
       break;
@@ -174,20 +182,43 @@ bool WebSystem::PresentIfDue() {
   if (!qel_page_frame_due()) return false;
   Present(screen().shown_pixels(), screen().width(), screen().height());
   qel_page_offer_files();
+  UpdateTitle();
   return true;
+}
+
+void WebSystem::UpdateTitle() {
+  if (!message_.empty() && qel_page_now_ms() >= message_until_ms_) message_.clear();
+  const Activity& now = activity();
+  std::string title = RunTitleText({.generator = now.generator,
+                                    .message = message_,
+                                    .paused = now.paused,
+                                    .recording = now.recording,
+                                    .muted = muted_,
+                                    .replaying = replaying()});
+  if (title == title_) return;
+  title_ = std::move(title);
+  qel_page_title(title_.c_str());
 }
 
 void WebSystem::Present(const uint8_t* pixels, int width, int height) {
   const size_t count = size_t(width) * size_t(height);
-  // Comparing costs far less than converting, and a still screen changes nothing.
-  if (presented_.size() != count || !std::equal(pixels, pixels + count, presented_.begin())) {
+  // Comparing costs far less than converting and drawing, and a still screen changes nothing.
+  const std::vector<ChangedRect> changed =
+      presented_.size() != count ? std::vector<ChangedRect>{{0, 0, width, height}}
+                                 : ChangedTiles(presented_.data(), pixels, width, height);
+  if (!changed.empty()) {
     presented_.assign(pixels, pixels + count);
     ToRgba(pixels, count, rgba_);
   }
-  qel_page_present(rgba_.data(), width, height, double(reads()));
+  static_assert(sizeof(ChangedRect) == 4 * sizeof(int32_t));
+  qel_page_present(rgba_.data(), width, height, double(reads()),
+                   reinterpret_cast<const int32_t*>(changed.data()), int(changed.size()));
 }
 
-void WebSystem::Yield(double ms) { qel_page_sleep(ms); }
+void WebSystem::Yield(double ms) {
+  qel_page_sleep(ms);
+  yielded_ms_ = qel_page_now_ms();
+}
 
 template <typename Done>
 void WebSystem::WaitUntil(Done done) {
@@ -249,7 +280,9 @@ bool WebSystem::RunTitleProgram(const std::string&, std::string*) {
 }
 
 void WebSystem::Announce(const Announcement& announcement) {
-  qel_page_announce(announcement.brief.c_str());
+  message_ = announcement.brief;
+  message_until_ms_ = qel_page_now_ms() + kMessage_ms;
+  UpdateTitle();
 }
 
 std::unique_ptr<System> MakeWebSystem(const RunInputs& run) {

@@ -54,8 +54,10 @@ class WebSystem final : public Backend {
   // within a read that has not delivered its key yet (otherwise while a sound plays).
   void PollPageKeys(bool during_read);
   void TakeCapture(PageCapture capture, bool during_read);
-  // Presents the screen when the browser has begun a new frame; true when it did.
+  // Presents the screen and the title when the browser has begun a new frame; true when it did.
   bool PresentIfDue();
+  // Tells the page the run's title when it has changed.
+  void UpdateTitle();
   void Present(const uint8_t* pixels, int width, int height);
   void UpdateNextEvent();
   // Yields to the browser for about ms milliseconds.
@@ -69,7 +71,11 @@ class WebSystem final : public Backend {
   int64_t next_event_ns_ = 0;
   int64_t countdown_ = 1;
   double base_ms_;  // page time at which the run's clock was 0
+  double yielded_ms_ = 0;  // page time of the last yield to the browser
   bool muted_ = false;
+  std::string message_;  // the last announcement, shown for a while
+  double message_until_ms_ = 0;
+  std::string title_;
   std::deque<KeyText> keys_;
   std::vector<uint8_t> presented_;
   std::vector<uint8_t> rgba_;

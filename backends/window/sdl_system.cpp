@@ -9,9 +9,9 @@
 
 #include "backends/common/backends.h"
 #include "backends/common/process_start.h"
+#include "backends/common/run_title.h"
 #include "backends/window/capture.h"
 #include "backends/window/lost_window.h"
-#include "backends/window/window_title.h"
 
 namespace qel::platform {
 namespace {
@@ -229,12 +229,13 @@ void SdlSystem::UpdateTitle(int64_t now_ns) {
   if (message_.empty() && render_.running())
     message_ = "rendering " + render_.video_name() + " " + std::to_string(render_.percent()) + "%";
   const Activity& now = activity();
-  std::string title = WindowTitleText({.generator = now.generator,
-                                       .message = message_,
-                                       .paused = now.paused,
-                                       .recording = now.recording,
-                                       .capturing_sound = sound_->capturing(),
-                                       .muted = sound_->muted()});
+  std::string title = RunTitleText({.generator = now.generator,
+                                    .message = message_,
+                                    .paused = now.paused,
+                                    .recording = now.recording,
+                                    .capturing_sound = sound_->capturing(),
+                                    .muted = sound_->muted(),
+                                    .replaying = replaying()});
   if (title == title_) return;
   title_ = std::move(title);
   window_->SetTitle(title_);

@@ -94,5 +94,25 @@ TEST(PageKeys, GiveTheWindowsKeys) {
   }
 }
 
+TEST(PageKeys, CaptureKeysNeverReachTheProgram) {
+  struct CaptureCase {
+    PageKeyEvent page;
+    PageCapture capture;
+  };
+  const std::vector<CaptureCase> cases = {
+      {{.key = "F5", .code = "F5", .ctrl = true}, PageCapture::kScreenshot},
+      {{.key = "F7", .code = "F7", .ctrl = true}, PageCapture::kJournal},
+      {{.key = "F9", .code = "F9", .ctrl = true}, PageCapture::kMute},
+      {{.key = "F6", .code = "F6", .ctrl = true}, PageCapture::kWindowOnly},
+      {{.key = "Share", .code = "", .ctrl = true}, PageCapture::kShare},
+      {{.key = "F5", .code = "F5"}, PageCapture::kNone},  // the fifth generator
+      {{.key = "F7", .code = "F7", .ctrl = true, .alt = true}, PageCapture::kNone},
+  };
+  for (const CaptureCase& c : cases) {
+    SCOPED_TRACE(std::string(c.page.key));
+    EXPECT_EQ(PageCaptureOf(c.page), c.capture);
+  }
+}
+
 }  // namespace
 }  // namespace qel::platform

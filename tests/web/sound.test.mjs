@@ -22,7 +22,7 @@ test('M plays the notes of the music log through the audio graph', async () => {
   const page = await openPage(chromium, { ...options, tap: '' });
   // Browsers start audio only after a gesture; a click beside the screen leaves the title on,
   // so the tap is in place before the first note.
-  await page.click('#help');
+  await page.click('#info');
   await page.waitForFunction(() => qelPage.audio.tapReady);
   await waitForEnd(page);
   // What the audio graph delivered, as heard: the capture tap after the output.

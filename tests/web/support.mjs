@@ -21,7 +21,7 @@ export const kPalette = [
 ];
 
 const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                 '.png': 'image/png' };
+                 '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 
 // Serves the folder on 127.0.0.1 at a free port.
 export async function serve(folder) {
@@ -36,7 +36,14 @@ export async function serve(folder) {
     fs.createReadStream(file).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    // Gone at once: kept-alive connections too.
+    close: () => {
+      server.close();
+      server.closeAllConnections();
+    },
+  };
 }
 
 export function temporaryFolder(stem) {
@@ -108,9 +115,10 @@ function asIndexes({ width, height, rgba }) {
   return { width, height, pixels, at: (x, y) => pixels[y * width + x] };
 }
 
+// The program's screen as the page shows it, before it is scaled to the page.
 export async function canvasPixels(page) {
   return asIndexes(await page.evaluate(() => {
-    const c = qelPage.canvas;
+    const c = qelPage.picture;
     const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     return { width: c.width, height: c.height, rgba: Array.from(data) };
   }));

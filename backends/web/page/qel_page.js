@@ -14,7 +14,7 @@ class PageKeyboard {
                                           altGraph: event.getModifierState('AltGraph') });
   }
 
-  // A key pressed by the page itself (its buttons stand for the capture keys).
+  // A key pressed by the page itself: a key of the pad, or a button standing for a capture key.
   pushKey(key, code, modifiers = {}) {
     if (this.queue.length >= 32) return;  // a full buffer drops, as on a PC
     this.queue.push({ key, code, ctrl: false, shift: false, alt: false, altGraph: false,
@@ -25,9 +25,11 @@ class PageKeyboard {
     return this.queue.shift() || null;
   }
 
-  // The browser keeps full screen, its developer tools and the system's own keys.
+  // The browser keeps full screen, its developer tools and the system's own keys, and Tab, which
+  // moves between the page's controls (the program has no use for it).
   static LeftToBrowser(event) {
-    return event.key === 'F11' || event.metaKey || (event.ctrlKey && event.shiftKey);
+    return event.key === 'F11' || event.key === 'Tab' || event.metaKey ||
+           (event.ctrlKey && event.shiftKey);
   }
 }
 
@@ -97,9 +99,8 @@ class PageAudio {
 
 // Files the program finished writing become downloads, once each time they change.
 class PageFiles {
-  constructor(list, onListed) {
+  constructor(list) {
     this.list = list;
-    this.onListed = onListed;
     this.offered = new Map();  // name -> size and time of the version offered
   }
 
@@ -126,9 +127,7 @@ class PageFiles {
     link.download = name;
     link.textContent = name;
     link.click();
-    if (!this.list.childElementCount) this.list.append('Saved: ');
-    this.list.append(link);  // kept, for a browser that blocked the download
-    this.onListed();
+    this.list.prepend(link);  // kept, the newest first, for a browser that blocked the download
   }
 }
 
@@ -151,24 +150,161 @@ class PageWaker {
   }
 }
 
+// The pad's keys, one button each: what it shows, the key it presses as the browser reports a
+// key (so a tap takes the keyboard's path, and the journal keeps it the same way), the key's name
+// on the keyboard and what it does, for screen readers.
+const kGenerators = ['Mira', 'KAM Torus', 'Hopa\u00adlong', 'Sea\u00adhorse', 'Cheby\u00adshchev',
+                     'Ikeda', 'Julia', 'Ivanov', 'Icon', 'Duffing'];
+const kSymmetries = [['1', '1'], ['2', '2'], ['3', '3'], ['4', '4'], ['5', '5'], ['6', '6'],
+                     ['7', '7'], ['8', '8'], ['9', '9'], ['0', '10'], ['!', '<1>'], ['@', '<2>'],
+                     ['#', '<3>'], ['$', '<4>'], ['%', '<5>'], ['^', '<6>'], ['&', '<7>'],
+                     ['*', '<8>'], ['(', '<9>'], [')', '<10>']];
+const kPadKeys = [
+  ...kGenerators.map((label, n) => ({ label, key: 'F' + (n + 1),
+                                      does: 'the generator ' + label.replace('\u00ad', '') })),
+  { label: 'Next', key: ' ', code: 'Space', kbd: 'Space', does: 'the next drawing' },
+  { label: 'Again', key: 'Enter', does: 'the same drawing again' },
+  { label: 'Music', key: 'm', does: 'music on and off' },
+  { label: 'Record', key: 'w', does: 'recording on and off' },
+  { label: 'Pause', key: 'p', does: 'pause until a key' },
+  { label: 'Begin', key: 'b', does: 'pause, then begin the drawing anew' },
+  { label: 'End', key: 'Escape', kbd: 'Esc', does: 'end the drawings' },
+  { label: 'Panel', key: 'F12', does: 'hide or show the panel' },
+  { label: 'Pitch +', key: 'ArrowUp', kbd: '\u2191', does: 'the pitch a step up' },
+  { label: 'Pitch \u2212', key: 'ArrowDown', kbd: '\u2193', does: 'the pitch a step down' },
+  { label: 'Scale \u2212', key: 'ArrowLeft', kbd: '\u2190', does: 'the previous scale' },
+  { label: 'Scale +', key: 'ArrowRight', kbd: '\u2192', does: 'the next scale' },
+  { label: 'Tempo +', key: 'Home', does: 'tempo 10 up' },
+  { label: 'Tempo \u2212', key: 'End', does: 'tempo 10 down' },
+  { label: 'Octave +', key: 'PageUp', kbd: 'PgUp', does: 'an octave up' },
+  { label: 'Octave \u2212', key: 'PageDown', kbd: 'PgDn', does: 'an octave down' },
+  ...kSymmetries.map(([key, sym]) => ({ label: sym, key, does: 'symmetry ' + sym })),
+];
+
+// The page's own buttons, first on the pad: the capture keys (pressed as the keyboard would),
+// and what only the page does.
+const kTools = [
+  { id: 'keys', label: 'Keys', does: 'show or fold the key pad', act: (page) => page.foldPad(!page.folded) },
+  { id: 'shot', label: 'Shot', key: 'F5', ctrl: true, kbd: 'Ctrl+F5', does: 'a screenshot' },
+  { id: 'journal', label: 'Journal', key: 'F7', ctrl: true, kbd: 'Ctrl+F7',
+    does: 'keep the session\u2019s journal' },
+  { id: 'share', label: 'Share', key: 'Share', ctrl: true, does: 'the session so far as a link' },
+  { id: 'replay', label: 'Replay\u2026', does: 'replay a journal kept before',
+    act: (page) => page.chooseReplay() },
+];
+
+// Where the picture and the controls go: the picture at the largest 4:3 size that leaves the
+// controls room beside it or below it, whichever gives the bigger picture.
+class PageLayout {
+  static kCell_px = 46;  // a button of 44 CSS px and the gap after it
+  static kInfo_px = 56;  // the status line and the files kept
+  static kPadding_px = 8;
+  static kMaxButton_px = 96;
+
+  // How many rows the cells take in a room this wide and tall; Infinity when they do not fit.
+  static Rows(cells, width, height) {
+    const cols = Math.floor((width - PageLayout.kPadding_px + 2) / PageLayout.kCell_px);
+    if (cols < 1) return { cols: 0, fits: false };
+    const rows = Math.ceil(cells / cols);
+    return { cols, rows, fits: PageLayout.kInfo_px + PageLayout.kPadding_px +
+                               rows * PageLayout.kCell_px <= height };
+  }
+
+  static Plan(width, height, cells) {
+    let beside = null, below = null;
+    for (let h = height; h > 0 && !beside; --h) {
+      const w = Math.floor(h * 4 / 3);
+      if (w > width) continue;
+      const room = PageLayout.Rows(cells, width - w, height);
+      if (room.fits) beside = { below: false, w, h, room_w: width - w, room_h: height, ...room };
+    }
+    for (let w = width; w > 0 && !below; --w) {
+      const h = Math.floor(w * 3 / 4);
+      if (h > height) continue;
+      const room = PageLayout.Rows(cells, width, height - h);
+      if (room.fits) below = { below: true, w, h, room_w: width, room_h: height - h, ...room };
+    }
+    const plan = [beside, below].filter(Boolean).sort((a, b) => b.w - a.w)[0] ||
+                 { below: true, w: width, h: Math.floor(width * 3 / 4), room_w: width,
+                   room_h: 0, cols: 1, rows: cells };
+    // Bigger buttons where there is room, for thumbs; never fewer columns than fit the rows.
+    const inner_w = plan.room_w - PageLayout.kPadding_px;
+    const inner_h = plan.room_h - PageLayout.kPadding_px - PageLayout.kInfo_px;
+    const wide = Math.max(plan.cols > 0 ? Math.ceil(inner_w / PageLayout.kMaxButton_px) : 1, 1);
+    plan.cols = Math.max(1, Math.min(plan.cols, Math.max(wide, Math.ceil(cells / Math.max(1,
+      Math.floor(inner_h / PageLayout.kCell_px))))));
+    plan.rows = Math.ceil(cells / plan.cols);
+    plan.row_px = Math.max(44, Math.min(PageLayout.kMaxButton_px,
+                                        Math.floor(inner_h / plan.rows) - 2));
+    return plan;
+  }
+}
+
+// A session as a link: its journal compressed (deflate) and in base64url, in the fragment of the
+// page's address, which browsers never send to the server.
+class PageLink {
+  static kPrefix = '#journal=';
+  // Longer addresses are cut or refused by some browsers and by most places a link is sent.
+  static kMax_chars = 65536;
+
+  static async Pack(text) {
+    const packed = new Blob([text]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+    const bytes = new Uint8Array(await new Response(packed).arrayBuffer());
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+
+  static async Unpack(base64url) {
+    const binary = atob(base64url.replace(/-/g, '+').replace(/_/g, '/'));
+    const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+    const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+    return new Response(unpacked).text();
+  }
+
+  static async For(text) {
+    return location.origin + location.pathname + PageLink.kPrefix + await PageLink.Pack(text);
+  }
+}
+
 class QelPage {
   static kReplayStore = 'qel30g8 replay';
-  static kReplayFile = 'replay.txt';
+  static kReplayFolder = '/replay';
+  static kJournalHeader = 'qel30g8 session journal';
+  // The options the page takes from its URL parameters; the others belong to the native program.
+  static kOptions = new Set(['clock', 'date', 'keys', 'speed', 'max-seconds', 'screenshot',
+                             'text-dump', 'music-log', 'midi', 'journal']);
+  static kPageParameters = new Set(['tap', 'replay']);
+  // Keyboard reads a second beyond which the page falls behind (it then runs as fast as it can,
+  // on the run's own clock, so the drawing is the same, only slower).
+  static kTopSpeed = 1000000;
 
   constructor() {
     this.canvas = document.getElementById('screen');
-    this.context2d = this.canvas.getContext('2d');
-    this.status = document.getElementById('status');
-    this.below = document.getElementById('below');
+    this.screen2d = this.canvas.getContext('2d');
+    // The program's screen at its own size; the canvas shows it scaled.
+    this.picture = document.createElement('canvas');
+    this.picture.width = 640;
+    this.picture.height = 480;
+    this.picture2d = this.picture.getContext('2d');
+    this.state = document.getElementById('state');
+    this.noteLine = document.getElementById('note');
+    this.pad = document.getElementById('pad');
     const params = new URLSearchParams(location.search);
     this.keyboard = new PageKeyboard();
     this.waker = new PageWaker();
     this.audio = new PageAudio(params.has('tap'));
-    this.files = new PageFiles(document.getElementById('saved'), () => this.fit());
+    this.files = new PageFiles(document.getElementById('saved'));
     this.stats = { presents: 0, frames: 0, reads: 0 };
     this.ended = null;
     this.clicked = false;
+    this.folded = false;
+    this.keyboardUsed = false;
     this.params = params;
+    this.notes = [];
+    this.replay = null;  // { path, text } of a journal to replay
+    this.buildPad();
     this.listen();
     this.fit();
     this.frameDue = true;
@@ -178,17 +314,94 @@ class QelPage {
       requestAnimationFrame(countFrame);
     };
     requestAnimationFrame(countFrame);
+    if ('serviceWorker' in navigator) {
+      navigator.serviceWorker.register('qel30g8-sw.js').catch(
+        (e) => console.info('the page cannot be kept for offline use: ' + e.message));
+    }
   }
 
-  // The program's command line: each URL parameter as an option (?clock=12:00:00.00&keys=F3).
+  // Finds what to replay, then loads the program.
+  async start() {
+    await this.findReplay();
+    window.Module = {
+      page: this,
+      arguments: this.arguments(),
+      print: (text) => console.log(text),
+      printErr: (text) => this.message(text),
+      preRun: [() => this.prepare(Module.FS)],
+      onAbort: (what) => this.message('The program stopped: ' + what, 'error'),
+    };
+    const script = document.createElement('script');
+    script.src = 'qel30g8.js';
+    document.body.append(script);
+  }
+
+  // The program's command line: each URL parameter the page takes as an option
+  // (?clock=12:00:00.00&keys=F3); the others are named in the status line.
   arguments() {
-    const args = [];
+    const args = [], left = [];
     for (const [name, value] of this.params) {
-      if (name === 'tap') continue;
+      if (QelPage.kPageParameters.has(name)) continue;
+      if (!QelPage.kOptions.has(name)) {
+        left.push(name);
+        continue;
+      }
+      if (name === 'speed' && Number(value) > QelPage.kTopSpeed) {
+        this.note(`speed ${value} is more reads a second than the page keeps: it runs as fast ` +
+                  'as it can, with the same drawing');
+      }
       args.push('--' + name);
       if (value !== '') args.push(value);
     }
+    if (left.length) this.note('not taken in the page: ' + left.join(', '));
+    if (this.replay) args.push('--replay', this.replay.path);
     return args;
+  }
+
+  buildPad() {
+    const button = (entry, kind) => {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.className = kind;
+      if (entry.id) b.id = entry.id;
+      b.append(entry.label);
+      const kbd = entry.kbd || (entry.key && entry.key.length > 1 ? entry.key : entry.key &&
+                                entry.key.toUpperCase());
+      if (kbd && kbd !== entry.label) {
+        const k = document.createElement('kbd');
+        k.textContent = kbd;
+        b.append(k);
+      }
+      b.setAttribute('aria-label', (kbd ? kbd + ': ' : '') + entry.does);
+      b.title = b.getAttribute('aria-label');
+      b.addEventListener('click', () => {
+        if (entry.act) entry.act(this);
+        else this.press(entry);
+      });
+      return b;
+    };
+    for (const tool of kTools) this.pad.append(button(tool, 'tool'));
+    for (const key of kPadKeys) this.pad.append(button(key, 'key'));
+    this.keysButton = document.getElementById('keys');
+    this.keysButton.setAttribute('aria-expanded', 'true');
+    this.keysButton.setAttribute('aria-controls', 'pad');
+  }
+
+  // A key of the pad, as if typed.
+  press(entry) {
+    this.audio.start();
+    if (entry.key === 'Share' && this.ended !== null) {
+      this.share(this.journal);  // the program has ended: its whole session
+      return;
+    }
+    this.keyboard.pushKey(entry.key, entry.code || entry.key, { ctrl: !!entry.ctrl });
+  }
+
+  foldPad(folded) {
+    this.folded = folded;
+    this.pad.classList.toggle('folded', folded);
+    this.keysButton.setAttribute('aria-expanded', String(!folded));
+    this.fit();
   }
 
   listen() {
@@ -196,45 +409,143 @@ class QelPage {
     window.addEventListener('keydown', (event) => {
       this.audio.start();
       if (PageKeyboard.LeftToBrowser(event)) return;
+      // Enter and Space press the page's button that has the focus, not the program's key.
+      if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' '))
+        return;
       event.preventDefault();
       this.keyboard.push(event);
+      if (!this.keyboardUsed) {
+        this.keyboardUsed = true;  // the pad folds away once; the Keys button brings it back
+        this.foldPad(true);
+      }
     });
     // A click anywhere starts the sound; one on the screen also ends the title.
     document.addEventListener('pointerdown', () => this.audio.start());
     this.canvas.addEventListener('pointerdown', () => {
       this.clicked = true;
     });
-    // The buttons are the capture keys: the program's machine keeps the files.
-    for (const [id, key] of [['shot', 'F5'], ['journal', 'F7']])
-      document.getElementById(id).addEventListener('click',
-        () => this.keyboard.pushKey(key, key, { ctrl: true }));
-    const replay = document.getElementById('replay-file');
-    document.getElementById('replay').addEventListener('click', () => replay.click());
-    replay.addEventListener('change', async () => {
-      if (replay.files.length) QelPage.Replay(await replay.files[0].text());
+    const chooser = document.getElementById('replay-file');
+    this.chooser = chooser;
+    chooser.addEventListener('change', async () => {
+      if (chooser.files.length) this.replayFile(chooser.files[0].name, await chooser.files[0].text());
+      chooser.value = '';
+    });
+    document.getElementById('again').addEventListener('click', () => location.reload());
+    window.addEventListener('hashchange', () => {
+      if (location.hash.startsWith(PageLink.kPrefix)) location.reload();
     });
   }
 
-  // The canvas at the largest whole multiple of its size that fits, so pixels stay sharp.
-  fit() {
-    const room_w = window.innerWidth;
-    const room_h = window.innerHeight - this.below.offsetHeight;
-    const w = this.canvas.width, h = 480;
-    let scale = Math.floor(Math.min(room_w / w, room_h / h));
-    if (scale < 1) scale = Math.min(room_w / w, room_h / h);
-    this.canvas.style.width = Math.floor(w * scale) + 'px';
-    this.canvas.style.height = Math.floor(this.canvas.height * scale) + 'px';
+  chooseReplay() {
+    this.chooser.click();
   }
 
-  present(rgba, width, height, reads) {
-    if (this.canvas.width !== width || this.canvas.height !== height) {
-      this.canvas.width = width;
-      this.canvas.height = height;
-      this.fit();
+  // Starts the page anew replaying a journal the user chose; the program reads it from a folder
+  // of its own, under its own name, so it is not offered back as a download.
+  replayFile(name, text) {
+    if (text.split('\n', 1)[0].replace(/\r$/, '') !== QelPage.kJournalHeader) {
+      this.note(name + ' is not a session journal');
+      return;
     }
-    this.context2d.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    sessionStorage.setItem(QelPage.kReplayStore, JSON.stringify({ name, text }));
+    location.href = location.pathname + '?replay=' + encodeURIComponent(name);
+  }
+
+  // What the page replays: a link's session, or a journal chosen with Replay.
+  async findReplay() {
+    if (location.hash.startsWith(PageLink.kPrefix)) {
+      try {
+        const text = await PageLink.Unpack(location.hash.slice(PageLink.kPrefix.length));
+        this.replay = { path: QelPage.kReplayFolder + '/shared-link.txt', text };
+      } catch {
+        this.note('this link is damaged: it holds no session to replay');
+      }
+      return;
+    }
+    const name = this.params.get('replay');
+    if (name === null) return;
+    const kept = JSON.parse(sessionStorage.getItem(QelPage.kReplayStore) || 'null');
+    if (!kept || kept.name !== name) {
+      this.note(name + ' is not at hand in this tab: choose it again with Replay');
+      return;
+    }
+    this.replay = { path: QelPage.kReplayFolder + '/' + name.replace(/\//g, '_'), text: kept.text };
+  }
+
+  // Before the program starts: the journal of a replay into its folder.
+  prepare(fs) {
+    if (!this.replay) return;
+    fs.mkdir(QelPage.kReplayFolder);
+    fs.writeFile(this.replay.path, this.replay.text);
+  }
+
+  // The picture at the largest 4:3 size beside or below the controls. The canvas holds the
+  // picture at the next whole multiple of its size in device pixels, pixel for pixel, and the
+  // browser scales that smoothly down: sharp at any size, and every row keeps its thickness.
+  fit() {
+    const cells = kTools.length + (this.folded ? 0 : kPadKeys.length);
+    const plan = PageLayout.Plan(window.innerWidth, window.innerHeight, cells);
+    document.getElementById('app').classList.toggle('below', plan.below);
+    const view = document.getElementById('view');
+    view.style.width = plan.w + 'px';
+    view.style.height = plan.h + 'px';
+    this.pad.style.gridTemplateColumns = `repeat(${plan.cols}, minmax(44px, 1fr))`;
+    this.pad.style.gridAutoRows = plan.row_px + 'px';
+    const button_w = (plan.room_w - PageLayout.kPadding_px) / plan.cols;
+    this.pad.style.fontSize = Math.max(9, Math.min(20, Math.floor(button_w / 6))) + 'px';
+    this.canvas.style.width = plan.w + 'px';
+    this.canvas.style.height = plan.h + 'px';
+    const { scale, pixelated } = QelPage.CanvasScale(
+      Math.round(plan.w * (window.devicePixelRatio || 1)), this.picture.width);
+    this.canvas.style.imageRendering = pixelated ? 'pixelated' : 'auto';
+    if (this.canvas.width !== this.picture.width * scale) {
+      this.canvas.width = this.picture.width * scale;
+      this.canvas.height = this.picture.height * scale;
+      this.paint();
+    }
+    this.plan = plan;
+  }
+
+  // The canvas's multiple of the picture for a width in device pixels: the next whole multiple,
+  // which the browser scales smoothly down. A canvas beyond kMaxScale times costs the page more
+  // than its pace can spare in a browser drawing without a graphics processor: then the largest
+  // whole divisor of the multiple, when the width is a whole multiple (the browser scales the rest
+  // pixel for pixel), or else kMaxScale, scaled smoothly up the little that remains.
+  static kMaxScale = 4;
+  static CanvasScale(device_w, picture_w) {
+    const next = Math.max(1, Math.ceil(device_w / picture_w - 1e-9));
+    if (device_w === next * picture_w) {
+      for (let d = Math.min(next, QelPage.kMaxScale); d >= 1; --d)
+        if (next % d === 0) return { scale: d, pixelated: true };
+    }
+    return { scale: Math.min(next, QelPage.kMaxScale), pixelated: false };
+  }
+
+  paint() {
+    this.screen2d.imageSmoothingEnabled = false;
+    this.screen2d.drawImage(this.picture, 0, 0, this.canvas.width, this.canvas.height);
+  }
+
+  // The screen's changed rectangles (x, y, width, height, one after the other) onto the picture,
+  // and each scaled onto the canvas: the whole canvas would cost too much at large sizes.
+  present(rgba, width, height, reads, rects) {
     ++this.stats.presents;
     this.stats.reads = reads;
+    if (!rects.length) return;
+    if (this.picture.width !== width || this.picture.height !== height) {
+      this.picture.width = width;
+      this.picture.height = height;
+      this.canvas.width = 0;  // fit anew
+      this.fit();
+    }
+    // The picture at once (a browser takes in the whole image for each part put).
+    this.picture2d.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    const scale = this.canvas.width / width;
+    this.screen2d.imageSmoothingEnabled = false;
+    for (let i = 0; i < rects.length; i += 4) {
+      const [x, y, w, h] = rects.subarray(i, i + 4);
+      this.screen2d.drawImage(this.picture, x, y, w, h, x * scale, y * scale, w * scale, h * scale);
+    }
   }
 
   encodePng(rgba, width, height) {
@@ -246,42 +557,56 @@ class QelPage {
     return Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
   }
 
-  // Starts the page anew replaying a journal: the program reads it from its folder.
-  static Replay(text) {
-    sessionStorage.setItem(QelPage.kReplayStore, text);
-    location.search = '?replay=' + QelPage.kReplayFile;
-  }
-
-  // Before the program starts: the journal of a replay into its folder.
-  prepare(fs) {
-    const text = sessionStorage.getItem(QelPage.kReplayStore);
-    if (this.params.get('replay') === QelPage.kReplayFile && text !== null)
-      fs.writeFile(QelPage.kReplayFile, text);
-  }
-
   // What the screen shows as text, one line per row (for tests).
   textDump() {
     return Module.UTF8ToString(Module._qel_web_text_dump());
   }
 
-  // The program's messages and the files it keeps, in the help line.
-  message(text, level = 'warn') {
-    console[level](text);
-    this.status.textContent = text;
+  // The run's title, on the tab and in the status line ("Mira - paused - recording").
+  title(text) {
+    document.title = text;
+    this.state.textContent = text.replace(/^The Zelvarine( - )?/, '');
   }
 
-  end(status) {
+  // A word for the user beside the state: the program's messages and the page's own.
+  note(text) {
+    this.notes = [...this.notes.slice(-2), text];
+    this.noteLine.textContent = this.notes.join(' \u00b7 ');
+  }
+
+  message(text, level = 'warn') {
+    console[level](text);
+    this.note(text);
+  }
+
+  // The session so far as a link in the address bar, copied.
+  async share(journal) {
+    const link = await PageLink.For(journal);
+    if (link.length > PageLink.kMax_chars) {
+      this.note(`this session is too long for a link (${link.length} characters, at most ` +
+                `${PageLink.kMax_chars}): keep its journal with Journal and replay that instead`);
+      return;
+    }
+    history.replaceState(null, '', link);
+    this.shared = link;
+    try {
+      await navigator.clipboard.writeText(link);
+      this.note('link copied: it replays this session');
+    } catch {
+      this.note('the address of this page now replays this session: copy it to share');
+    }
+  }
+
+  end(status, journal) {
     this.ended = status;
-    this.status.textContent = 'The program has ended; reload the page to start it again.';
+    this.journal = journal;
+    document.title = 'The Zelvarine - ended';
+    this.state.textContent = 'The program has ended.';
+    const ended = document.getElementById('ended');
+    ended.hidden = false;
+    document.getElementById('again').focus();
   }
 }
 
 const qelPage = new QelPage();
-var Module = {
-  page: qelPage,
-  arguments: qelPage.arguments(),
-  print: (text) => console.log(text),
-  printErr: (text) => qelPage.message(text),
-  preRun: [() => qelPage.prepare(Module.FS)],
-  onAbort: (what) => qelPage.message('The program stopped: ' + what, 'error'),
-};
+qelPage.start();

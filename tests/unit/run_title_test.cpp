@@ -1,5 +1,5 @@
-// What the window's title and standard error tell the user.
-#include "backends/window/window_title.h"
+// What the window's or the page's title and standard error tell the user.
+#include "backends/common/run_title.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace qel::platform {
 namespace {
 
-TEST(WindowTitle, SaysWhatRunsOrWhatWasJustSaved) {
+TEST(RunTitle, SaysWhatRunsOrWhatWasJustSaved) {
   struct Case {
     TitleParts parts;
     std::string title;
@@ -37,8 +37,10 @@ TEST(WindowTitle, SaysWhatRunsOrWhatWasJustSaved) {
       {{.message = "saved TXT2MIDI.000 and TXT2MIDI.000.mid"},
        "The Zelvarine - saved TXT2MIDI.000 and TXT2MIDI.000.mid"},
       {{.muted = true}, "The Zelvarine - muted"},
+      {{.generator = "Ikeda", .paused = true, .replaying = true},
+       "The Zelvarine - Ikeda - replaying - paused"},
   };
-  for (const Case& c : cases) EXPECT_EQ(WindowTitleText(c.parts), c.title) << c.title;
+  for (const Case& c : cases) EXPECT_EQ(RunTitleText(c.parts), c.title) << c.title;
 }
 
 TEST(Announcement, NamesTheFilesBrieflyAndByWholePaths) {

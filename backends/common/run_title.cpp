@@ -1,16 +1,17 @@
-#include "backends/window/window_title.h"
+#include "backends/common/run_title.h"
 
 #include <array>
 #include <utility>
 
 namespace qel::platform {
 
-std::string WindowTitleText(const TitleParts& parts) {
+std::string RunTitleText(const TitleParts& parts) {
   std::string title = "The Zelvarine";
   auto add = [&title](std::string_view part) { title += " - " + std::string(part); };
   const std::string_view first = parts.message.empty() ? parts.generator : parts.message;
   if (!first.empty()) add(first);
-  const std::array<std::pair<bool, std::string_view>, 4> states = {{
+  const std::array<std::pair<bool, std::string_view>, 5> states = {{
+      {parts.replaying, "replaying"},
       {parts.paused, "paused"},
       {parts.recording, "recording"},
       {parts.capturing_sound, "capturing sound"},

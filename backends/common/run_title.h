@@ -1,4 +1,5 @@
-// The window's title: what runs (or for a few seconds what was just saved) and what goes on.
+// The title of the window or of the page's tab: what runs (or for a few seconds what was just
+// saved) and what goes on.
 #pragma once
 
 #include <string>
@@ -13,10 +14,11 @@ struct TitleParts {
   bool recording = false;  // a recording (W) is open
   bool capturing_sound = false;
   bool muted = false;
+  bool replaying = false;  // a journal given to --replay plays
 };
 
 // "The Zelvarine - Hopalong - paused - recording",
 // "The Zelvarine - saved qel-shot-003.png - recording".
-std::string WindowTitleText(const TitleParts& parts);
+std::string RunTitleText(const TitleParts& parts);
 
 }  // namespace qel::platform
