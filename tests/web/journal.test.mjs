@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { canvasPixels, catchDownloads, openPage, pngPixels, runHeadless, waitForEnd, waitForText,
-  withChromium } from './support.mjs';
+import { canvasPixels, catchDownloads, differingPixels, openPage, pngPixels, runHeadless,
+  temporaryFolder, waitForEnd, waitForStatus, waitForText, withChromium } from './support.mjs';
 
 const chromium = withChromium();
 
@@ -31,13 +31,30 @@ test('a journal kept with Ctrl+F7 replays to the same picture in the page and he
 
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#replay')]);
   await Promise.all([page.waitForNavigation(), chooser.accept([journalPath])]);
+  await waitForStatus(page, 'replaying');
   await waitForEnd(page);
   const shot = await canvasPixels(page);
   const expected = await pngPixels(page, reference);
-  let differing = 0;
-  for (let i = 0; i < shot.pixels.length; ++i) differing += shot.pixels[i] !== expected.pixels[i];
-  assert.equal(differing, 0, 'pixels that differ');
+  assert.equal(differingPixels(shot, expected), 0, 'pixels that differ');
+  assert.match(await page.title(), /ended/);
+  // The chosen journal is the user's own: not offered back as a download.
+  assert.deepEqual(downloads.names(), ['qel-session-000.txt']);
   assert.deepEqual(page.problems, []);
   await page.close();
   fs.rmSync(downloads.folder, { recursive: true, force: true });
+});
+
+test('Replay refuses a file that is no journal, by its name, and plays on', async () => {
+  const folder = temporaryFolder('qel-not-journal');
+  const notes = path.join(folder, 'notes.txt');
+  fs.writeFileSync(notes, 'a shopping list\n');
+  const page = await openPage(chromium);
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#replay')]);
+  await chooser.accept([notes]);
+  await waitForStatus(page, 'notes.txt is not a session journal');
+  assert.equal(await page.evaluate(() => location.search), '');
+  assert.equal(await page.evaluate(() => qelPage.ended), null);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+  fs.rmSync(folder, { recursive: true, force: true });
 });

@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { canvasPixels, catchDownloads, openPage, pngPixels, runHeadless, waitForEnd, waitForText,
-  withChromium } from './support.mjs';
+import { canvasPixels, catchDownloads, differingPixels, openPage, pngPixels, runHeadless,
+  waitForEnd, waitForStatus, waitForText, withChromium } from './support.mjs';
 
 const chromium = withChromium();
 
@@ -71,6 +71,11 @@ test('typed keys act: F3, F12 twice, @, and Q then a key', async () => {
   await waitForEnd(page);
   assert.equal(await page.evaluate(() => qelPage.ended), 0);
   assert.match(await page.evaluate(() => qelPage.textDump()), /Hit any key to end\.\.\./);
+  // The page says so, and offers to start again.
+  assert.match(await page.title(), /ended/);
+  assert.ok(await page.$eval('#ended', (e) => !e.hidden && e.textContent.includes('has ended')));
+  await Promise.all([page.waitForNavigation(), page.click('#again')]);
+  await page.waitForFunction(() => qelPage.stats.presents > 0 && qelPage.ended === null);
   assert.deepEqual(page.problems, []);
   await page.close();
 });
@@ -115,11 +120,46 @@ test('a key script gives the same picture as the headless program', async () => 
   await waitForEnd(page);
   const shot = await canvasPixels(page);
   const expected = await pngPixels(page, reference);
-  assert.equal(shot.width, expected.width);
-  assert.equal(shot.height, expected.height);
-  let differing = 0;
-  for (let i = 0; i < shot.pixels.length; ++i) differing += shot.pixels[i] !== expected.pixels[i];
-  assert.equal(differing, 0, 'pixels that differ');
+  assert.equal(differingPixels(shot, expected), 0, 'pixels that differ');
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('the tab and the status line say what goes on: the generator, paused, muted', async () => {
+  const page = await openPage(chromium);
+  await waitForText(page, 'Mira');
+  await page.keyboard.type('P');
+  await waitForStatus(page, 'Mira - paused');
+  assert.equal(await page.title(), 'The Zelvarine - Mira - paused');
+  assert.equal(await page.$eval('#status', (e) => e.getAttribute('aria-live')), 'polite');
+  assert.ok(await page.$eval('#screen', (e) => e.getAttribute('aria-label').length > 0));
+  await page.keyboard.press('Space');  // the key that ends the pause is dropped
+  await page.waitForFunction(() => !document.title.includes('paused'));
+  await page.keyboard.down('Control');
+  await page.keyboard.press('F9');
+  await page.keyboard.up('Control');
+  await waitForStatus(page, 'muted');
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('URL parameters the page does not take are named; ?speed=max leaves the page responsive',
+     async () => {
+  const page = await openPage(chromium, { speed: 'max', clock: '12:00:00.00', headless: '',
+                                          video: 'run.mp4', wav: 'run.wav' });
+  assert.match(await waitForStatus(page, 'not taken'), /not taken in the page: headless, video, wav/);
+  await page.click('#screen');  // ends the title: the drawings run unpaced from here
+  await waitForText(page, 'Mira');
+  // Before, an unpaced run never gave the browser its turn: every call to the page timed out.
+  const presents = await page.evaluate(() => qelPage.stats.presents);
+  for (let i = 0; i < 5; ++i) {
+    const start = Date.now();
+    await page.evaluate(() => document.title);
+    assert.ok(Date.now() - start < 2000, 'the page answers');
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  assert.ok(await page.evaluate(() => qelPage.stats.presents) > presents + 10, 'frames go on');
+  assert.ok(await page.evaluate(() => qelPage.stats.reads) > 1e6, 'unpaced reads');
   assert.deepEqual(page.problems, []);
   await page.close();
 });

@@ -85,13 +85,17 @@ export function withChromium(extraArgs = []) {
 
 // Opens the page with these URL parameters in the file's Chromium and waits until the program
 // draws. Console errors and uncaught exceptions are kept in page.problems.
-export async function openPage({ browser, server }, params = {}) {
+// viewport: a puppeteer viewport (a phone's: { width: 390, height: 844, deviceScaleFactor: 3,
+// isMobile: true, hasTouch: true }); address: the page's address instead of the server's with
+// the parameters.
+export async function openPage({ browser, server }, params = {},
+                               { viewport = { width: 1300, height: 1050 }, address } = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1300, height: 1050 });
+  await page.setViewport(viewport);
   page.problems = [];
   page.on('console', (m) => { if (m.type() === 'error') page.problems.push(m.text()); });
   page.on('pageerror', (e) => page.problems.push(String(e)));
-  await page.goto(server.url + '?' + new URLSearchParams(params));
+  await page.goto(address || server.url + '?' + new URLSearchParams(params));
   await page.waitForFunction(() => typeof qelPage !== 'undefined' && qelPage.stats.presents > 0, { timeout: 30000 });
   return page;
 }
@@ -102,6 +106,21 @@ export async function waitForText(page, text, timeout = 30000) {
 
 export async function waitForEnd(page, timeout = 60000) {
   await page.waitForFunction(() => qelPage.ended !== null, { timeout });
+}
+
+// The status line's text, once it includes this text.
+export async function waitForStatus(page, text, timeout = 30000) {
+  await page.waitForFunction((t) => document.getElementById('status').textContent.includes(t),
+                             { timeout }, text);
+  return page.evaluate(() => document.getElementById('status').textContent);
+}
+
+// The count of pixels that differ between two screens of the same size.
+export function differingPixels(a, b) {
+  if (a.width !== b.width || a.height !== b.height) return Infinity;
+  let differing = 0;
+  for (let i = 0; i < a.pixels.length; ++i) differing += a.pixels[i] !== b.pixels[i];
+  return differing;
 }
 
 // Pixels as colour indexes (-1 for a colour not in the palette), with their size.
@@ -165,6 +184,8 @@ export async function catchDownloads(page) {
                  { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
   return {
     folder,
+    // The names of the downloads begun so far.
+    names: () => [...guids.values()],
     async arrived(name, timeout_ms = 30000) {
       const until = Date.now() + timeout_ms;
       while (!done.get(name)) {

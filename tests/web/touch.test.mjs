@@ -1,0 +1,124 @@
+// The page on a phone and on every screen: the key pad steers the program as the keyboard does
+// (the journal keeps its taps the same way), and at each size the picture fills what the controls
+// leave, with every control where it can be tapped.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+import { catchDownloads, openPage, runHeadless, waitForStatus, waitForText, withChromium }
+  from './support.mjs';
+
+const chromium = withChromium();
+const kPhone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const kSizes = [
+  kPhone,
+  { ...kPhone, width: 844, height: 390 },
+  { width: 1366, height: 768, deviceScaleFactor: 1 },
+  { width: 3840, height: 2160, deviceScaleFactor: 2 },
+];
+
+// Taps the pad's button for this key (its accessible name begins with the key).
+async function tap(page, key) {
+  const button = await page.$(`#pad button[aria-label^="${key}:"]`);
+  assert.ok(button, 'a button for ' + key);
+  await button.tap();
+}
+
+test('on a phone, taps choose the generator, start music and a recording, and W W keeps the ' +
+     'same TXT2MIDI.000 as a headless replay of the session', async () => {
+  const page = await openPage(chromium, { clock: '12:00:00.00', date: '12-24-2026' },
+                              { viewport: kPhone });
+  const downloads = await catchDownloads(page);
+  await page.tap('#screen');  // ends the title
+  await waitForText(page, 'Mira');
+  await tap(page, 'F3');
+  await waitForText(page, 'Hopalong');
+  await tap(page, 'M');
+  await tap(page, 'W');
+  await waitForStatus(page, 'recording');
+  await new Promise((r) => setTimeout(r, 1500));
+  await tap(page, 'W');
+  const recording = await downloads.arrived('TXT2MIDI.000');
+  await downloads.arrived('TXT2MIDI.000.mid');
+  await waitForStatus(page, 'saved TXT2MIDI.000 and TXT2MIDI.000.mid');
+  await page.tap('#journal');
+  const journal = await downloads.arrived('qel-session-000.txt');
+  // Each tap is a key of the session, as a typed key would be.
+  assert.match(journal.toString(), /\nkey \d+ F3\n/);
+  assert.match(journal.toString(), /\nkey \d+ m\n(.*\n)*key \d+ w\n(.*\n)*key \d+ w\n/);
+  assert.match(recording.toString('latin1'), /^MFile 0 1 120\r\n(.*\r\n)+TrkEnd\r\n$/);
+
+  const headless = runHeadless({ replay: path.join(downloads.folder, 'qel-session-000.txt') });
+  assert.equal(headless.status, 0, headless.stderr);
+  assert.deepEqual(recording, fs.readFileSync(path.join(headless.folder, 'TXT2MIDI.000')));
+  fs.rmSync(headless.folder, { recursive: true, force: true });
+  assert.deepEqual(page.problems, []);
+  await page.close();
+  fs.rmSync(downloads.folder, { recursive: true, force: true });
+});
+
+// Every control visible is the element at its own centre, at least 44 CSS px a side, and the
+// canvas covers at least 90 % of what the controls leave; what is folded away is hidden.
+async function checkLayout(page, what) {
+  const report = await page.evaluate(() => {
+    const controls = [...document.querySelectorAll('#pad button'), qelPage.canvas]
+      .filter((e) => e.offsetParent !== null);
+    const problems = [];
+    for (const e of controls) {
+      const r = e.getBoundingClientRect();
+      const name = e.getAttribute('aria-label');
+      if (!name) problems.push('a control without a name');
+      const at = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+      if (!at || (at !== e && at.closest('button') !== e)) problems.push(name + ' is covered');
+      if (r.width < 44 || r.height < 44) problems.push(`${name} is ${r.width}x${r.height}`);
+      if (r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5) problems.push(name + ' is off the page');
+    }
+    const c = qelPage.canvas.getBoundingClientRect();
+    const k = document.getElementById('controls').getBoundingClientRect();
+    const left = qelPage.plan.below ? innerWidth * (innerHeight - k.height)
+                                    : (innerWidth - k.width) * innerHeight;
+    return { problems, controls: controls.length, share: c.width * c.height / left,
+             ratio: c.width / c.height };
+  });
+  assert.deepEqual(report.problems, [], what);
+  assert.ok(report.share >= 0.9, `${what}: the canvas covers ${report.share}`);
+  assert.ok(Math.abs(report.ratio - 4 / 3) < 0.01, `${what}: 4:3`);
+  return report;
+}
+
+test('at phone, laptop and 4K sizes the picture fills the page and every control can be reached',
+     async () => {
+  const page = await openPage(chromium, {}, { viewport: kSizes[0] });
+  for (const size of kSizes) {
+    await page.setViewport(size);
+    await page.waitForFunction((w) => innerWidth === w && qelPage.plan, {}, size.width);
+    const { controls } = await checkLayout(page, `${size.width}x${size.height}`);
+    assert.equal(controls, 52, 'the canvas, five tools and the pad\'s 46 keys');
+  }
+  // Tab reaches the controls from the canvas; Enter on one presses it, not the program's Enter.
+  await page.focus('#screen');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+  assert.equal(await page.evaluate(() => qelPage.folded), false);
+  // A key typed folds the pad away; the tools stay, and the picture has the room.
+  await page.keyboard.type('N');
+  await page.waitForFunction(() => qelPage.folded);
+  assert.equal(await page.$eval('#keys', (e) => e.getAttribute('aria-expanded')), 'false');
+  const { controls } = await checkLayout(page, 'folded');
+  assert.equal(controls, 6);
+  await page.focus('#keys');
+  await page.keyboard.press('Enter');  // on the Keys button: the pad again
+  await page.waitForFunction(() => !qelPage.folded);
+  await checkLayout(page, 'unfolded');
+
+  // The canvas's multiple of the screen for a width in device pixels: the next whole one, the
+  // browser scaling it down smoothly, or pixel for pixel a divisor of an exact multiple.
+  const cases = [[640, 1, true], [1170, 2, false], [1280, 2, true], [1000, 2, false],
+                 [5760, 3, true], [7000, 4, false], [400, 1, false]];
+  for (const [device_w, scale, pixelated] of cases) {
+    assert.deepEqual(await page.evaluate((w) => QelPage.CanvasScale(w, 640), device_w),
+                     { scale, pixelated }, `${device_w} device pixels`);
+  }
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
