@@ -83,7 +83,8 @@ constexpr std::array<Entry, 6> kFiles = {{
 
 constexpr std::array<Entry, 5> kExitStatuses = {{
     {"0", "a normal end, and after --help or --version"},
-    {"1", "the title program is missing or corrupt, or the window cannot be opened"},
+    {"1", "the title program is missing or corrupt, the folder to run in cannot be made, or the "
+          "window cannot be opened"},
     {"2", "a bad option, or a journal that cannot be replayed"},
     {"3", "an output the run was asked for could not be written"},
     {"128 + n", "the run was ended by signal n (SIGINT, SIGTERM, SIGHUP) after its end sequence"},

@@ -195,6 +195,22 @@ TEST(Install, TheFolderARunWritesIntoIsTheOneChosen) {
   }
 }
 
+// A folder that cannot be made ends the start before anything runs, with exit status 1.
+TEST(Install, AFolderThatCannotBeMadeIsReported) {
+  const User user;
+  WriteFile(user.start / "a file", "kept");
+  const RunResult run =
+      user.RunInstalled({"--headless", "--keys", "Q", "--files-dir", "a file/below", "--wav",
+                         "sound.wav"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.err.find("qel30g8: cannot make " + (user.start / "a file/below").string()),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("files go to"), std::string::npos) << run.err;
+  EXPECT_EQ(Names(user.start.path()), std::vector<std::string>{"a file"});
+  EXPECT_EQ(user.start.Read("a file"), "kept");
+}
+
 // Where the folder started in holds a title program of its own, or the build's own program runs,
 // nothing moves: the title program is checked there, with the messages it always had.
 TEST(Install, TheTitleProgramCheckStaysWhereItWas) {
