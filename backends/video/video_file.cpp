@@ -3,8 +3,13 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -26,6 +31,9 @@ namespace qel::platform {
 namespace {
 
 constexpr int kAudioBitRate = 96000;
+// Frames and sounds waiting for the encoding thread: enough to ride out a slow frame, few enough
+// that a run never holds much of its video in memory.
+constexpr size_t kMostWaiting = 16;
 
 // The cores this process may use, up to a few: more threads only cost memory and start-up for
 // a picture this small.
@@ -75,9 +83,25 @@ struct VideoFile::Impl {
   AVPacket* packet = nullptr;
   std::vector<uint32_t> rgb;   // the scaled screen, 0RGB
   std::vector<uint8_t> shown;  // the screen's pixels in the last frame
-  bool failed = false;
+  std::atomic<bool> failed = false;
+
+  // The frames and sounds are encoded on a thread of their own, in the order they come, while the
+  // run goes on: the same calls in the same order as if each were encoded at once, so the same
+  // file. Once it has started, only that thread touches the encoders until it has been joined.
+  struct Work {
+    Snapshot shot;                 // a frame, or
+    std::vector<int16_t> samples;  // a stretch of sound
+    bool is_frame = false;
+  };
+  std::thread encoding;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Work> waiting;  // under mutex, as are the two below
+  bool no_more = false;      // all has been handed over
+  bool abandoned = false;    // what still waits is dropped
 
   ~Impl() {
+    StopEncoding(true);
     if (muxer) {
       if (muxer->pb) avio_closep(&muxer->pb);
       avformat_free_context(muxer);
@@ -86,6 +110,55 @@ struct VideoFile::Impl {
     swr_free(&resampler);
     if (fifo) av_audio_fifo_free(fifo);
     av_packet_free(&packet);
+  }
+
+  void StartEncoding() {
+    encoding = std::thread([this] { EncodeAsHandedOver(); });
+  }
+
+  void HandOver(Work work) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return waiting.size() < kMostWaiting; });
+    waiting.push_back(std::move(work));
+    changed.notify_all();
+  }
+
+  void EncodeAsHandedOver() {
+    for (;;) {
+      Work work;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return !waiting.empty() || no_more; });
+        if (waiting.empty() || abandoned) return;
+        work = std::move(waiting.front());
+        waiting.pop_front();
+        changed.notify_all();
+      }
+      if (failed) continue;  // what comes after a failure is only taken off the queue
+      if (work.is_frame) {
+        EncodeFrame(work.shot);
+      } else {
+        EncodeSound(work.samples);
+      }
+    }
+  }
+
+  // Waits until everything handed over is encoded (or, abandoned, until the current one is).
+  void StopEncoding(bool abandon) {
+    if (!encoding.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      no_more = true;
+      abandoned = abandon;
+    }
+    changed.notify_all();
+    encoding.join();
+  }
+
+  bool EncodeFrame(const Snapshot& shot);
+  bool EncodeSound(std::span<const int16_t> samples) {
+    const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples.data())};
+    return Convert(in, int(samples.size())) && DrainAudio(false);
   }
 
   // A failure of the file itself has been said already, with the system's reason.
@@ -254,12 +327,18 @@ bool VideoFile::Open(const std::string& path, int scale) {
   const int header = avformat_write_header(v.muxer, &options);
   av_dict_free(&options);
   if (header < 0) return v.Fail(ErrorText(header));
+  v.StartEncoding();
   return true;
 }
 
 bool VideoFile::AddFrame(const Snapshot& shot) {
   if (!is_open()) return false;
-  Impl& v = *impl_;
+  impl_->HandOver({shot, {}, true});
+  return true;
+}
+
+bool VideoFile::Impl::EncodeFrame(const Snapshot& shot) {
+  Impl& v = *this;
   AVFrame* f = v.video.frame;
   // Keeps the picture when the encoder holds none of it, copies it when it does.
   if (av_frame_make_writable(f) < 0) return v.Fail("out of memory");
@@ -294,12 +373,12 @@ bool VideoFile::AddFrame(const Snapshot& shot) {
 
 bool VideoFile::AddSound(std::span<const int16_t> samples) {
   if (!is_open()) return false;
-  Impl& v = *impl_;
-  const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples.data())};
-  return v.Convert(in, int(samples.size())) && v.DrainAudio(false);
+  impl_->HandOver({{}, std::vector<int16_t>(samples.begin(), samples.end()), false});
+  return true;
 }
 
 bool VideoFile::Close() {
+  if (impl_) impl_->StopEncoding(false);
   if (!is_open()) {
     impl_.reset();
     return false;
