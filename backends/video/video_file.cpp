@@ -200,8 +200,8 @@ struct VideoFile::Impl {
     video.frame->width = c->width;
     video.frame->height = c->height;
     if (av_frame_get_buffer(video.frame, 0) < 0) return Fail("out of memory");
-    rgb.assign(size_t(c->width) * size_t(c->height), 0);
     if (!format->exact_colours) {
+      rgb.assign(size_t(c->width) * size_t(c->height), 0);
       to_yuv = sws_getContext(c->width, c->height, AV_PIX_FMT_0RGB32, c->width, c->height,
                               c->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
       if (!to_yuv) return Fail("no colour conversion");
@@ -346,27 +346,29 @@ bool VideoFile::Impl::EncodeFrame(const Snapshot& shot) {
   // Most frames show what the one before showed: the picture in the frame is still right.
   if (shot.pixels == v.shown && f->pts > 0) return v.Encode(v.video, f);
   v.shown = shot.pixels;
-  // Each pixel a scale x scale block of its palette colour.
-  const int s = v.scale, width = Screen::kWidth * s;
+  // Each pixel a scale x scale block of its palette colour: straight into the frame where it
+  // takes the screen's colours as they are, otherwise into the picture the colours are converted
+  // from. Rows below a shorter screen stay black.
+  const int s = v.scale, width = Screen::kWidth * s, height = Screen::kMaxHeight * s;
+  uint32_t* picture = v.to_yuv ? v.rgb.data() : reinterpret_cast<uint32_t*>(f->data[0]);
+  const size_t stride = v.to_yuv ? size_t(width) : size_t(f->linesize[0]) / 4;
   const int rows = std::min(shot.height, Screen::kMaxHeight);
-  std::fill(v.rgb.begin(), v.rgb.end(), 0);
   for (int y = 0; y < rows; ++y) {
-    uint32_t* line = v.rgb.data() + size_t(y) * s * width;
+    uint32_t* line = picture + size_t(y) * s * stride;
     for (int x = 0; x < std::min(shot.width, Screen::kWidth); ++x) {
       const Rgb c = kVgaPalette[shot.pixels[size_t(y) * shot.width + x] & 15];
       const uint32_t rgb = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
       std::fill(line + x * s, line + x * s + s, rgb);
     }
-    for (int k = 1; k < s; ++k) std::copy(line, line + width, line + size_t(k) * width);
+    std::fill(line + std::min(shot.width, Screen::kWidth) * s, line + width, 0u);
+    for (int k = 1; k < s; ++k) std::copy(line, line + width, line + size_t(k) * stride);
   }
-  const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(v.rgb.data())};
-  const int source_stride[1] = {width * 4};
+  for (int y = rows * s; y < height; ++y)
+    std::fill(picture + size_t(y) * stride, picture + size_t(y) * stride + width, 0u);
   if (v.to_yuv) {
-    sws_scale(v.to_yuv, source, source_stride, 0, Screen::kMaxHeight * s, f->data, f->linesize);
-  } else {
-    for (int y = 0; y < Screen::kMaxHeight * s; ++y)
-      std::memcpy(f->data[0] + size_t(y) * f->linesize[0], source[0] + size_t(y) * source_stride[0],
-                  size_t(source_stride[0]));
+    const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(v.rgb.data())};
+    const int source_stride[1] = {width * 4};
+    sws_scale(v.to_yuv, source, source_stride, 0, height, f->data, f->linesize);
   }
   return v.Encode(v.video, f);
 }
