@@ -24,6 +24,9 @@ test('once loaded, the page reloads and draws with the server gone', async () =>
   assert.deepEqual(manifest, { name: 'QEL30G8 The Zelvarine', display: 'standalone',
                                sizes: [true, true] });
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+  const cdp = await page.createCDPSession();
+  assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, [],
+                   'the browser would install it');
   server.close();
   await page.reload();
   await page.waitForFunction(() => typeof qelPage !== 'undefined' && qelPage.stats.presents > 0,

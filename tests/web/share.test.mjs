@@ -6,7 +6,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import zlib from 'node:zlib';
 import { canvasPixels, differingPixels, openPage, pngPixels, runHeadless, temporaryFolder,
-  waitForEnd, waitForStatus, withChromium } from './support.mjs';
+  waitForEnd, waitForStatus, waitForText, withChromium } from './support.mjs';
 
 const chromium = withChromium();
 
@@ -50,6 +50,32 @@ test('a shared link replays the same picture in a new page and headless', async 
   assert.equal(await page.evaluate(() => location.href), link);
   assert.deepEqual(page.problems, []);
   await page.close();
+});
+
+test('a link shared while the program runs replays the session so far, as headless does',
+     async () => {
+  const page = await openPage(chromium, { clock: '12:00:00.00', date: '12-24-2026',
+                                          keys: 'wait:300 F7 wait:300 !' });
+  await waitForText(page, '< 1 >');
+  await page.click('#share');
+  await waitForStatus(page, 'replays this session');
+  const link = await page.evaluate(() => qelPage.shared);
+  await page.close();
+
+  const shared = await openPage(chromium, {}, { address: link });
+  await waitForEnd(shared);
+  const folder = temporaryFolder('qel-shared');
+  const journal = path.join(folder, 'shared.txt');
+  const packed = link.slice(link.indexOf('#journal=') + '#journal='.length);
+  fs.writeFileSync(journal, zlib.inflateRawSync(Buffer.from(packed, 'base64url')));
+  const headless = runHeadless({ replay: journal, screenshot: 'end.png' });
+  assert.equal(headless.status, 0, headless.stderr);
+  const expected = await pngPixels(shared, fs.readFileSync(path.join(headless.folder, 'end.png')));
+  assert.equal(differingPixels(await canvasPixels(shared), expected), 0, 'pixels that differ');
+  assert.deepEqual(shared.problems, []);
+  await shared.close();
+  fs.rmSync(headless.folder, { recursive: true, force: true });
+  fs.rmSync(folder, { recursive: true, force: true });
 });
 
 test('a damaged link says so', async () => {

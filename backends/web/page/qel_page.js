@@ -443,7 +443,8 @@ class QelPage {
   // Starts the page anew replaying a journal the user chose; the program reads it from a folder
   // of its own, under its own name, so it is not offered back as a download.
   replayFile(name, text) {
-    if (text.split('\n', 1)[0].replace(/\r$/, '') !== QelPage.kJournalHeader) {
+    // Only whether it is a journal at all: which forms it can replay is the program's to say.
+    if (!text.startsWith(QelPage.kJournalHeader)) {
       this.note(name + ' is not a session journal');
       return;
     }
