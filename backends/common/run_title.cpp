@@ -5,9 +5,12 @@
 
 namespace qel::platform {
 
-std::string RunTitleText(const TitleParts& parts) {
-  std::string title = "The Zelvarine";
-  auto add = [&title](std::string_view part) { title += " - " + std::string(part); };
+std::string StatusText(const TitleParts& parts) {
+  std::string text;
+  auto add = [&text](std::string_view part) {
+    if (!text.empty()) text += " - ";
+    text += part;
+  };
   const std::string_view first = parts.message.empty() ? parts.generator : parts.message;
   if (!first.empty()) add(first);
   const std::array<std::pair<bool, std::string_view>, 5> states = {{
@@ -20,7 +23,12 @@ std::string RunTitleText(const TitleParts& parts) {
   // A state the message already names ("recording to TXT2MIDI.000") is not said twice.
   for (const auto& [on, word] : states)
     if (on && parts.message.find(word) == std::string_view::npos) add(word);
-  return title;
+  return text;
+}
+
+std::string RunTitleText(const TitleParts& parts) {
+  const std::string status = StatusText(parts);
+  return status.empty() ? "The Zelvarine" : "The Zelvarine - " + status;
 }
 
 }  // namespace qel::platform

@@ -1,5 +1,6 @@
 // The title of the window or of the page's tab: what runs (or for a few seconds what was just
-// saved) and what goes on.
+// saved) and what goes on. The same words without the program's name are what the window's full
+// screen shows in the window itself.
 #pragma once
 
 #include <string>
@@ -16,6 +17,10 @@ struct TitleParts {
   bool muted = false;
   bool replaying = false;  // a journal given to --replay plays
 };
+
+// "Hopalong - paused - recording", "saved qel-shot-003.png - recording"; empty when nothing is
+// to be said.
+std::string StatusText(const TitleParts& parts);
 
 // "The Zelvarine - Hopalong - paused - recording",
 // "The Zelvarine - saved qel-shot-003.png - recording".

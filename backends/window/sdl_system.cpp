@@ -117,7 +117,12 @@ void SdlSystem::Service(int64_t now_ns) {
 }
 
 void SdlSystem::Deliver(const KeyTranslator::Result& result) {
-  if (result.toggle_full_screen) window_->ToggleFullScreen();
+  if (result.toggle_full_screen) {
+    window_->ToggleFullScreen();
+    cover_until_ns_ = Now() + kMessage_ns;  // full screen says at once what goes on
+  }
+  // A replay takes every key from its journal: typed ones are dropped, and the user is told.
+  if (replaying() && !result.keys.empty()) Tell("keys are ignored while replaying");
   for (KeyText key : result.keys)
     if (keys_.size() < kMaxQueuedKeys) keys_.push_back(key);  // a full buffer drops, as on a PC
 }
@@ -211,7 +216,11 @@ void SdlSystem::ToggleSoundCapture() {
 
 void SdlSystem::Announce(const Announcement& announcement) {
   Backend::Announce(announcement);
-  message_ = announcement.brief;
+  Tell(announcement.brief);
+}
+
+void SdlSystem::Tell(std::string brief) {
+  message_ = std::move(brief);
   message_until_ns_ = Now() + kMessage_ns;
   UpdateTitle(Now());
 }
@@ -229,13 +238,20 @@ void SdlSystem::UpdateTitle(int64_t now_ns) {
   if (message_.empty() && render_.running())
     message_ = "rendering " + render_.video_name() + " " + std::to_string(render_.percent()) + "%";
   const Activity& now = activity();
-  std::string title = RunTitleText({.generator = now.generator,
-                                    .message = message_,
-                                    .paused = now.paused,
-                                    .recording = now.recording,
-                                    .capturing_sound = sound_->capturing(),
-                                    .muted = sound_->muted(),
-                                    .replaying = replaying()});
+  const TitleParts parts{.generator = now.generator,
+                         .message = message_,
+                         .paused = now.paused,
+                         .recording = now.recording,
+                         .capturing_sound = sound_->capturing(),
+                         .muted = sound_->muted(),
+                         .replaying = replaying()};
+  std::string status = StatusText(parts);
+  if (status != status_) {
+    status_ = std::move(status);
+    cover_until_ns_ = now_ns + kMessage_ns;  // news may show over the picture for a while
+  }
+  window_->SetFeedback(status_, now_ns < cover_until_ns_);
+  std::string title = RunTitleText(parts);
   if (title == title_) return;
   title_ = std::move(title);
   window_->SetTitle(title_);

@@ -70,7 +70,10 @@ class SdlSystem final : public Backend {
   void ToggleSoundCapture();
   void SaveSessionJournal();
   void RenderSession();
+  // The title, and in full screen the same words in the window itself.
   void UpdateTitle(int64_t now_ns);
+  // A short word for the title and the window, not for standard error.
+  void Tell(std::string brief);
   // Sleeps until until_ns in short steps, keeping the window alive.
   void SleepUntil(int64_t until_ns);
   void Idle(int64_t until_ns);
@@ -92,6 +95,9 @@ class SdlSystem final : public Backend {
   std::string message_;       // the latest announcement, in brief
   int64_t message_until_ns_ = 0;
   std::string title_;  // what the window's title shows
+  std::string status_;  // the same without the program's name
+  // Until then the window's words may cover a corner of the picture where no bar holds them.
+  int64_t cover_until_ns_ = 0;
 };
 
 }  // namespace qel::platform

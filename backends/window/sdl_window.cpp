@@ -103,7 +103,7 @@ void SdlWindow::Present(const Screen& screen) {
   // Pixels sent to a window not yet on the screen would be lost: it is shown first (SDL waits
   // for that), and whatever is lost after that comes back with the exposure.
   Show();
-  if (painter_.Paint(window_, pixels, {width, height}, changes_, whole)) return;
+  if (painter_.Paint(window_, pixels, {width, height}, changes_, whole, Feedback())) return;
   surface_works_ = false;  // the renderer takes over from the next picture on
   invalid_ = true;
 }
@@ -126,7 +126,56 @@ void SdlWindow::DrawWithRenderer(const uint8_t* pixels, int width, int first, in
                     width * int(sizeof(uint32_t)));
 
   scaler_->Draw(texture_, {width, height});
+  DrawFeedbackWithRenderer({width, height});
   SDL_RenderPresent(renderer_);
+}
+
+bool SdlWindow::full_screen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+FeedbackText SdlWindow::Feedback() const {
+  // A window with its title in sight says it there only.
+  if (!full_screen()) return {};
+  return {feedback_, feedback_may_cover_};
+}
+
+void SdlWindow::SetFeedback(const std::string& text, bool may_cover_picture) {
+  if (text == feedback_ && may_cover_picture == feedback_may_cover_) return;
+  feedback_ = text;
+  feedback_may_cover_ = may_cover_picture;
+  if (full_screen()) invalid_ = true;  // painted with the next picture
+}
+
+void SdlWindow::DrawFeedbackWithRenderer(PixelSize picture) {
+  const FeedbackText feedback = Feedback();
+  if (feedback.text.empty()) return;
+  PixelSize output;
+  if (SDL_GetRendererOutputSize(renderer_, &output.w, &output.h) != 0) return;
+  const FeedbackPlan plan = PlanFeedback(output, PlanScaling(picture, output).target,
+                                         feedback.text, feedback.may_cover_picture);
+  if (plan.lines.empty()) return;
+  const SDL_Rect box{plan.box.x, plan.box.y, plan.box.w, plan.box.h};
+  SDL_SetRenderDrawColor(renderer_, kFeedbackPaper_rgb, kFeedbackPaper_rgb, kFeedbackPaper_rgb,
+                         255);
+  SDL_RenderFillRect(renderer_, &box);
+  // Each row's runs of lit pixels as one rectangle.
+  const std::vector<uint8_t> ink = FeedbackInk(plan);
+  ink_rects_.clear();
+  for (int y = 0; y < box.h; ++y) {
+    for (int x = 0; x < box.w;) {
+      if (!ink[size_t(y) * box.w + x]) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < box.w && ink[size_t(y) * box.w + end]) ++end;
+      ink_rects_.push_back({box.x + x, box.y + y, end - x, 1});
+      x = end;
+    }
+  }
+  SDL_SetRenderDrawColor(renderer_, kFeedbackInk_rgb, kFeedbackInk_rgb, kFeedbackInk_rgb, 255);
+  SDL_RenderFillRects(renderer_, ink_rects_.data(), int(ink_rects_.size()));
 }
 
 bool SdlWindow::UseRenderer(bool use) {

@@ -28,6 +28,9 @@ class SdlWindow {
   void Present(const Screen& screen);
   void ToggleFullScreen();
   void SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+  // What goes on, shown in full screen (where the title cannot be seen) beside the picture, and
+  // with may_cover_picture over a corner of it where no bar holds it. Empty: nothing.
+  void SetFeedback(const std::string& text, bool may_cover_picture);
   void Invalidate() { invalid_ = true; }
 
  private:
@@ -41,6 +44,9 @@ class SdlWindow {
   bool UseRenderer(bool use);
   void Show();  // the first time only
   void DrawWithRenderer(const uint8_t* pixels, int width, int first, int last);
+  void DrawFeedbackWithRenderer(PixelSize picture);
+  bool full_screen() const;
+  FeedbackText Feedback() const;
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;               // nullptr while the window's own pixels are used
@@ -54,6 +60,9 @@ class SdlWindow {
   bool invalid_ = true;
   std::vector<uint8_t> presented_;  // the colour indexes last shown
   std::vector<uint32_t> rgb_;       // the screen in the texture's pixel format
+  std::string feedback_;
+  bool feedback_may_cover_ = false;
+  std::vector<SDL_Rect> ink_rects_;
 };
 
 }  // namespace qel::platform

@@ -81,8 +81,22 @@ void SurfacePainter::PaintRect(const uint8_t* picture, SDL_Surface* surface, int
   }
 }
 
+void SurfacePainter::PaintFeedback(SDL_Surface* surface) {
+  const PixelRect& box = feedback_.box;
+  const SDL_PixelFormat* format = surface->format;
+  const int bytes = format->BytesPerPixel;
+  const uint32_t ink = Pack(format, kFeedbackInk_rgb, kFeedbackInk_rgb, kFeedbackInk_rgb);
+  const uint32_t paper = Pack(format, kFeedbackPaper_rgb, kFeedbackPaper_rgb, kFeedbackPaper_rgb);
+  for (int y = std::max(0, box.y); y < std::min(surface->h, box.y + box.h); ++y) {
+    const uint8_t* lit = feedback_ink_.data() + size_t(y - box.y) * size_t(box.w);
+    auto* out = static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch;
+    for (int x = std::max(0, box.x); x < std::min(surface->w, box.x + box.w); ++x)
+      StorePixel(out + size_t(x) * bytes, lit[x - box.x] ? ink : paper, bytes);
+  }
+}
+
 bool SurfacePainter::Paint(SDL_Window* window, const uint8_t* picture, PixelSize size,
-                           const std::vector<RowChange>& changes, bool whole) {
+                           const std::vector<RowChange>& changes, bool whole, FeedbackText feedback) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);  // made again after a resize
   if (!surface || surface->format->BytesPerPixel < 2) return false;
   if (picture_ != size || output_ != PixelSize{surface->w, surface->h}) {
@@ -96,6 +110,13 @@ bool SurfacePainter::Paint(SDL_Window* window, const uint8_t* picture, PixelSize
     whole = true;
   }
   if (target_.w <= 0 || target_.h <= 0) return true;
+  // Other text, or the same elsewhere: painted afresh over a clean window.
+  FeedbackPlan plan = PlanFeedback(output_, target_, feedback.text, feedback.may_cover_picture);
+  if (plan != feedback_) {
+    feedback_ = std::move(plan);
+    feedback_ink_ = FeedbackInk(feedback_);
+    whole = true;
+  }
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   SDL_Rect sent{0, 0, surface->w, surface->h};
@@ -115,6 +136,14 @@ bool SurfacePainter::Paint(SDL_Window* window, const uint8_t* picture, PixelSize
       left = std::min(left, c1), right = std::max(right, c2);
     }
     sent = {target_.x + left, target_.y + top, right - left + 1, bottom - top + 1};
+  }
+  // Text over the picture is painted again over what the picture painted there.
+  const SDL_Rect box{feedback_.box.x, feedback_.box.y, feedback_.box.w, feedback_.box.h};
+  SDL_Rect covered;
+  if (!feedback_.lines.empty() &&
+      (whole || (sent.w > 0 && sent.h > 0 && SDL_IntersectRect(&sent, &box, &covered)))) {
+    PaintFeedback(surface);
+    if (!whole) SDL_UnionRect(&sent, &box, &sent);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (sent.w <= 0 || sent.h <= 0) return true;

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "backends/window/window_feedback.h"
 #include "machine/screen_png.h"
 #include "tests/support/midi_reading.h"
 #include "tests/support/file_cases.h"
@@ -751,6 +752,78 @@ TEST_F(WindowTest, ScreenshotInTheWindowIsTheHeadlessOne) {
   Nap(1);
   run.Press({"ctrl+F5"});
   ASSERT_TRUE(run.WaitForErr(Saved(run.folder().path(), "qel-shot-000.png"))) << run.Err();
+  run.Press({"space"});
+  EXPECT_EQ(run.process().Wait(kPatience_s), std::optional<int>(0)) << run.Err();
+  const std::string window_shot = run.folder().Read("qel-shot-000.png");
+  EXPECT_FALSE(window_shot.empty());
+  EXPECT_TRUE(window_shot == headless.Read("headless.png")) << "the screenshots differ";
+}
+
+// Full screen hides the title: what it says shows in the window's own pixels, in the bar beside
+// the picture (a 1280x1024 display leaves 32 rows below it), never in the emulated screen, so
+// Ctrl+F5 still saves what headless saves.
+TEST_F(WindowTest, FullScreenSaysWhatWasSavedBesideThePicture) {
+  if (!Installed("openbox")) GTEST_SKIP() << "openbox is not installed (./scripts/setup test)";
+  const std::vector<std::string> same = {"--clock", "12:00:00.00", "--keys",
+                                         "Esc wait:100000 text:late.txt"};
+  WorkFolder headless;
+  std::vector<std::string> args = {"--headless", "--screenshot", "headless.png"};
+  args.insert(args.end(), same.begin(), same.end());
+  ASSERT_EQ(headless.Run(args).exit_status, 0);
+
+  // A window manager makes full screen what it is on a desktop; it says when it is ready.
+  TempFolder scratch;
+  ChildProcess manager;
+  ASSERT_TRUE(manager.Start(
+      {"openbox", "--sm-disable", "--startup", "touch " + (scratch / "ready").string()},
+      Environment({{"DISPLAY", display_.name()}}), scratch.path(), {}, {}));
+  ASSERT_TRUE(PollUntil([&] { return fs::exists(scratch / "ready"); }, kPatience_s));
+
+  WindowProgram run(display_.name(), same, 120, {}, false);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.FindWindow()) << run.Err();
+  ASSERT_TRUE(PollUntil([&] { return run.Title() == "The Zelvarine - Mira"; })) << run.Err();
+  run.Press({"F11"});
+  ASSERT_TRUE(PollUntil([&] { return run.Size() == "1280x1024"; })) << run.Size();
+  Nap(1);
+  run.Press({"ctrl+F5"});
+  const std::string said = "saved qel-shot-000.png";
+  ASSERT_TRUE(run.WaitForErr(Saved(run.folder().path(), "qel-shot-000.png"))) << run.Err();
+  ASSERT_FALSE(run.WaitForTitle("The Zelvarine - " + said));
+
+  // Where the words go, and the letters' pixels there.
+  const platform::PixelSize screen{1280, 1024};
+  const platform::PixelRect picture = platform::PlanScaling({640, 480}, screen).target;
+  const platform::FeedbackPlan plan = platform::PlanFeedback(screen, picture, said, true);
+  ASSERT_EQ(plan.lines, std::vector<std::string>{said});
+  ASSERT_FALSE(plan.over_picture);
+  EXPECT_GE(plan.box.y, picture.y + picture.h) << "below the picture";
+  const std::vector<uint8_t> ink = platform::FeedbackInk(plan);
+  ASSERT_GT(std::count(ink.begin(), ink.end(), 1), 100);
+  auto matches = [&](const std::string& rgb) {
+    if (rgb.size() != size_t(screen.w) * screen.h * 3) return false;
+    for (int y = 0; y < plan.box.h; ++y) {
+      for (int x = 0; x < plan.box.w; ++x) {
+        const size_t at = (size_t(plan.box.y + y) * screen.w + size_t(plan.box.x + x)) * 3;
+        const uint8_t want =
+            ink[size_t(y) * plan.box.w + x] ? platform::kFeedbackInk_rgb : platform::kFeedbackPaper_rgb;
+        for (int channel = 0; channel < 3; ++channel)
+          if (uint8_t(rgb[at + channel]) != want) return false;
+      }
+    }
+    return true;
+  };
+  // The display's pixels, as a user sees them (the next frame may take a moment to come).
+  std::string grabbed;
+  EXPECT_TRUE(PollUntil([&] {
+    const RunResult grab = RunTool({"ffmpeg", "-v", "error", "-y", "-f", "x11grab", "-video_size",
+                                    "1280x1024", "-i", display_.name(), "-frames:v", "1", "-f",
+                                    "rawvideo", "-pix_fmt", "rgb24", "grab.rgb"},
+                                   run.Env(), scratch.path());
+    grabbed = scratch.Read("grab.rgb");
+    return grab.exit_status == 0 && matches(grabbed);
+  }, 10)) << "the saved name is not in the bar below the picture (" << grabbed.size() << " bytes)";
+
   run.Press({"space"});
   EXPECT_EQ(run.process().Wait(kPatience_s), std::optional<int>(0)) << run.Err();
   const std::string window_shot = run.folder().Read("qel-shot-000.png");

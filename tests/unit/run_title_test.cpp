@@ -39,6 +39,8 @@ TEST(RunTitle, SaysWhatRunsOrWhatWasJustSaved) {
       {{.muted = true}, "The Zelvarine - muted"},
       {{.generator = "Ikeda", .paused = true, .replaying = true},
        "The Zelvarine - Ikeda - replaying - paused"},
+      {{.message = "keys are ignored while replaying", .replaying = true},
+       "The Zelvarine - keys are ignored while replaying"},
   };
   for (const Case& c : cases) EXPECT_EQ(RunTitleText(c.parts), c.title) << c.title;
 }

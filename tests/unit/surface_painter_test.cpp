@@ -115,5 +115,50 @@ TEST(SurfacePainter, PaintingWhatChangedLeavesTheWindowAPaintingOfEverythingWoul
   }
 }
 
+// The window's words are painted beside the picture or over a corner of it, and nowhere else:
+// every other pixel is what a painting without them shows, and painting what changed under them
+// keeps them whole.
+TEST(SurfacePainter, FeedbackCoversOnlyItsBoxAndStaysOverAChangingPicture) {
+  DummyVideo video;
+  if (!video.ok) GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
+  struct Case {
+    PixelSize window;
+    bool may_cover;
+  };
+  for (const Case c : {Case{{900, 480}, false}, Case{{640, 480}, true}}) {
+    SCOPED_TRACE(std::to_string(c.window.w) + "x" + std::to_string(c.window.h));
+    const FeedbackText said{"saved qel-shot-000.png", c.may_cover};
+    std::vector<uint8_t> picture = Picture();
+    Window plain(c.window), step_by_step(c.window), at_once(c.window);
+    SurfacePainter plain_painter, painter, fresh;
+    ASSERT_TRUE(painter.Paint(step_by_step.window, picture.data(), kPicture, {}, true, said));
+    // A change all across the picture's bottom row, under the words when they cover it.
+    std::vector<SurfacePainter::RowChange> changes = {{kPicture.h - 1, 0, kPicture.w - 1}};
+    for (int x = 0; x < kPicture.w; ++x) picture[size_t(kPicture.h - 1) * kPicture.w + x] ^= 7;
+    ASSERT_TRUE(painter.Paint(step_by_step.window, picture.data(), kPicture, changes, false, said));
+    ASSERT_TRUE(fresh.Paint(at_once.window, picture.data(), kPicture, {}, true, said));
+    ASSERT_TRUE(plain_painter.Paint(plain.window, picture.data(), kPicture, {}, true));
+    EXPECT_EQ(step_by_step.Pixels(), at_once.Pixels());
+
+    const FeedbackPlan plan =
+        PlanFeedback(c.window, PlanScaling(kPicture, c.window).target, said.text, c.may_cover);
+    ASSERT_FALSE(plan.lines.empty());
+    EXPECT_EQ(plan.over_picture, c.may_cover);
+    const std::vector<uint32_t> with = at_once.Pixels(), without = plain.Pixels();
+    const std::vector<uint8_t> ink = FeedbackInk(plan);
+    constexpr uint32_t kInk = uint32_t(kFeedbackInk_rgb) * 0x010101;
+    for (int y = 0; y < c.window.h; ++y) {
+      for (int x = 0; x < c.window.w; ++x) {
+        const size_t at = size_t(y) * c.window.w + x;
+        const int bx = x - plan.box.x, by = y - plan.box.y;
+        const bool in_box = bx >= 0 && by >= 0 && bx < plan.box.w && by < plan.box.h;
+        const uint32_t expected =
+            !in_box ? without[at] : ink[size_t(by) * plan.box.w + bx] ? kInk : 0;
+        ASSERT_EQ(with[at], expected) << "at " << x << "," << y;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qel::platform
