@@ -953,6 +953,27 @@ TEST_F(WindowTest, AHeadlessJournalReplaysInTheWindowExactly) {
   }
 }
 
+// A replay in the window says so, and a key typed meanwhile is dropped with a word saying so: the
+// replay ends as the session did.
+TEST_F(WindowTest, AReplaySaysSoAndIgnoresTypedKeys) {
+  WorkFolder headless;
+  const RunResult h = headless.Run({"--headless", "--clock", "12:00:00.00", "--keys",
+                                    "F3 M wait:6000 Q wait:300 Space", "--journal", "j.txt",
+                                    "--screenshot", "end.png"});
+  ASSERT_EQ(h.exit_status, 0) << h.err;
+
+  WindowProgram run(display_.name(),
+                    {"--replay", (headless / "j.txt").string(), "--screenshot", "end.png"}, 120,
+                    {}, false);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.FindWindow()) << run.Err();
+  ASSERT_FALSE(run.WaitForTitle("The Zelvarine - Hopalong - replaying")) << run.Err();
+  run.Press({"space"});  // a new drawing, were it not a replay
+  ASSERT_FALSE(run.WaitForTitle("The Zelvarine - keys are ignored while replaying")) << run.Err();
+  EXPECT_EQ(run.process().Wait(kPatience_s), std::optional<int>(0)) << run.Err();
+  EXPECT_TRUE(run.folder().Read("end.png") == headless.Read("end.png")) << "the ends differ";
+}
+
 // The same --clock and key script draw the same in the window as headless, and end the same:
 // the clock counts from the end of the title program, script keys are taken by the first read
 // at or after their time, one a read, and a script that has run out ends a wait.
