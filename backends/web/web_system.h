@@ -70,7 +70,7 @@ class WebSystem final : public Backend {
   const int64_t batch_;  // reads between two looks at the page
   int64_t next_event_ns_ = 0;
   int64_t countdown_ = 1;
-  double base_ms_;  // page time at which the run's clock was 0
+  double base_ms_;         // page time at which the run's clock was 0
   double yielded_ms_ = 0;  // page time of the last yield to the browser
   bool muted_ = false;
   std::string message_;  // the last announcement, shown for a while

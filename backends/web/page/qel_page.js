@@ -201,13 +201,17 @@ class PageLayout {
   static kPadding_px = 8;
   static kMaxButton_px = 96;
 
-  // How many rows the cells take in a room this wide and tall; Infinity when they do not fit.
+  // The most columns of cells a room this wide takes, the rows they make, and whether those rows
+  // fit below the status line in a room this tall.
   static Rows(cells, width, height) {
-    const cols = Math.floor((width - PageLayout.kPadding_px + 2) / PageLayout.kCell_px);
-    if (cols < 1) return { cols: 0, fits: false };
-    const rows = Math.ceil(cells / cols);
-    return { cols, rows, fits: PageLayout.kInfo_px + PageLayout.kPadding_px +
-                               rows * PageLayout.kCell_px <= height };
+    const cols = PageLayout.Columns(width);
+    const rows = Math.ceil(cells / Math.max(1, cols));
+    return { cols, rows, fits: cols >= 1 && PageLayout.kInfo_px + PageLayout.kPadding_px +
+                                            rows * PageLayout.kCell_px <= height };
+  }
+
+  static Columns(width) {
+    return Math.floor((width - PageLayout.kPadding_px + 2) / PageLayout.kCell_px);
   }
 
   static Plan(width, height, cells) {
@@ -224,15 +228,17 @@ class PageLayout {
       const room = PageLayout.Rows(cells, width, height - h);
       if (room.fits) below = { below: true, w, h, room_w: width, room_h: height - h, ...room };
     }
+    // A window too small for both: the picture across, the controls below as far as they go.
     const plan = [beside, below].filter(Boolean).sort((a, b) => b.w - a.w)[0] ||
                  { below: true, w: width, h: Math.floor(width * 3 / 4), room_w: width,
-                   room_h: 0, cols: 1, rows: cells };
-    // Bigger buttons where there is room, for thumbs; never fewer columns than fit the rows.
+                   room_h: height - Math.floor(width * 3 / 4),
+                   cols: Math.max(1, PageLayout.Columns(width)) };
+    // Buttons as big as the room allows, for thumbs: the fewest columns whose rows still fit,
+    // but none wider than kMaxButton_px.
     const inner_w = plan.room_w - PageLayout.kPadding_px;
     const inner_h = plan.room_h - PageLayout.kPadding_px - PageLayout.kInfo_px;
-    const wide = Math.max(plan.cols > 0 ? Math.ceil(inner_w / PageLayout.kMaxButton_px) : 1, 1);
-    plan.cols = Math.max(1, Math.min(plan.cols, Math.max(wide, Math.ceil(cells / Math.max(1,
-      Math.floor(inner_h / PageLayout.kCell_px))))));
+    const fewest = Math.ceil(cells / Math.max(1, Math.floor(inner_h / PageLayout.kCell_px)));
+    plan.cols = Math.min(plan.cols, Math.max(fewest, Math.ceil(inner_w / PageLayout.kMaxButton_px)));
     plan.rows = Math.ceil(cells / plan.cols);
     plan.row_px = Math.max(44, Math.min(PageLayout.kMaxButton_px,
                                         Math.floor(inner_h / plan.rows) - 2));
