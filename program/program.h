@@ -12,6 +12,7 @@
 #include "program/note_tables.h"
 #include "program/program_state.h"
 #include "program/random_source.h"
+#include "program/shown_status.h"
 
 namespace qel {
 
@@ -52,6 +53,7 @@ struct Program {
   RandomSource random;
   MidiWriterState midi;
   PointObserver* observer = nullptr;
+  ShownStatus shown_status;  // the panel's, kept by it
 
   platform::Screen& screen() { return sys.screen(); }
   platform::KeyText ReadKey() { return sys.ReadKey(); }

@@ -121,7 +121,7 @@ bool FixedPartsShown(Program& p) {
   return true;
 }
 
-void DrawKeyPanel(Program& p) {
+void DrawKeyPanel(Program& p, bool status_shown) {
   platform::Screen& screen = p.screen();
   screen.ResetViewport();
   screen.ResetWindow();
@@ -130,15 +130,7 @@ void DrawKeyPanel(Program& p) {
     for (const Area& a : kFixedAreas) screen.Watch(a.x1, a.y1, a.x2, a.y2);
   }
   screen.SetTextColour(kWhite);
-
-  WriteOffsetLine(p);
-  WriteModeLine(p);
-  WriteSymLine(p);
-  WriteTempoLine(p);
-  WriteScaleLine(p);
-  WriteStyleLine(p);
-  WriteMeterLine(p);
-  WriteTextureLine(p);
+  WriteDrawingStatus(p, status_shown);
 }
 
 void SetDrawingArea(platform::Screen& screen) { screen.SetViewport(0, 0, 500, 479); }
@@ -155,9 +147,11 @@ void DrawPanel(Program& p, float Range) {
   platform::Screen& screen = p.screen();
   const ProgramState& s = p.state;
   screen.SetTextRows(60);
+  // Before anything is drawn: do the status lines still stand as the last panel left them?
+  const bool status_shown = DrawingStatusShown(p);
 
   if (s.PanelHidden == 0) {
-    DrawKeyPanel(p);
+    DrawKeyPanel(p, status_shown);
   } else {
     screen.ResetViewport();
     screen.ResetWindow();
@@ -177,10 +171,8 @@ void DrawPanel(Program& p, float Range) {
 
   SetPlotWindow(screen, Range);
 
-  WriteCfLine(p);
-  WriteXMark(p);
-  WriteYMark(p);
-  WriteGeneratorLine(p);
+  WriteDrawingStatusAfter(p, status_shown);
+  if (!status_shown) KeepDrawingStatus(p);
 
   if (s.PanelHidden == 1) screen.FloodFill(0, 0, kLightGrey, kLightBlue);
 }

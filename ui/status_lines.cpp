@@ -1,5 +1,6 @@
 #include "ui/status_lines.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -51,6 +52,30 @@ std::string CoordinateText(float v) {
   return PictureNumber(std::floor(static_cast<double>(v) * 1e6) / 1e6);
 }
 
+// Where the lines written before every drawing lie, in absolute pixels of the 60-row grid: rows
+// 40 to 47 and 51 to 52, columns 65 to 80 (no line is longer than 16 characters).
+struct PixelArea {
+  int x1, y1, x2, y2;
+};
+constexpr PixelArea kDrawingStatusAreas[] = {{512, 312, 639, 375}, {512, 400, 639, 415}};
+
+// Every value those lines are made from.
+StatusValues DrawingStatusValues(const ProgramState& s) {
+  StatusValues v;
+  v.numbers = {s.Offset, s.ImproviseOn, s.Sym, s.Tempo, s.Scale, s.CF, s.XOn, s.YOn};
+  char* at = v.texts.data();
+  for (const std::string_view text : {s.StyleText.view(), s.MeterText.view(), s.TextureText.view(),
+                                      s.GeneratorName.view()})
+    at = std::copy(text.begin(), text.end(), at);
+  return v;
+}
+
+std::string_view ScaleNameOf(const ProgramState& s) {
+  return s.Scale >= 1 && s.Scale < static_cast<int>(s.ScaleName.size())
+             ? std::string_view(s.ScaleName[s.Scale])
+             : std::string_view();
+}
+
 }  // namespace
 
 void WriteOffsetLine(Program& p) { WriteAt(p, kOffset, "offset = " + PrintedNumber(p.state.Offset)); }
@@ -75,10 +100,7 @@ void WriteSymLine(Program& p) {
 void WriteTempoLine(Program& p) { WriteAt(p, kTempo, "Tempo = " + PrintedNumber(p.state.Tempo)); }
 
 void WriteScaleLine(Program& p) {
-  const ProgramState& s = p.state;
-  std::string line = BareDigits(s.Scale) + " ";
-  if (s.Scale >= 1 && s.Scale < static_cast<int>(s.ScaleName.size())) line += s.ScaleName[s.Scale];
-  WriteAt(p, kScale, line);
+  WriteAt(p, kScale, BareDigits(p.state.Scale) + " " + std::string(ScaleNameOf(p.state)));
 }
 
 void WriteStyleLine(Program& p) { WriteAt(p, kStyle, "Style = " + p.state.StyleText.str()); }
@@ -104,6 +126,59 @@ void WriteCoordinateLines(Program& p, float x, float y) {
 
 void WriteMidiMark(Program& p, bool recording) {
   WriteAt(p, kMidiMark, recording ? "Midi" : "    ");
+}
+
+}  // namespace qel
+
+namespace qel {
+
+bool DrawingStatusShown(Program& p) {
+  const ShownStatus& shown = p.shown_status;
+  platform::Screen& screen = p.screen();
+  if (!shown.known || p.state.PanelHidden != 0 || screen.text_rows() != 60) return false;
+  for (const PixelArea& a : kDrawingStatusAreas) {
+    if (!screen.Untouched(a.x1, a.y1, a.x2, a.y2)) return false;
+  }
+  return shown.values == DrawingStatusValues(p.state) && shown.scale_name == ScaleNameOf(p.state);
+}
+
+void WriteDrawingStatus(Program& p, bool shown) {
+  if (shown) {
+    p.screen().Locate(kPlaces[kTexture].row,
+                      kPlaces[kTexture].column + 10 + int(p.state.TextureText.size()));
+    return;
+  }
+  WriteOffsetLine(p);
+  WriteModeLine(p);
+  WriteSymLine(p);
+  WriteTempoLine(p);
+  WriteScaleLine(p);
+  WriteStyleLine(p);
+  WriteMeterLine(p);
+  WriteTextureLine(p);
+}
+
+void WriteDrawingStatusAfter(Program& p, bool shown) {
+  if (shown) {
+    p.screen().Locate(kPlaces[kGenerator].row,
+                      kPlaces[kGenerator].column + int(p.state.GeneratorName.size()));
+    return;
+  }
+  WriteCfLine(p);
+  WriteXMark(p);
+  WriteYMark(p);
+  WriteGeneratorLine(p);
+}
+
+void KeepDrawingStatus(Program& p) {
+  // Known only as the panel writes them: shown, on the 60-row grid, in white.
+  ShownStatus& shown = p.shown_status;
+  shown.known = p.state.PanelHidden == 0 && p.screen().text_rows() == 60 &&
+                p.screen().text_colour() == platform::kWhite;
+  if (!shown.known) return;
+  for (const PixelArea& a : kDrawingStatusAreas) p.screen().Watch(a.x1, a.y1, a.x2, a.y2);
+  shown.values = DrawingStatusValues(p.state);
+  shown.scale_name = ScaleNameOf(p.state);
 }
 
 }  // namespace qel

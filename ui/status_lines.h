@@ -27,4 +27,14 @@ void WriteMidiMark(Program& p, bool recording);
 // The offset line as a drawing refreshes it at its start: only while the panel is shown.
 void RefreshOffsetLine(Program& p);
 
+// The lines the panel writes before every drawing, in white, in its two goes: offset to texture,
+// then CF, the X and Y marks and the generator. DrawingStatusShown tells (before the first go)
+// whether the screen still shows them as the panel last wrote them all, from the same values and
+// untouched since; then writing them again would change no cell, and each go only leaves the
+// cursor where its writing would. KeepDrawingStatus, after a second go that wrote, remembers them.
+bool DrawingStatusShown(Program& p);
+void WriteDrawingStatus(Program& p, bool shown);       // the first go
+void WriteDrawingStatusAfter(Program& p, bool shown);  // the second
+void KeepDrawingStatus(Program& p);
+
 }  // namespace qel

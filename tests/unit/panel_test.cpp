@@ -341,6 +341,58 @@ TEST_F(PanelTest, WhateverWasDrawnOverThePanelTheNextDrawingIsWhole) {
   }
 }
 
+// The status lines are left as they are before a drawing only while writing them again would
+// change nothing: after any value they show changed, or anything was drawn over them, the screen
+// comes out as a first drawing's with that state.
+TEST_F(PanelTest, StatusLinesAreLeftAsTheyAreOnlyWhileTheyWouldNotChange) {
+  struct Case {
+    const char* what;
+    void (*change)(ProgramState& s);         // or nothing
+    void (*draw_over)(platform::Screen& s);  // or nothing
+  };
+  const Case cases[] = {
+      {"nothing", nullptr, nullptr},
+      {"the offset", [](ProgramState& s) { s.Offset = -32768; }, nullptr},
+      {"the mode", [](ProgramState& s) { s.ImproviseOn = 1; }, nullptr},
+      {"the symmetry", [](ProgramState& s) { s.Sym = 60; }, nullptr},
+      {"the tempo", [](ProgramState& s) { s.Tempo = 255; }, nullptr},
+      {"the scale", [](ProgramState& s) { s.Scale = 21; }, nullptr},
+      {"the style", [](ProgramState& s) { s.StyleText = "Legato"; }, nullptr},
+      {"the meter", [](ProgramState& s) { s.MeterText = "Double"; }, nullptr},
+      {"the texture", [](ProgramState& s) { s.TextureText = "On"; }, nullptr},
+      {"CF", [](ProgramState& s) { s.CF = 1234; }, nullptr},
+      {"the X mark", [](ProgramState& s) { s.XOn = 1 - s.XOn; }, nullptr},
+      {"the Y mark", [](ProgramState& s) { s.YOn = 1 - s.YOn; }, nullptr},
+      {"the generator", [](ProgramState& s) { s.GeneratorName = "Duffing"; }, nullptr},
+      {"text over the tempo line", nullptr, [](platform::Screen& s) {
+         s.Locate(43, 66);
+         s.Print("xyz", false);
+       }},
+      {"a point on the generator line", nullptr, [](platform::Screen& s) {
+         s.ResetViewport();
+         s.ResetWindow();
+         s.SetPixel(520, 410, 4);
+       }},
+      {"a cleared screen", nullptr, [](platform::Screen& s) { s.ClearScreen(); }},
+  };
+  for (const Case& c : cases) {
+    test::TestProgram t;
+    StartState(*t);
+    DrawPanel(*t, t->state.Range);
+    DrawPanel(*t, t->state.Range);  // the lines are known to be shown now
+    if (c.change) c.change(t->state);
+    if (c.draw_over) c.draw_over(t->screen());
+    DrawPanel(*t, t->state.Range);
+    test::TestProgram fresh;
+    StartState(*fresh);
+    if (c.change) c.change(fresh->state);
+    DrawPanel(*fresh, fresh->state.Range);
+    const platform::Snapshot got = t->screen().Capture(), want = fresh->screen().Capture();
+    EXPECT_EQ(got.cells, want.cells) << c.what;
+    EXPECT_TRUE(got.pixels == want.pixels) << c.what;
+  }
+}
+
 TEST_F(PanelTest, ClearsTheDrawingAreaTextButNotThePanelLines) {
   Draw();
   screen().Locate(15, 15);

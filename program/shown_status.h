@@ -1,0 +1,24 @@
+// What the panel's status lines showed when the panel last wrote them all: the values they were
+// made from. A panel drawn again with the same values over a screen untouched there since would
+// change no cell, so it leaves them as they are (ui/status_lines.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qel {
+
+struct StatusValues {
+  std::array<int16_t, 8> numbers{};  // Offset, ImproviseOn, Sym, Tempo, Scale, CF, XOn, YOn
+  std::array<char, 7 + 6 + 3 + 11> texts{};  // StyleText, MeterText, TextureText, GeneratorName
+  bool operator==(const StatusValues&) const = default;
+};
+
+struct ShownStatus {
+  bool known = false;  // written all at once, and watched on the screen since
+  StatusValues values;
+  std::string scale_name;
+};
+
+}  // namespace qel
