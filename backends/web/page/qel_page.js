@@ -283,8 +283,9 @@ class QelPage {
                              'text-dump', 'music-log', 'midi', 'journal']);
   static kPageParameters = new Set(['tap', 'replay']);
   // Keyboard reads a second beyond which the page falls behind (it then runs as fast as it can,
-  // on the run's own clock, so the drawing is the same, only slower).
-  static kTopSpeed = 1000000;
+  // on the run's own clock, so the drawing is the same, only slower): unpaced, a page does about
+  // 20 million on a loaded desktop machine, a phone far fewer.
+  static kTopSpeed = 10000000;
 
   constructor() {
     this.canvas = document.getElementById('screen');
