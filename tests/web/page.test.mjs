@@ -46,9 +46,14 @@ test('loads without console errors, shows the title picture, then the first Mira
   await page.close();
 });
 
-test('typed keys act: F3, F12 twice, @, and Q then a key', async () => {
+test('keys act, clicked on the pad or typed: F2, F3, F12 twice, @, and Q then a key', async () => {
   const page = await openPage(chromium);
   await waitForText(page, 'Mira');
+  // A click on the pad presses its key, and leaves the focus, so that Space or Enter typed next
+  // is the program's, not that button's again.
+  await page.click('#pad button[aria-label^="F2:"]');
+  await waitForText(page, 'KAM Torus');
+  assert.equal(await page.evaluate(() => document.activeElement.tagName), 'BODY');
   await page.keyboard.press('F3');
   await waitForText(page, 'Hopalong');
   // F12 is the code-178 key: the panel goes, and comes back.

@@ -387,6 +387,9 @@ class QelPage {
       });
       return b;
     };
+    // A click leaves the focus where it was, so Space and Enter typed next are the program's keys,
+    // not the button's again; Tab still brings the focus to the buttons.
+    this.pad.addEventListener('mousedown', (event) => event.preventDefault());
     for (const tool of kTools) this.pad.append(button(tool, 'tool'));
     for (const key of kPadKeys) this.pad.append(button(key, 'key'));
     this.keysButton = document.getElementById('keys');
