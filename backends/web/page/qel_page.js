@@ -372,8 +372,9 @@ class QelPage {
       b.className = kind;
       if (entry.id) b.id = entry.id;
       b.append(entry.label);
-      const kbd = entry.kbd || (entry.key && entry.key.length > 1 ? entry.key : entry.key &&
-                                entry.key.toUpperCase());
+      // The key as a keyboard names it ("F3", "M"), unless the table names it otherwise.
+      const kbd = entry.kbd ||
+                  (entry.key && (entry.key.length > 1 ? entry.key : entry.key.toUpperCase()));
       if (kbd && kbd !== entry.label) {
         const k = document.createElement('kbd');
         k.textContent = kbd;
