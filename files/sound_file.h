@@ -1,7 +1,8 @@
 // A sound file written as the run goes, through libsndfile: 44100 Hz, 16-bit mono. The format
 // follows the file name's ending (files/sound_formats.h): .wav (16-bit PCM), .flac, .ogg
-// (Vorbis); a name with any other ending is refused. A WAV that outgrows the 32-bit sizes of its header becomes RF64. The file is an
-// output like any other: made beside its name and put there whole when closed.
+// (Vorbis); a name with any other ending is refused. A WAV that outgrows the 32-bit sizes of its
+// header becomes RF64. The file is an output like any other: made beside its name and put there
+// whole when closed.
 #pragma once
 
 #include <cstdint>

@@ -65,10 +65,9 @@ void ProgressLine::Update(int64_t now_ns, double share) {
 void ProgressLine::Print(ProgressSample now) {
   last_print_wall_ns_ = now.wall_ns;
   const double elapsed_s = first_ ? double(now.wall_ns - first_->wall_ns) * 1e-9 : 0;
-  const std::optional<double> left_s =
-      now.share >= 1 ? std::optional<double>(0)
-      : rate_from_   ? SecondsToGo(*rate_from_, now)
-                     : std::nullopt;
+  const std::optional<double> left_s = now.share >= 1 ? std::optional<double>(0)
+                                       : rate_from_   ? SecondsToGo(*rate_from_, now)
+                                                      : std::nullopt;
   // On a terminal the line is rewritten in place (what is left of a longer one cleared);
   // through a pipe each state is a line.
   std::fprintf(stderr, "%s%s%s", to_terminal_ ? "\r" : "",

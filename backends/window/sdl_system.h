@@ -94,7 +94,7 @@ class SdlSystem final : public Backend {
   std::string capture_stem_;  // the sound capture's file name without its ending, while one runs
   std::string message_;       // the latest announcement, in brief
   int64_t message_until_ns_ = 0;
-  std::string title_;  // what the window's title shows
+  std::string title_;   // what the window's title shows
   std::string status_;  // the same without the program's name
   // Until then the window's words may cover a corner of the picture where no bar holds them.
   int64_t cover_until_ns_ = 0;

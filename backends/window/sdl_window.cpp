@@ -152,8 +152,8 @@ void SdlWindow::DrawFeedbackWithRenderer(PixelSize picture) {
   if (feedback.text.empty()) return;
   PixelSize output;
   if (SDL_GetRendererOutputSize(renderer_, &output.w, &output.h) != 0) return;
-  const FeedbackPlan plan = PlanFeedback(output, PlanScaling(picture, output).target,
-                                         feedback.text, feedback.may_cover_picture);
+  const FeedbackPlan plan = PlanFeedback(output, PlanScaling(picture, output).target, feedback.text,
+                                         feedback.may_cover_picture);
   if (plan.lines.empty()) return;
   const SDL_Rect box{plan.box.x, plan.box.y, plan.box.w, plan.box.h};
   SDL_SetRenderDrawColor(renderer_, kFeedbackPaper_rgb, kFeedbackPaper_rgb, kFeedbackPaper_rgb,

@@ -96,7 +96,8 @@ void SurfacePainter::PaintFeedback(SDL_Surface* surface) {
 }
 
 bool SurfacePainter::Paint(SDL_Window* window, const uint8_t* picture, PixelSize size,
-                           const std::vector<RowChange>& changes, bool whole, FeedbackText feedback) {
+                           const std::vector<RowChange>& changes, bool whole,
+                           FeedbackText feedback) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);  // made again after a resize
   if (!surface || surface->format->BytesPerPixel < 2) return false;
   if (picture_ != size || output_ != PixelSize{surface->w, surface->h}) {

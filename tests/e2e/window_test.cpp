@@ -732,19 +732,34 @@ TEST_F(WindowTest, MuteSilencesTheDeviceAndKeepsThePaceAndTheRecordings) {
   EXPECT_GE(recorded, muted_notes.size());
 }
 
+// A script that has run out ends a wait: its last item, long after, keeps it going, so the final
+// wait waits for the keys pressed in the window.
+const std::vector<std::string> kFinalWait = {"--clock", "12:00:00.00", "--keys",
+                                             "Esc wait:100000 text:late.txt"};
+
+// The headless run's screenshot of kFinalWait.
+std::string HeadlessFinalWaitShot() {
+  WorkFolder headless;
+  std::vector<std::string> args = {"--headless", "--screenshot", "headless.png"};
+  args.insert(args.end(), kFinalWait.begin(), kFinalWait.end());
+  EXPECT_EQ(headless.Run(args).exit_status, 0);
+  return headless.Read("headless.png");
+}
+
+// Ends the window's final wait; its Ctrl+F5 screenshot is the headless one, byte for byte.
+void ExpectTheHeadlessShot(WindowProgram& run, const std::string& headless_shot) {
+  run.Press({"space"});
+  EXPECT_EQ(run.process().Wait(kPatience_s), std::optional<int>(0)) << run.Err();
+  const std::string window_shot = run.folder().Read("qel-shot-000.png");
+  EXPECT_FALSE(window_shot.empty());
+  EXPECT_TRUE(window_shot == headless_shot) << "the screenshots differ";
+}
+
 // The window changes nothing of the emulated screen: a Ctrl+F5 screenshot of the final wait is
 // the headless run's screenshot of the same script, byte for byte.
 TEST_F(WindowTest, ScreenshotInTheWindowIsTheHeadlessOne) {
-  // A script that has run out ends a wait: its last item, long after, keeps it going, so the final
-  // wait waits for the keys pressed here.
-  const std::vector<std::string> same = {"--clock", "12:00:00.00", "--keys",
-                                         "Esc wait:100000 text:late.txt"};
-  WorkFolder headless;
-  std::vector<std::string> args = {"--headless", "--screenshot", "headless.png"};
-  args.insert(args.end(), same.begin(), same.end());
-  ASSERT_EQ(headless.Run(args).exit_status, 0);
-
-  WindowProgram run(display_.name(), same, 120, {}, false);
+  const std::string headless_shot = HeadlessFinalWaitShot();
+  WindowProgram run(display_.name(), kFinalWait, 120, {}, false);
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.FindWindow()) << run.Err();
   // The final wait: the screen stands still until the next key.
@@ -752,11 +767,7 @@ TEST_F(WindowTest, ScreenshotInTheWindowIsTheHeadlessOne) {
   Nap(1);
   run.Press({"ctrl+F5"});
   ASSERT_TRUE(run.WaitForErr(Saved(run.folder().path(), "qel-shot-000.png"))) << run.Err();
-  run.Press({"space"});
-  EXPECT_EQ(run.process().Wait(kPatience_s), std::optional<int>(0)) << run.Err();
-  const std::string window_shot = run.folder().Read("qel-shot-000.png");
-  EXPECT_FALSE(window_shot.empty());
-  EXPECT_TRUE(window_shot == headless.Read("headless.png")) << "the screenshots differ";
+  ExpectTheHeadlessShot(run, headless_shot);
 }
 
 // Full screen hides the title: what it says shows in the window's own pixels, in the bar beside
@@ -764,12 +775,7 @@ TEST_F(WindowTest, ScreenshotInTheWindowIsTheHeadlessOne) {
 // Ctrl+F5 still saves what headless saves.
 TEST_F(WindowTest, FullScreenSaysWhatWasSavedBesideThePicture) {
   if (!Installed("openbox")) GTEST_SKIP() << "openbox is not installed (./scripts/setup test)";
-  const std::vector<std::string> same = {"--clock", "12:00:00.00", "--keys",
-                                         "Esc wait:100000 text:late.txt"};
-  WorkFolder headless;
-  std::vector<std::string> args = {"--headless", "--screenshot", "headless.png"};
-  args.insert(args.end(), same.begin(), same.end());
-  ASSERT_EQ(headless.Run(args).exit_status, 0);
+  const std::string headless_shot = HeadlessFinalWaitShot();
 
   // A window manager makes full screen what it is on a desktop; it says when it is ready.
   TempFolder scratch;
@@ -779,7 +785,7 @@ TEST_F(WindowTest, FullScreenSaysWhatWasSavedBesideThePicture) {
       Environment({{"DISPLAY", display_.name()}}), scratch.path(), {}, {}));
   ASSERT_TRUE(PollUntil([&] { return fs::exists(scratch / "ready"); }, kPatience_s));
 
-  WindowProgram run(display_.name(), same, 120, {}, false);
+  WindowProgram run(display_.name(), kFinalWait, 120, {}, false);
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.FindWindow()) << run.Err();
   ASSERT_TRUE(PollUntil([&] { return run.Title() == "The Zelvarine - Mira"; })) << run.Err();
@@ -823,12 +829,7 @@ TEST_F(WindowTest, FullScreenSaysWhatWasSavedBesideThePicture) {
     grabbed = scratch.Read("grab.rgb");
     return grab.exit_status == 0 && matches(grabbed);
   }, 10)) << "the saved name is not in the bar below the picture (" << grabbed.size() << " bytes)";
-
-  run.Press({"space"});
-  EXPECT_EQ(run.process().Wait(kPatience_s), std::optional<int>(0)) << run.Err();
-  const std::string window_shot = run.folder().Read("qel-shot-000.png");
-  EXPECT_FALSE(window_shot.empty());
-  EXPECT_TRUE(window_shot == headless.Read("headless.png")) << "the screenshots differ";
+  ExpectTheHeadlessShot(run, headless_shot);
 }
 
 // Ctrl+C, SIGTERM and SIGHUP, and the window destroyed from outside, during a recording: each is

@@ -26,11 +26,21 @@ TEST(WindowFeedback, TextGoesIntoABarOrOverThePictureOnlyWhenAllowed) {
   };
   const std::vector<Case> cases = {
       // 1920x1080: bars of 240 columns either side; doubled letters unless a word would not fit.
-      {"full HD", {1920, 1080}, "saved qel-shot-000.png", false, {"saved qel-shot-000.png"}, 1,
+      {"full HD",
+       {1920, 1080},
+       "saved qel-shot-000.png",
+       false,
+       {"saved qel-shot-000.png"},
+       1,
        false},
       {"full HD, short words", {1920, 1080}, "Mira - paused", false, {"Mira - paused"}, 2, false},
-      {"full HD, wrapped", {1920, 1080}, "Mira - paused - recording - muted", false,
-       {"Mira - paused", "- recording -", "muted"}, 2, false},
+      {"full HD, wrapped",
+       {1920, 1080},
+       "Mira - paused - recording - muted",
+       false,
+       {"Mira - paused", "- recording -", "muted"},
+       2,
+       false},
       // 1280x1024: 32 rows below the picture hold one line of plain letters.
       {"5:4", {1280, 1024}, "saved qel-shot-000.png", true, {"saved qel-shot-000.png"}, 1, false},
       // 4:3 leaves no bar: over the picture for a while, else nothing.
@@ -38,8 +48,13 @@ TEST(WindowFeedback, TextGoesIntoABarOrOverThePictureOnlyWhenAllowed) {
       {"4:3, not covering", {1024, 768}, "muted", false, {}, 1, false},
       {"nothing to say", {1920, 1080}, " ", true, {}, 1, false},
       // A bar of 130 columns: 14 letters a line, a longer word cut.
-      {"a narrow bar", {900, 480}, "capturing sound to qel-sound-000.wav", false,
-       {"capturing", "sound to", "qel-sound-000.", "wav"}, 1, false},
+      {"a narrow bar",
+       {900, 480},
+       "capturing sound to qel-sound-000.wav",
+       false,
+       {"capturing", "sound to", "qel-sound-000.", "wav"},
+       1,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
