@@ -7,6 +7,7 @@
 #include "app/start_up.h"
 #include "backends/common/backends.h"
 #include "backends/common/quit_signals.h"
+#include "backends/live_midi/live_midi.h"
 #include "commands/key_handler.h"
 #include "program/program.h"
 #include "session/backend_choice.h"
@@ -17,17 +18,42 @@ constexpr int kOutputFailedStatus = 3;
 // A run ended by a quit signal, after its whole end sequence: 128 + the signal's number, as a shell
 // reports a program the signal ended.
 constexpr int kSignalStatusBase = 128;
+// A command line that cannot be followed: here, a live MIDI port that cannot be opened.
+constexpr int kBadCommandLineStatus = 2;
+
+// Live out for the window (Ctrl+F10) and for --midi-out, opened at once for the latter. False when
+// the port asked for cannot be opened (said on standard error).
+bool OpenLiveOut(qel::platform::RunInputs& run) {
+  using namespace qel::platform;
+  if (run.options.headless && !run.options.midi_out) return true;
+  run.live_out = MakeLiveOut(run.options);
+  if (!run.options.midi_out) return true;
+  std::string error;
+  if (!run.live_out) {
+    std::fprintf(stderr, "qel30g8: --midi-out: this program has no live MIDI out; start qel30g8\n");
+    return false;
+  }
+  if (!run.live_out->Open(&error)) {
+    std::fprintf(stderr, "qel30g8: --midi-out: %s\n", error.c_str());
+    return false;
+  }
+  std::fprintf(stderr, "qel30g8: MIDI out to %s\n", run.live_out->port_name().c_str());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace qel::platform;
   int exit_status = 0;
-  const std::optional<RunInputs> run =
-      qel::ReadCommandLine(argc, argv, Host::kNative, &exit_status);
+  std::optional<RunInputs> run = qel::ReadCommandLine(argc, argv, Host::kNative, &exit_status);
   if (!run) return exit_status;
+  if (run->options.action == Action::ListMidiPorts)
+    return ListMidiPorts(run->options) ? 0 : kBadCommandLineStatus;
+  if (!OpenLiveOut(*run)) return kBadCommandLineStatus;
   std::string error;
   std::unique_ptr<System> system = ChooseBackend(run->options, Host::kNative) == Backend::kHeadless
-                                       ? MakeHeadlessSystem(run->options, run->replay)
+                                       ? MakeHeadlessSystem(run->options, run->replay, run->live_out)
                                        : MakeSdlSystem(*run, &error);
   if (!system) {
     std::fprintf(stderr, "qel30g8: %s\n", error.c_str());

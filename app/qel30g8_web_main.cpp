@@ -1,6 +1,7 @@
 // QEL30G8 in a web page: the same start-up and main loop on the page's machine. The title program
 // and its file check belong to the native program; the page shows the title picture itself. The
 // page passes its URL parameters as the command line.
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,11 @@ int main(int argc, char** argv) {
   int exit_status = 0;
   const std::optional<RunInputs> run = qel::ReadCommandLine(argc, argv, Host::kPage, &exit_status);
   if (!run) return exit_status;
+  if (run->options.action == Action::ListMidiPorts) {
+    std::fputs("qel30g8: a page has no --midi-ports: it lists the browser's MIDI ports itself\n",
+               stderr);
+    return 2;
+  }
   // The page's own machine, the one backend a page has (ChooseBackend).
   std::unique_ptr<System> system = MakeWebSystem(*run);
   auto program = std::make_unique<qel::Program>(*system, qel::CommandUpCalls());

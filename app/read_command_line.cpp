@@ -21,11 +21,13 @@ std::optional<platform::RunInputs> ReadCommandLine(int argc, const char* const* 
     *exit_status = kBadCommandLineStatus;
     return std::nullopt;
   }
-  if (options->action != Action::Run) {
+  if (AnsweredAtOnce(options->action)) {
     std::fputs(InformationText(options->action).c_str(), stdout);
     *exit_status = 0;
     return std::nullopt;
   }
+  // The ports are the native main's to list.
+  if (options->action == Action::ListMidiPorts) return RunInputs{*options};
   std::optional<RunInputs> run = PrepareRun(*options);
   if (!run) *exit_status = kBadCommandLineStatus;
   return run;

@@ -10,7 +10,7 @@ Backend ChooseBackend(const Options& options, Host host) {
 NativeBuild ChooseNativeBuild(const std::optional<Options>& options) {
   const bool light = options && options->action == Action::Run &&
                      ChooseBackend(*options, Host::kNative) == Backend::kHeadless &&
-                     options->video.empty();
+                     options->video.empty() && !options->midi_out;
   return light ? NativeBuild::kHeadless : NativeBuild::kWhole;
 }
 

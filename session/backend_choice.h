@@ -16,11 +16,12 @@ enum class Host { kNative, kPage };
 // A page has only its own backend; natively it is the window, unless --headless asks for none.
 Backend ChooseBackend(const Options& options, Host host);
 
-// The native builds: the headless one holds neither the window's nor the video's libraries.
+// The native builds: the headless one holds neither the window's, the video's nor the MIDI
+// libraries.
 enum class NativeBuild { kHeadless, kWhole };
 
-// The build a native command line goes to: the headless one for a headless run without a video,
-// the whole one for every other (and for a command line that does not parse, nullopt, which it
+// The build a native command line goes to: the headless one for a headless run without a video
+// or live MIDI out, the whole one for every other (and for a command line that does not parse, nullopt, which it
 // then reports).
 NativeBuild ChooseNativeBuild(const std::optional<Options>& options);
 

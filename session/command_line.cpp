@@ -146,6 +146,40 @@ bool ParseVideoScale(const OptionRow& option, std::string_view value, Options& o
   return true;
 }
 
+bool ParseMidiOut(const OptionRow&, std::string_view value, Options& options, std::string*) {
+  options.midi_out = std::string(value);  // empty: the virtual port
+  return true;
+}
+
+bool ParseMidiApi(const OptionRow& option, std::string_view value, Options& options,
+                  std::string* error) {
+  constexpr std::pair<std::string_view, MidiApi> kApis[] = {{"alsa", MidiApi::kAlsa},
+                                                            {"jack", MidiApi::kJack}};
+  for (const auto& [name, api] : kApis) {
+    if (value != name) continue;
+    options.midi_api = api;
+    return true;
+  }
+  *error = BadValue(option.name, value, "alsa or jack");
+  return false;
+}
+
+bool ParseMidiPorts(const OptionRow&, std::string_view, Options& options, std::string*) {
+  options.action = Action::ListMidiPorts;
+  return true;
+}
+
+bool ParseMidiProgram(const OptionRow& option, std::string_view value, Options& options,
+                      std::string* error) {
+  auto program = ParseInteger(value, 1, 128);
+  if (!program) {
+    *error = BadValue(option.name, value, "a General MIDI program from 1 to 128");
+    return false;
+  }
+  options.midi_program = int(*program);
+  return true;
+}
+
 // A file or folder name: any but the empty one, kept in the row's field.
 bool ParseFileName(const OptionRow& option, std::string_view value, Options& options,
                    std::string* error) {
@@ -157,7 +191,7 @@ bool ParseFileName(const OptionRow& option, std::string_view value, Options& opt
   return true;
 }
 
-constexpr std::array<OptionRow, 20> kOptions = {{
+constexpr std::array<OptionRow, 24> kOptions = {{
     {"--headless", "", ParseHeadless, "", "no window and no sound device; a virtual clock"},
     {"--keys", "", ParseKeys, "SCRIPT", "keys to deliver, in order (blank-separated tokens)"},
     {"--clock", "", ParseClockOption, "HH:MM:SS.cc", "the time of day at start"},
@@ -188,6 +222,14 @@ constexpr std::array<OptionRow, 20> kOptions = {{
      &Options::journal},
     {"--replay", "", ParseFileName, "FILE", "replay a journal exactly (its keys, times and date)",
      &Options::replay},
+    {"--midi-out", "", ParseMidiOut, "[PORT]",
+     "live MIDI out to the port whose name has PORT in it; without PORT, a virtual port named "
+     "\"The Zelvarine\"; paces a headless run to real time"},
+    {"--midi-api", "", ParseMidiApi, "alsa|jack",
+     "the MIDI system for live out (default: the ALSA sequencer, else JACK)"},
+    {"--midi-ports", "", ParseMidiPorts, "", "list the MIDI output ports there are, and end"},
+    {"--midi-program", "", ParseMidiProgram, "N",
+     "live out's General MIDI program, 1..128 (default 81, the square lead)"},
     {"--progress", "", ParseProgress, "",
      "headless: the progress line even where standard error is no terminal"},
     {"--help", "-h", ParseHelp, "", "the usage on standard output"},
@@ -231,9 +273,13 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
       break;
     }
     std::string_view value;
+    // A value in brackets may be left out: the next argument is it unless it is an option.
+    const bool optional_value = option->value.starts_with("[");
     if (!option->value.empty()) {
       if (inline_value) {
         value = *inline_value;
+      } else if (optional_value) {
+        if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("-")) value = argv[++i];
       } else if (i + 1 < argc) {
         value = argv[++i];
       } else {
@@ -246,7 +292,7 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
     }
     if (!option->parse(*option, value, options, &message)) break;
     // Help and version answer at once; what follows them is not looked at.
-    if (options.action != Action::Run) break;
+    if (options.action == Action::ShowHelp || options.action == Action::ShowVersion) break;
   }
   // A video is rendered from the virtual clock; the window has Ctrl+F8 for that.
   if (message.empty() && !options.video.empty() && !options.headless &&
@@ -291,7 +337,8 @@ std::string UsageText() {
          "keys of the window (beside the program's own, listed in its panel):\n"
          "  F11 or Alt+Enter full screen; F12 the code-178 key (hide or show the panel);\n"
          "  Ctrl+F5 screenshot; Ctrl+F6 sound capture on and off; Ctrl+F7 save the session's\n"
-         "  journal; Ctrl+F8 render the session to a video; Ctrl+F9 mute on and off\n";
+         "  journal; Ctrl+F8 render the session to a video; Ctrl+F9 mute on and off;\n"
+         "  Ctrl+F10 live MIDI out on and off\n";
 }
 
 }  // namespace qel::platform

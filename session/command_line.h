@@ -12,8 +12,12 @@
 
 namespace qel::platform {
 
-// What the command line asks for: a run, or only the usage or the version on standard output.
-enum class Action { Run, ShowHelp, ShowVersion };
+// What the command line asks for: a run, or only the usage, the version or the MIDI ports on
+// standard output.
+enum class Action { Run, ShowHelp, ShowVersion, ListMidiPorts };
+
+// The MIDI system live out goes through; any: the ALSA sequencer if it is there, else JACK.
+enum class MidiApi { kAny, kAlsa, kJack };
 
 struct Options {
   Action action = Action::Run;
@@ -32,6 +36,9 @@ struct Options {
   std::string journal;     // the session's journal, written at the end
   std::string replay;      // a journal to replay instead of the keys and the clock
   bool progress = false;   // the progress line even where standard error is no terminal
+  std::optional<std::string> midi_out;  // live out to the port so named; "": the virtual port
+  MidiApi midi_api = MidiApi::kAny;
+  int midi_program = 81;  // General MIDI's numbering, from 1: the square lead
 
   // Not from the command line: given by the program before the machine starts.
   std::string engine;  // the random source's engine, for the journal

@@ -8,7 +8,12 @@
 
 namespace qel::platform {
 
-// The usage or the version line, for an action other than a run.
+// --help and --version: answered by whichever program reads the command line first.
+inline bool AnsweredAtOnce(Action action) {
+  return action == Action::ShowHelp || action == Action::ShowVersion;
+}
+
+// The usage or the version line, for an action answered at once.
 inline std::string InformationText(Action action) {
   return action == Action::ShowHelp ? UsageText() : VersionLine() + "\n";
 }

@@ -1,5 +1,6 @@
 #include "backends/common/backend.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -8,12 +9,13 @@
 #include "backends/common/screen_files.h"
 #include "backends/common/wall_clock.h"
 #include "files/output_file.h"
+#include "midi/heard_midi.h"
 #include "session/version.h"
 
 namespace qel::platform {
 
 Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
-                 std::optional<double> default_max_seconds)
+                 std::optional<double> default_max_seconds, std::shared_ptr<LiveOut> live_out)
     : options_(options),
       replay_journal_(std::move(replay)),
       start_seconds_(options.clock_seconds ? *options.clock_seconds : RealTimeOfDaySeconds()),
@@ -24,7 +26,8 @@ Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
       // A script's files are said on standard error only: in the window a demo's pictures would
       // crowd the title.
       script_(options.script, [this](const Announcement& said) { Backend::Announce(said); }),
-      player_(*this, SoundRecording{options.wav, options.music_log, options.midi}) {
+      player_(*this, SoundRecording{options.wav, options.music_log, options.midi}),
+      live_out_(std::move(live_out)) {
   InstallQuitSignals();
   journal_.version = std::string(kProgramVersion);
   journal_.engine = options.engine.empty() ? "unknown" : options.engine;
@@ -33,6 +36,32 @@ Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
     replay_ = &*replay_journal_;
     NextReplayRead();
   }
+  if (live_out_) {
+    player_.SetNoteListener([this](int64_t onset, int64_t sound, int64_t total, double freq_hz) {
+      SendLive(onset, sound, total, freq_hz);
+    });
+  }
+}
+
+int64_t Backend::HeardAtNs(int64_t) const { return SteadyNowNs(); }
+
+// The same notes as the MIDI file of what was heard, at the moments they are heard.
+void Backend::SendLive(int64_t onset_sample, int64_t sound_samples, int64_t total_samples,
+                       double freq_hz) {
+  const std::optional<int> key = NearestMidiNote(freq_hz);
+  if (!key) return;
+  auto ns = [](int64_t samples) { return samples * 1'000'000'000 / kSampleRate_hz; };
+  const int64_t on_ns = HeardAtNs(onset_sample);
+  live_end_ns_ = on_ns + ns(total_samples);
+  live_out_->Note(on_ns, on_ns + ns(sound_samples), live_end_ns_, *key);
+}
+
+void Backend::BeginWait() {
+  CountRead();
+  wait_start_ns_ = ElapsedNs();
+  waiting_ = true;
+  // A pause (P, B) or the end: nothing may go on sounding once the sound so far has been heard.
+  if (live_out_) live_out_->SilenceAt(std::max(SteadyNowNs(), live_end_ns_));
 }
 
 Backend::~Backend() = default;
@@ -55,6 +84,7 @@ Date Backend::Today() {
 }
 
 KeyText Backend::Delivered(KeyText key, bool waiting) {
+  waiting_ = false;
   if (waiting) {
     const int64_t waited_ns = ElapsedNs() - wait_start_ns_;
     if (waited_ns > 0) journal_.waits.push_back({reads_, waited_ns});
@@ -143,6 +173,9 @@ void Backend::QuitWhenDue(int64_t now_ns) {
 
 void Backend::RequestQuit() {
   quit_ = true;
+  // Ended from outside while music plays, the sound still queued is not heard out, nor are its
+  // notes. A wait has had its silence already, where the sound before it ends.
+  if (live_out_ && !waiting_) live_out_->SilenceNow();
   OnQuitRequest();
 }
 
@@ -154,6 +187,7 @@ bool Backend::Finish() {
   if (finished_) return written_;
   finished_ = true;
   FinishSound();
+  if (live_out_) live_out_->Close();
   bool ok = script_.all_written();
   if (!options_.screenshot.empty())
     ok = WriteScreenshot(screen().LastGraphics(), options_.screenshot) && ok;

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
+#include "backends/common/live_out.h"
 #include "backends/common/script_runner.h"
 #include "machine/sound/music_player.h"
 #include "machine/system.h"
@@ -40,9 +42,10 @@ class Backend : public System, protected SoundOutput {
   void JournalScreenshot(bool during_read);
 
  protected:
-  // default_max_seconds: the time limit when the options give none (nullopt: no limit).
+  // default_max_seconds: the time limit when the options give none (nullopt: no limit). live_out:
+  // where the notes go live as they are heard (nullptr: nowhere).
   Backend(const Options& options, std::optional<SessionJournal> replay,
-          std::optional<double> default_max_seconds);
+          std::optional<double> default_max_seconds, std::shared_ptr<LiveOut> live_out = nullptr);
 
   const Options& options() const { return options_; }
   ScriptRunner& script() { return script_; }
@@ -67,10 +70,7 @@ class Backend : public System, protected SoundOutput {
   // The keyboard reads so far, counted as above.
   int64_t reads() const { return reads_; }
   // A wait for a key begins: one read, and how long it lasts goes into the journal.
-  void BeginWait() {
-    CountRead();
-    wait_start_ns_ = ElapsedNs();
-  }
+  void BeginWait();
   // In a replay: how long the session's wait at this read lasted, for the backend to let pass.
   int64_t ReplayWaitNs();
   // What the read delivers, given the backend's own key (empty: none): journaled, and in a replay
@@ -78,12 +78,17 @@ class Backend : public System, protected SoundOutput {
   // session always left with one.
   KeyText Delivered(KeyText key, bool waiting);
   bool replaying() const { return replay_ != nullptr; }
+  LiveOut* live_out() const { return live_out_.get(); }
   // How far a replay has come, 0 to 1.
   double ReplayShare() const;
 
  private:
   // Nanoseconds since the start of the run on the backend's clock.
   virtual int64_t ElapsedNs() const = 0;
+  // When a sound that begins at onset_sample on the sound timeline, and is being played now, is
+  // heard, on the steady clock (SteadyNowNs), for live out; a backend without live out (the page)
+  // keeps this.
+  virtual int64_t HeardAtNs(int64_t onset_sample) const;
   // The backend's answer to a quit request, so its next read comes to Esc at once.
   virtual void OnQuitRequest() = 0;
   // What must happen to the sound before the run's files are written.
@@ -92,6 +97,8 @@ class Backend : public System, protected SoundOutput {
   virtual void PlaySound(std::span<const int16_t> samples, double duration_s) = 0;
   void Play(std::span<const int16_t> samples, double duration_s) final;
   void TakeReplayShots(bool at_read);
+  void SendLive(int64_t onset_sample, int64_t sound_samples, int64_t total_samples,
+                double freq_hz);
 
   const Options options_;
   const std::optional<SessionJournal> replay_journal_;  // --replay, read and checked
@@ -113,6 +120,9 @@ class Backend : public System, protected SoundOutput {
   int64_t sounds_since_read_ = 0;
   int64_t wait_start_ns_ = 0;
   size_t replay_wait_ = 0;
+  std::shared_ptr<LiveOut> live_out_;
+  int64_t live_end_ns_ = 0;  // when the last sound given to live out ends, on the steady clock
+  bool waiting_ = false;     // within a wait for a key
 };
 
 // Writes the journal's text as one whole file; on failure says so on standard error.

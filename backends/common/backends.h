@@ -5,22 +5,26 @@
 #include <optional>
 #include <string>
 
+#include "backends/common/live_out.h"
 #include "machine/system.h"
 #include "session/command_line.h"
 #include "session/session_journal.h"
 
 namespace qel::platform {
 
-// What a run starts from: the command line's options and, for --replay, the journal read and
-// checked.
+// What a run starts from: the command line's options, for --replay the journal read and checked,
+// and live MIDI out (--midi-out, and Ctrl+F10 in the window), open already if asked for.
 struct RunInputs {
   Options options;
   std::optional<SessionJournal> replay;
+  std::shared_ptr<LiveOut> live_out;  // nullptr: none
 };
 
 // No window, no sound device: a virtual clock, scripted keys, files out. Also what tests use.
+// With live out the virtual clock is held to real time.
 std::unique_ptr<System> MakeHeadlessSystem(const Options& options,
-                                           std::optional<SessionJournal> replay = std::nullopt);
+                                           std::optional<SessionJournal> replay = std::nullopt,
+                                           std::shared_ptr<LiveOut> live_out = nullptr);
 // A real window with sound; nullptr with a message in *error when no window can be opened.
 std::unique_ptr<System> MakeSdlSystem(const RunInputs& run, std::string* error);
 // A web page: the canvas, the page's keys, Web Audio (built with emscripten only).

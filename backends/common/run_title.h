@@ -16,6 +16,7 @@ struct TitleParts {
   bool capturing_sound = false;
   bool muted = false;
   bool replaying = false;  // a journal given to --replay plays
+  std::string_view midi_out;  // the port live MIDI out goes to; empty: off
 };
 
 // "Hopalong - paused - recording", "saved qel-shot-003.png - recording"; empty when nothing is
@@ -23,7 +24,8 @@ struct TitleParts {
 std::string StatusText(const TitleParts& parts);
 
 // "The Zelvarine - Hopalong - paused - recording",
-// "The Zelvarine - saved qel-shot-003.png - recording".
+// "The Zelvarine - saved qel-shot-003.png - recording",
+// "The Zelvarine - Mira - MIDI out to The Zelvarine".
 std::string RunTitleText(const TitleParts& parts);
 
 }  // namespace qel::platform

@@ -32,6 +32,12 @@ double TimeOfDayAfter(double start_seconds, long long elapsed_ns) {
   return double(hundredths) / 100.0;
 }
 
+int64_t SteadyNowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 int64_t NsFromSeconds(double seconds) {
   constexpr double kLimit_s = 100.0 * 365 * 86400;
   return int64_t(std::llround(std::clamp(seconds, 0.0, kLimit_s) * 1e9));

@@ -14,6 +14,9 @@ Date RealToday();               // local date
 // nanoseconds; wraps at midnight.
 double TimeOfDayAfter(double start_seconds, long long elapsed_ns);
 
+// The steady clock, in nanoseconds since its own epoch: what live MIDI times are on.
+int64_t SteadyNowNs();
+
 // Nanoseconds for a count of seconds, kept far from overflow (a century is plenty).
 int64_t NsFromSeconds(double seconds);
 

@@ -1,10 +1,13 @@
 #include "backends/headless/headless_system.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <limits>
 
 #include "backends/common/backends.h"
 #include "backends/common/process_start.h"
+#include "backends/common/quit_signals.h"
 #include "backends/common/wall_clock.h"
 
 namespace qel::platform {
@@ -19,9 +22,12 @@ constexpr double kLongRun_s = 60;
 
 }  // namespace
 
-HeadlessSystem::HeadlessSystem(const Options& options, std::optional<SessionJournal> replay)
-    : Backend(options, std::move(replay), kDefaultMaxSeconds),
+HeadlessSystem::HeadlessSystem(const Options& options, std::optional<SessionJournal> replay,
+                               std::shared_ptr<LiveOut> live_out)
+    : Backend(options, std::move(replay), kDefaultMaxSeconds, live_out),
       clock_(options),
+      real_time_(live_out != nullptr),
+      start_steady_ns_(SteadyNowNs()),
       progress_(false, false) {
   if (!options.video.empty() && video_.Open(options.video, options.video_scale)) {
     music().SetSoundListener([this](int64_t onset_sample, std::span<const int16_t> samples) {
@@ -42,6 +48,21 @@ int64_t HeadlessSystem::NextEventNs() {
 
 void HeadlessSystem::PlaySound(std::span<const int16_t>, double duration_s) {
   clock_.Advance(NsFromSeconds(duration_s));
+  if (real_time_) HoldToRealTime();
+}
+
+void HeadlessSystem::HoldToRealTime() {
+  constexpr int64_t kSleepStep_ns = 5'000'000;  // a quit signal is seen within this
+  for (;;) {
+    const int64_t ahead_ns = start_steady_ns_ + clock_.now_ns() - SteadyNowNs();
+    if (ahead_ns <= kAhead_ns || QuitSignalNumber() != 0) return;
+    const timespec pause{0, long(std::min(ahead_ns - kAhead_ns, kSleepStep_ns))};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+int64_t HeadlessSystem::HeardAtNs(int64_t onset_sample) const {
+  return start_steady_ns_ + onset_sample * 1'000'000'000 / kSampleRate_hz;
 }
 
 double HeadlessSystem::NowSeconds() const { return clock_.now_s(); }
@@ -85,6 +106,7 @@ KeyText HeadlessSystem::WaitKey() {
   clock_.Advance(ReplayWaitNs());  // a replay waits as long as the session did
   for (;;) {
     clock_.Read();
+    if (real_time_) HoldToRealTime();
     KeyText key = clock_.now_ns() >= next_event_ns_ ? OnEvent() : KeyText{};
     if (!key.empty() || quit_requested() || replaying()) return Delivered(key, true);
     // Nobody is at the keyboard: time jumps to the next script item, and a wait with nothing
@@ -103,8 +125,9 @@ bool HeadlessSystem::RunTitleProgram(const std::string& path, std::string* error
 }
 
 std::unique_ptr<System> MakeHeadlessSystem(const Options& options,
-                                           std::optional<SessionJournal> replay) {
-  return std::make_unique<HeadlessSystem>(options, std::move(replay));
+                                           std::optional<SessionJournal> replay,
+                                           std::shared_ptr<LiveOut> live_out) {
+  return std::make_unique<HeadlessSystem>(options, std::move(replay), std::move(live_out));
 }
 
 }  // namespace qel::platform

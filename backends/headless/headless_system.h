@@ -17,12 +17,15 @@ class HeadlessSystem final : public Backend {
  public:
   static constexpr double kDefaultMaxSeconds = 60;
 
+  // With live out the virtual clock is held to real time.
   explicit HeadlessSystem(const Options& options,
-                          std::optional<SessionJournal> replay = std::nullopt);
+                          std::optional<SessionJournal> replay = std::nullopt,
+                          std::shared_ptr<LiveOut> live_out = nullptr);
 
   // Runs once per generator pass: two comparisons when nothing falls due.
   KeyText ReadKey() override {
     clock_.Read();
+    if (real_time_) HoldToRealTime();
     const bool replay_due = CountRead();
     if (clock_.now_ns() < next_event_ns_ && !replay_due) return {};
     return Delivered(OnEvent(), false);
@@ -39,6 +42,7 @@ class HeadlessSystem final : public Backend {
   void PlaySound(std::span<const int16_t> samples, double duration_s) override;
   double NowSeconds() const override;
   int64_t ElapsedNs() const override { return clock_.now_ns(); }
+  int64_t HeardAtNs(int64_t onset_sample) const override;
   void OnQuitRequest() override;
   void FinishSound() override;
   // What falls due now: frames, progress, the time limit, and the script's key.
@@ -48,7 +52,16 @@ class HeadlessSystem final : public Backend {
   // A run rendering a video, a replay or a long run shows its progress.
   bool ProgressWanted() const;
 
+  // With live out the virtual clock may run ahead of real time by kAhead_ns at most: sleeps until
+  // it does no more (or a quit signal comes).
+  void HoldToRealTime();
+  // Enough for the drawing between two notes, so that a note is handed to live out before it is
+  // due even on a slow or busy machine.
+  static constexpr int64_t kAhead_ns = 50'000'000;
+
   VirtualReadClock clock_;
+  const bool real_time_;     // live out: virtual time is held to real time
+  int64_t start_steady_ns_;  // virtual time 0 on the steady clock
   // The earliest of the next script item, frame, progress check, deadline and signal check.
   int64_t next_event_ns_;
   RunVideo video_;

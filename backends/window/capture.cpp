@@ -10,7 +10,7 @@ CaptureKey CaptureKeyOf(SDL_Keycode key, uint16_t modifiers) {
   static constexpr Row kRows[] = {
       {SDLK_F5, CaptureKey::kScreenshot}, {SDLK_F6, CaptureKey::kSound},
       {SDLK_F7, CaptureKey::kJournal},    {SDLK_F8, CaptureKey::kRender},
-      {SDLK_F9, CaptureKey::kMute},
+      {SDLK_F9, CaptureKey::kMute},       {SDLK_F10, CaptureKey::kLiveMidi},
   };
   if (!(modifiers & KMOD_CTRL) || (modifiers & KMOD_ALT)) return CaptureKey::kNone;
   for (const Row& row : kRows)

@@ -21,12 +21,17 @@ void SdlSound::Open() {
     want.samples = 512;  // about 12 ms: small, so the queue decides the pace
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts if need be
+    device_buffer_samples_ = have.samples;
   }
   if (!device_) {
     std::fprintf(stderr, "qel30g8: sound is unavailable (%s); running silent\n", SDL_GetError());
     return;
   }
   SDL_PauseAudioDevice(device_, 0);
+}
+
+int64_t SdlSound::HeardDelayNs() const {
+  return (PendingSamples() + device_buffer_samples_) * 1'000'000'000 / kSampleRate_hz;
 }
 
 void SdlSound::Play(std::span<const int16_t> samples, double duration_s) {

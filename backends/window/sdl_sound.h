@@ -33,6 +33,9 @@ class SdlSound final : public SoundOutput {
   void Open();
   void Play(std::span<const int16_t> samples, double duration_s) override;
   double NowSeconds() const override;
+  // How long from now a sound handed to Play now is heard: what is queued before it and the
+  // device's own buffer.
+  int64_t HeardDelayNs() const;
   // Lets what is queued play out (at most max_wait_s), at the end of the run.
   void Drain(double max_wait_s);
 
@@ -63,6 +66,7 @@ class SdlSound final : public SoundOutput {
 
   Host host_;
   SDL_AudioDeviceID device_ = 0;
+  int device_buffer_samples_ = 0;  // what the device takes from the queue at a time
   int64_t silent_end_ns_ = 0;  // without a device: when the sound so far would have ended
   bool muted_ = false;
   std::vector<int16_t> silence_;

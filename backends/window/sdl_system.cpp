@@ -10,17 +10,12 @@
 #include "backends/common/backends.h"
 #include "backends/common/process_start.h"
 #include "backends/common/run_title.h"
+#include "backends/common/wall_clock.h"
 #include "backends/window/capture.h"
 #include "backends/window/lost_window.h"
 
 namespace qel::platform {
 namespace {
-
-int64_t SteadyNs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
 
 // SDL falls back to a window nobody sees when there is no display; that is no window. Asking for
 // such a driver by name (SDL_VIDEODRIVER) is honoured.
@@ -42,10 +37,10 @@ void SleepNs(int64_t ns) {
 }  // namespace
 
 SdlSystem::SdlSystem(const Options& options, std::optional<SessionJournal> replay,
-                     std::unique_ptr<SdlWindow> window)
-    : Backend(options, std::move(replay), std::nullopt),
+                     std::shared_ptr<LiveOut> live_out, std::unique_ptr<SdlWindow> window)
+    : Backend(options, std::move(replay), std::nullopt, std::move(live_out)),
       window_(std::move(window)),
-      start_ns_(SteadyNs()),
+      start_ns_(SteadyNowNs()),
       pacer_(options.speed, options.speed_max),
       script_due_ns_(script().next_due_ns()) {
   SdlSound::Host host{[this](int64_t until_ns) { Idle(until_ns); },
@@ -68,7 +63,9 @@ void SdlSystem::PlaySound(std::span<const int16_t> samples, double duration_s) {
 
 double SdlSystem::NowSeconds() const { return sound_->NowSeconds(); }
 
-int64_t SdlSystem::Now() const { return SteadyNs() - start_ns_; }
+int64_t SdlSystem::HeardAtNs(int64_t) const { return SteadyNowNs() + sound_->HeardDelayNs(); }
+
+int64_t SdlSystem::Now() const { return SteadyNowNs() - start_ns_; }
 
 KeyText SdlSystem::SlowRead() {
   reading_ = true;
@@ -141,6 +138,7 @@ bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
   if (capture == CaptureKey::kMute) sound_->SetMuted(!sound_->muted());
   if (capture == CaptureKey::kJournal) SaveSessionJournal();
   if (capture == CaptureKey::kRender) RenderSession();
+  if (capture == CaptureKey::kLiveMidi) ToggleLiveMidi();
   return true;
 }
 
@@ -214,6 +212,33 @@ void SdlSystem::ToggleSoundCapture() {
   Announce(AnnounceFiles("capturing sound to", {stem + ".wav"}));
 }
 
+void SdlSystem::ToggleLiveMidi() {
+  LiveOut* live = live_out();
+  if (!live) return;
+  if (live->is_open()) {
+    const std::string name = live->port_name();
+    live->Close();
+    Announce({"MIDI out off", "MIDI out to " + name + " off"});
+    return;
+  }
+  std::string error;
+  if (!live->Open(&error)) {
+    Announce({"no MIDI out", "no MIDI out: " + error});
+    return;
+  }
+  Announce({"MIDI out to " + live->port_name(), "MIDI out to " + live->port_name()});
+}
+
+void SdlSystem::NoticeLostMidiPort() {
+  LiveOut* live = live_out();
+  if (!live) return;
+  // Standard error has had it, from where the port was found gone.
+  const std::string lost = live->TakeLostMessage();
+  if (lost.empty()) return;
+  message_ = lost;
+  message_until_ns_ = Now() + kMessage_ns;
+}
+
 void SdlSystem::Announce(const Announcement& announcement) {
   Backend::Announce(announcement);
   Tell(announcement.brief);
@@ -234,17 +259,21 @@ void SdlSystem::UpdateTitle(int64_t now_ns) {
       Announce({"video failed",
                 "the video " + render_.video_name() + " could not be made: " + render_.failure()});
   }
+  NoticeLostMidiPort();
   if (!message_.empty() && now_ns >= message_until_ns_) message_.clear();
   if (message_.empty() && render_.running())
     message_ = "rendering " + render_.video_name() + " " + std::to_string(render_.percent()) + "%";
   const Activity& now = activity();
+  LiveOut* live = live_out();
+  const std::string midi_out = live && live->is_open() ? live->port_name() : "";
   const TitleParts parts{.generator = now.generator,
                          .message = message_,
                          .paused = now.paused,
                          .recording = now.recording,
                          .capturing_sound = sound_->capturing(),
                          .muted = sound_->muted(),
-                         .replaying = replaying()};
+                         .replaying = replaying(),
+                         .midi_out = midi_out};
   std::string status = StatusText(parts);
   if (status != status_) {
     status_ = std::move(status);
@@ -358,7 +387,7 @@ std::unique_ptr<System> MakeSdlSystem(const RunInputs& run, std::string* error) 
     SDL_Quit();
     return nullptr;
   }
-  return std::make_unique<SdlSystem>(run.options, run.replay, std::move(window));
+  return std::make_unique<SdlSystem>(run.options, run.replay, run.live_out, std::move(window));
 }
 
 }  // namespace qel::platform

@@ -22,7 +22,7 @@ class SdlSystem final : public Backend {
  public:
   // SDL's video must be initialised and the window open.
   SdlSystem(const Options& options, std::optional<SessionJournal> replay,
-            std::unique_ptr<SdlWindow> window);
+            std::shared_ptr<LiveOut> live_out, std::unique_ptr<SdlWindow> window);
   ~SdlSystem() override;
 
   // Runs once per generator pass: a countdown and a few tests when no key waits.
@@ -47,6 +47,7 @@ class SdlSystem final : public Backend {
   int64_t ElapsedNs() const override {
     return Now() - (options().clock_seconds ? session_start_ns_ : 0);
   }
+  int64_t HeardAtNs(int64_t onset_sample) const override;
   void OnQuitRequest() override;
   // A capture still running ends with the run, and what is queued plays out.
   void FinishSound() override;
@@ -68,6 +69,10 @@ class SdlSystem final : public Backend {
   // Ctrl+F5 to Ctrl+F8 are the window's own: true when the key press was one of them.
   bool TakeCaptureKey(const SDL_KeyboardEvent& key);
   void ToggleSoundCapture();
+  // Ctrl+F10: on to the port of the options (or the virtual port), or off.
+  void ToggleLiveMidi();
+  // A port that went away says so in the title.
+  void NoticeLostMidiPort();
   void SaveSessionJournal();
   void RenderSession();
   // The title, and in full screen the same words in the window itself.

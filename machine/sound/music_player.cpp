@@ -33,6 +33,7 @@ struct MusicPlayer::Impl {
   SoundFile sound_file;
   std::function<void(const std::string&)> listener;
   SoundListener sound_listener;
+  NoteListener note_listener;
   bool wants_sound_file = false, wants_log = false;
   bool finished = false;
   bool written = true;  // every file asked for was written
@@ -60,6 +61,7 @@ struct MusicPlayer::Impl {
     if (Synthesizer::Audible(note.freq_hz, sounding)) {
       for (std::optional<HeardMidi>* midi : {&heard, &capture})
         if (*midi) (*midi)->AddNote(onset, sounding, note.freq_hz);
+      if (note_listener) note_listener(onset, sounding, int64_t(samples.size()), note.freq_hz);
     }
     output.Play(samples, note.total_s);
   }
@@ -133,6 +135,10 @@ void MusicPlayer::SetListener(std::function<void(const std::string&)> listener) 
 
 void MusicPlayer::SetSoundListener(SoundListener listener) {
   impl_->sound_listener = std::move(listener);
+}
+
+void MusicPlayer::SetNoteListener(NoteListener listener) {
+  impl_->note_listener = std::move(listener);
 }
 
 int64_t MusicPlayer::NowSample() const { return impl_->NowSample(); }

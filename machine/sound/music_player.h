@@ -52,6 +52,12 @@ class MusicPlayer {
   // of the run takes its sound from here).
   using SoundListener = std::function<void(int64_t onset_sample, std::span<const int16_t>)>;
   void SetSoundListener(SoundListener listener);
+  // Called with every sound heard as a note (the ones the MIDI file of what was heard gets): where
+  // it begins on the sound timeline, how long it sounds after articulation and how long it lasts
+  // in all, in samples, and its frequency. Live MIDI out takes its notes from here.
+  using NoteListener = std::function<void(int64_t onset_sample, int64_t sound_samples,
+                                          int64_t total_samples, double freq_hz)>;
+  void SetNoteListener(NoteListener listener);
   // The sound timeline's position now: where the sound file ends if the run ended here.
   int64_t NowSample() const;
   // A MIDI file of what is played from now on, saved by SaveMidiCapture (the window's sound

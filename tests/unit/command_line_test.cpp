@@ -188,6 +188,38 @@ TEST(CommandLine, EveryOptionIsTaken) {
   EXPECT_EQ(options->video_scale, 4);
 }
 
+// --midi-out takes its port only when one follows: what follows may as well be another option.
+TEST(CommandLine, LiveMidiOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> midi_out;
+    MidiApi api;
+    int program;
+  };
+  const std::vector<Case> cases = {
+      {{}, std::nullopt, MidiApi::kAny, 81},
+      {{"--midi-out"}, "", MidiApi::kAny, 81},
+      {{"--midi-out", "--headless"}, "", MidiApi::kAny, 81},
+      {{"--midi-out", "FLUID"}, "FLUID", MidiApi::kAny, 81},
+      {{"--midi-out=Synth 1", "--midi-api", "jack"}, "Synth 1", MidiApi::kJack, 81},
+      {{"--midi-api=alsa", "--midi-out", "--midi-program", "1"}, "", MidiApi::kAlsa, 1},
+      {{"--midi-program", "128"}, std::nullopt, MidiApi::kAny, 128},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto options = Parse(c.args, &error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_EQ(options->midi_out, c.midi_out);
+    EXPECT_EQ(options->midi_api, c.api);
+    EXPECT_EQ(options->midi_program, c.program);
+  }
+  std::string error;
+  auto listing = Parse({"--midi-ports", "--midi-api", "jack"}, &error);
+  ASSERT_TRUE(listing.has_value()) << error;
+  EXPECT_EQ(listing->action, Action::ListMidiPorts);
+  EXPECT_EQ(listing->midi_api, MidiApi::kJack) << "the options after it are taken too";
+}
+
 TEST(CommandLine, InlineValuesAndSpeedMax) {
   std::string error;
   auto options = Parse({"--speed=max", "--clock=00:00:00", "--keys=a", "--keys", "b"}, &error);
@@ -256,6 +288,11 @@ TEST(CommandLine, BadOptionsAndValuesAreNamed) {
       {{"--video", "run.mp4"}, "--headless"},
       {{"--headless", "--video-scale", "5"}, "--video-scale"},
       {{"--headless", "--video-scale", "0"}, "--video-scale"},
+      {{"--midi-api", "oss"}, "oss"},
+      {{"--midi-api"}, "--midi-api"},
+      {{"--midi-program", "0"}, "--midi-program"},
+      {{"--midi-program", "129"}, "--midi-program"},
+      {{"--midi-ports=yes"}, "--midi-ports"},
   };
   for (const BadCase& c : cases) {
     std::string error;

@@ -41,6 +41,10 @@ TEST(RunTitle, SaysWhatRunsOrWhatWasJustSaved) {
        "The Zelvarine - Ikeda - replaying - paused"},
       {{.message = "keys are ignored while replaying", .replaying = true},
        "The Zelvarine - keys are ignored while replaying"},
+      {{.generator = "Mira", .muted = true, .midi_out = "The Zelvarine"},
+       "The Zelvarine - Mira - muted - MIDI out to The Zelvarine"},
+      {{.message = "MIDI out to midi-monitor:input", .midi_out = "midi-monitor:input"},
+       "The Zelvarine - MIDI out to midi-monitor:input"},
   };
   for (const Case& c : cases) EXPECT_EQ(RunTitleText(c.parts), c.title) << c.title;
 }

@@ -1,0 +1,37 @@
+// Live out: the notes sent to a MIDI port as they are heard (--midi-out, Ctrl+F10 in the window).
+// The backends feed it; what carries the notes (RtMidi, or nothing in the headless-only build)
+// comes from the program's main. Times are on the steady clock (SteadyNowNs, wall_clock.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qel::platform {
+
+class LiveOut {
+ public:
+  virtual ~LiveOut() = default;
+
+  // Opens the port the options name (or the virtual port); the program change goes out before
+  // the first note. False with a message naming the port and the ports there are.
+  virtual bool Open(std::string* error) = 0;
+  // Note offs for every sounding note and all notes off, then the port is closed.
+  virtual void Close() = 0;
+  // Open and not lost.
+  virtual bool is_open() const = 0;
+  // The port's name as the system gives it ("The Zelvarine" for the virtual port).
+  virtual std::string port_name() const = 0;
+
+  // A sound heard from on_ns to off_ns at MIDI note key; the sound's whole length (its rest after
+  // articulation too) ends at end_ns. Calls come in time order.
+  virtual void Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, int key) = 0;
+  // Every sounding note off and all notes off at at_ns, after what is due before it.
+  virtual void SilenceAt(int64_t at_ns) = 0;
+  // The same at once; notes not yet sent are dropped.
+  virtual void SilenceNow() = 0;
+  // A port that went away closes live out; the first call after that returns what happened
+  // (already said on standard error), later ones "".
+  virtual std::string TakeLostMessage() = 0;
+};
+
+}  // namespace qel::platform

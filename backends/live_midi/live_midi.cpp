@@ -1,0 +1,255 @@
+#include "backends/live_midi/live_midi.h"
+
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+
+#include <RtMidi.h>
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "backends/live_midi/timed_sender.h"
+
+namespace qel::platform {
+namespace {
+
+constexpr char kClientName[] = "The Zelvarine";  // also the virtual port's name
+
+struct MidiSystem {
+  MidiApi api;
+  RtMidi::Api rt_api;
+  const char* name;
+  const char* absent;  // why it cannot be reached, when it cannot
+};
+constexpr MidiSystem kSystems[] = {
+    {MidiApi::kAlsa, RtMidi::LINUX_ALSA, "ALSA",
+     "the ALSA sequencer is not there (no /dev/snd/seq: no sound driver, or its snd-seq module "
+     "is not loaded)"},
+    {MidiApi::kJack, RtMidi::UNIX_JACK, "JACK", "no JACK server runs"},
+};
+
+// The libraries underneath write their complaints on standard error; the program says itself
+// what went wrong, once and clearly.
+void QuietJack(const char*) {}
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+// RtMidi's errors, once connected, go to a text of the caller's (nullptr: nowhere).
+void KeepRtMidiError(RtMidiError::Type type, const std::string& text, void* kept) {
+  if (kept && type != RtMidiError::WARNING) *static_cast<std::string*>(kept) = text;
+}
+
+void SilenceLibraries() {
+  jack_set_error_function(QuietJack);
+  jack_set_info_function(QuietJack);
+  snd_lib_error_set_handler(QuietAlsa);
+}
+
+// RtMidi warns on std::cerr while it connects, before a callback can take its warnings: what it
+// says there goes here instead.
+class CerrCaught {
+ public:
+  CerrCaught() : old_(std::cerr.rdbuf(caught_.rdbuf())) {}
+  ~CerrCaught() { std::cerr.rdbuf(old_); }
+  bool any() const { return !caught_.str().empty(); }
+
+ private:
+  std::ostringstream caught_;
+  std::streambuf* old_;
+};
+
+// An output of the system, or nullptr when the system cannot be reached; its errors go to
+// *complaint.
+std::unique_ptr<RtMidiOut> Connect(const MidiSystem& system, std::string* complaint) {
+  SilenceLibraries();
+  CerrCaught caught;
+  try {
+    auto out = std::make_unique<RtMidiOut>(system.rt_api, kClientName);
+    if (caught.any()) return nullptr;  // JACK: no server to connect to
+    out->setErrorCallback(KeepRtMidiError, complaint);
+    return out;
+  } catch (const RtMidiError&) {
+    return nullptr;  // ALSA: no sequencer
+  }
+}
+
+std::vector<std::string> PortNames(RtMidiOut& out) {
+  std::vector<std::string> names;
+  const unsigned count = out.getPortCount();
+  for (unsigned i = 0; i < count; ++i) names.push_back(out.getPortName(i));
+  return names;
+}
+
+bool ContainsFolded(std::string_view text, std::string_view part) {
+  auto fold = [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); };
+  return std::search(text.begin(), text.end(), part.begin(), part.end(), fold) != text.end();
+}
+
+// The systems the options let live out use, in the order they are tried.
+std::vector<const MidiSystem*> SystemsFor(MidiApi api) {
+  std::vector<const MidiSystem*> systems;
+  for (const MidiSystem& system : kSystems)
+    if (api == MidiApi::kAny || api == system.api) systems.push_back(&system);
+  return systems;
+}
+
+// JACK passes messages on once a cycle, and a connection made or a port closed takes effect at a
+// cycle's edge: what is sent just after opening, or just before closing, could be lost without a
+// few cycles' time (PipeWire's cycles are the longest, a few tens of milliseconds).
+constexpr auto kJackCycles = std::chrono::milliseconds(100);
+
+class RtPort final : public MidiPort {
+ public:
+  // name: the port's name as listed; empty for the virtual port, which stays while we do.
+  // Made as the port opens, on the program's thread: a JACK port's connection settles first
+  // (at the start of a run, before anything plays; Ctrl+F10 in the window waits as long).
+  RtPort(std::unique_ptr<RtMidiOut> out, std::string name)
+      : out_(std::move(out)),
+        name_(std::move(name)),
+        jack_(out_->getCurrentApi() == RtMidi::UNIX_JACK) {
+    out_->setErrorCallback(KeepRtMidiError, nullptr);  // a lost port is found by StillThere
+    if (jack_) std::this_thread::sleep_for(kJackCycles);
+  }
+  // Ends with the sender, in the background: the program does not wait for JACK's last cycles.
+  ~RtPort() override {
+    if (jack_) std::this_thread::sleep_for(kJackCycles);
+  }
+  void Send(std::span<const uint8_t> message) override {
+    out_->sendMessage(message.data(), message.size());
+  }
+  bool StillThere() override {
+    if (name_.empty()) return true;
+    const std::vector<std::string> names = PortNames(*out_);
+    return std::find(names.begin(), names.end(), name_) != names.end();
+  }
+
+ private:
+  std::unique_ptr<RtMidiOut> out_;
+  std::string name_;
+  const bool jack_;
+};
+
+class RtLiveOut final : public LiveOut {
+ public:
+  explicit RtLiveOut(const Options& options)
+      : port_(options.midi_out.value_or("")),
+        api_(options.midi_api),
+        program_(uint8_t(options.midi_program - 1)) {}
+  ~RtLiveOut() override {
+    Close();
+    if (closing_.joinable()) closing_.join();
+  }
+
+  bool Open(std::string* error) override {
+    if (sender_) return true;
+    if (closing_.joinable()) closing_.join();  // the port before lets go first
+    std::string absent, listed, complaint;
+    bool reached = false;
+    for (const MidiSystem* system : SystemsFor(api_)) {
+      std::unique_ptr<RtMidiOut> out = Connect(*system, &complaint);
+      if (!out) {
+        absent += std::string(absent.empty() ? "" : "; ") + system->absent;
+        continue;
+      }
+      reached = true;
+      if (port_.empty()) {
+        out->openVirtualPort(kClientName);
+        if (!complaint.empty()) return Fail(error, "cannot make the virtual port: " + complaint);
+        return Start(std::move(out), kClientName, "");
+      }
+      const std::vector<std::string> names = PortNames(*out);
+      for (size_t i = 0; i < names.size(); ++i) {
+        if (!ContainsFolded(names[i], port_)) continue;
+        out->openPort(unsigned(i), kClientName);
+        if (!out->isPortOpen()) return Fail(error, "cannot open MIDI port " + names[i] + ": " + complaint);
+        return Start(std::move(out), names[i], names[i]);
+      }
+      for (const std::string& name : names)
+        listed += (listed.empty() ? "" : ", ") + name + " (" + system->name + ")";
+    }
+    if (!reached) return Fail(error, "no MIDI system to send to: " + absent);
+    return Fail(error, "no MIDI port matches '" + port_ + "'; the ports there are: " +
+                           (listed.empty() ? "none" : listed) +
+                           (absent.empty() ? "" : " (" + absent + ")"));
+  }
+
+  // The sender ends in the background: what is still due, its last note offs and JACK's last
+  // cycles take a moment the program does not wait for.
+  void Close() override {
+    if (!sender_) return;
+    if (closing_.joinable()) closing_.join();
+    closing_ = std::thread([sender = std::move(sender_)]() mutable { sender.reset(); });
+    name_.clear();
+  }
+  bool is_open() const override { return sender_ && !sender_->lost(); }
+  std::string port_name() const override { return name_; }
+
+  void Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, int key) override {
+    if (sender_) sender_->Note(on_ns, off_ns, end_ns, uint8_t(key));
+  }
+  void SilenceAt(int64_t at_ns) override {
+    if (sender_) sender_->SilenceAt(at_ns);
+  }
+  void SilenceNow() override {
+    if (sender_) sender_->SilenceNow();
+  }
+  std::string TakeLostMessage() override {
+    if (!sender_ || !sender_->lost()) return "";
+    const std::string message = LostMessage(name_);
+    Close();
+    return message;
+  }
+
+ private:
+  static bool Fail(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+    return false;
+  }
+  static std::string LostMessage(const std::string& name) {
+    return "MIDI out to " + name + " ended: the port went away";
+  }
+
+  bool Start(std::unique_ptr<RtMidiOut> out, const std::string& shown, const std::string& listed) {
+    name_ = shown;
+    sender_ = std::make_unique<TimedSender>(
+        std::make_unique<RtPort>(std::move(out), listed), program_, [shown] {
+          std::fprintf(stderr, "qel30g8: %s; live out is off\n", LostMessage(shown).c_str());
+        });
+    return true;
+  }
+
+  const std::string port_;  // a part of the port's name; empty: the virtual port
+  const MidiApi api_;
+  const uint8_t program_;   // as sent, counted from 0
+  std::unique_ptr<TimedSender> sender_;
+  std::thread closing_;  // the sender closed last, while it ends
+  std::string name_;
+};
+
+}  // namespace
+
+std::unique_ptr<LiveOut> MakeLiveOut(const Options& options) {
+  return std::make_unique<RtLiveOut>(options);
+}
+
+bool ListMidiPorts(const Options& options) {
+  bool any = false;
+  for (const MidiSystem* system : SystemsFor(options.midi_api)) {
+    std::unique_ptr<RtMidiOut> out = Connect(*system, nullptr);
+    if (!out) {
+      std::fprintf(stderr, "qel30g8: %s: %s\n", system->name, system->absent);
+      continue;
+    }
+    any = true;
+    const std::vector<std::string> names = PortNames(*out);
+    std::printf("%s output ports:%s\n", system->name, names.empty() ? " none" : "");
+    for (const std::string& name : names) std::printf("  %s\n", name.c_str());
+  }
+  return any;
+}
+
+}  // namespace qel::platform

@@ -1,0 +1,22 @@
+// Live out through RtMidi: the ALSA sequencer or JACK (PipeWire provides both). The headless-only
+// build links null/no_live_midi.cpp instead, and the launcher sends runs that want live out to the
+// whole program.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "backends/common/live_out.h"
+#include "session/command_line.h"
+
+namespace qel::platform {
+
+// Live out as the options ask (--midi-out PORT or the virtual port, --midi-api,
+// --midi-program), not yet open.
+std::unique_ptr<LiveOut> MakeLiveOut(const Options& options);
+
+// --midi-ports: the output ports of each system there is, on standard output. False, with a
+// message on standard error, when no system asked for is there.
+bool ListMidiPorts(const Options& options);
+
+}  // namespace qel::platform

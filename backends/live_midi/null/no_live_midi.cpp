@@ -1,0 +1,16 @@
+// The headless program has no live out: the launcher sends every run with --midi-out or
+// --midi-ports to the whole program, which has RtMidi.
+#include <cstdio>
+
+#include "backends/live_midi/live_midi.h"
+
+namespace qel::platform {
+
+std::unique_ptr<LiveOut> MakeLiveOut(const Options&) { return nullptr; }
+
+bool ListMidiPorts(const Options&) {
+  std::fprintf(stderr, "qel30g8: this program has no live MIDI; start qel30g8\n");
+  return false;
+}
+
+}  // namespace qel::platform

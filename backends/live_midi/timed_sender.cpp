@@ -1,0 +1,156 @@
+#include "backends/live_midi/timed_sender.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "backends/common/wall_clock.h"
+
+namespace qel::platform {
+namespace {
+
+constexpr uint8_t kNoteOn = 0x90, kNoteOff = 0x80, kControl = 0xB0, kProgram = 0xC0;
+constexpr uint8_t kAllNotesOff = 123;
+constexpr uint8_t kVelocity = 100;  // as the MIDI file of what was heard
+
+std::chrono::steady_clock::time_point AtNs(int64_t ns) {
+  return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
+}
+
+}  // namespace
+
+TimedSender::TimedSender(std::unique_ptr<MidiPort> port, uint8_t program,
+                         std::function<void()> on_lost)
+    : port_(std::move(port)), on_lost_(std::move(on_lost)), program_(program) {
+  thread_ = std::thread([this] { Run(); });
+}
+
+TimedSender::~TimedSender() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    stop_at_ns_ = SteadyNowNs() + kDrain_ns;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void TimedSender::Insert(Event event) {
+  auto later = std::upper_bound(events_.begin(), events_.end(), event.at_ns,
+                                [](int64_t at, const Event& e) { return at < e.at_ns; });
+  events_.insert(later, event);
+}
+
+void TimedSender::Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, uint8_t key) {
+  {
+    std::lock_guard lock(mutex_);
+    if (lost_) return;
+    Insert({on_ns, Kind::kOn, key});
+    Insert({std::max(on_ns, off_ns), Kind::kOff, key});
+    quiet_at_ns_ = std::max(end_ns, off_ns) + kQuiet_ns;
+  }
+  wake_.notify_one();
+}
+
+void TimedSender::SilenceAt(int64_t at_ns) {
+  {
+    std::lock_guard lock(mutex_);
+    Insert({at_ns, Kind::kSilence, 0});
+  }
+  wake_.notify_one();
+}
+
+void TimedSender::SilenceNow() {
+  {
+    std::lock_guard lock(mutex_);
+    events_.clear();
+    events_.push_back({INT64_MIN, Kind::kSilence, 0});
+  }
+  wake_.notify_one();
+}
+
+bool TimedSender::lost() const {
+  std::lock_guard lock(mutex_);
+  return lost_;
+}
+
+void TimedSender::Run() {
+  // On time on a busy machine too: real-time scheduling where the system grants it, as JACK's
+  // clients have it; without it the thread runs as any other.
+  const sched_param priority{.sched_priority = sched_get_priority_min(SCHED_FIFO)};
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+  std::unique_lock lock(mutex_);
+  int64_t next_check_ns = SteadyNowNs() + kPortCheck_ns;
+  for (;;) {
+    if (stop_ && (events_.empty() || events_.front().at_ns > stop_at_ns_)) break;
+    const int64_t now = SteadyNowNs();
+    if (now >= next_check_ns) {
+      lock.unlock();
+      const bool there = port_->StillThere();
+      lock.lock();
+      next_check_ns = now + kPortCheck_ns;
+      if (!there) {
+        lost_ = true;
+        events_.clear();
+        lock.unlock();
+        if (on_lost_) on_lost_();
+        return;  // a port that is gone takes nothing more, note offs neither
+      }
+      continue;
+    }
+    if (!events_.empty() && events_.front().at_ns <= now) {
+      const Event event = events_.front();
+      events_.pop_front();
+      lock.unlock();
+      Send(event);
+      lock.lock();
+      continue;
+    }
+    if (events_.empty() && now >= quiet_at_ns_ && !stop_) {
+      quiet_at_ns_ = INT64_MAX;
+      lock.unlock();
+      SendSilence();
+      lock.lock();
+      continue;
+    }
+    int64_t until = std::min(next_check_ns, events_.empty() ? quiet_at_ns_ : events_.front().at_ns);
+    wake_.wait_until(lock, AtNs(until));
+  }
+  lock.unlock();
+  SendSilence();
+}
+
+void TimedSender::Send(const Event& event) {
+  if (event.kind == Kind::kSilence) {
+    SendSilence();
+    return;
+  }
+  const bool on = event.kind == Kind::kOn;
+  if (!on && !sounding_[event.key]) return;  // silenced already
+  if (on && !program_sent_) {
+    const uint8_t change[] = {kProgram, program_};
+    port_->Send(change);
+    program_sent_ = true;
+  }
+  const uint8_t message[] = {on ? kNoteOn : kNoteOff, event.key, uint8_t(on ? kVelocity : 0)};
+  port_->Send(message);
+  sounding_[event.key] = on;
+  any_since_silence_ = true;
+}
+
+void TimedSender::SendSilence() {
+  if (!any_since_silence_) return;  // silent already
+  for (int key = 0; key < 128; ++key) {
+    if (!sounding_[key]) continue;
+    const uint8_t off[] = {kNoteOff, uint8_t(key), 0};
+    port_->Send(off);
+  }
+  sounding_.reset();
+  const uint8_t all_off[] = {kControl, kAllNotesOff, 0};
+  port_->Send(all_off);
+  any_since_silence_ = false;
+}
+
+}  // namespace qel::platform

@@ -1,0 +1,85 @@
+// Sends MIDI messages to a port at their times, from a thread of its own, so that a slow or lost
+// port never holds up the program. It keeps track of what sounds, and every way it stops leaves
+// no note on.
+#pragma once
+
+#include <bitset>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+
+namespace qel::platform {
+
+// Where the messages go (RtMidi, or a test's recorder). Used from the sender's thread only.
+class MidiPort {
+ public:
+  virtual ~MidiPort() = default;
+  virtual void Send(std::span<const uint8_t> message) = 0;
+  // False once the port has gone away (its client quit, its server stopped).
+  virtual bool StillThere() = 0;
+};
+
+class TimedSender {
+ public:
+  // How often the thread asks whether the port is still there.
+  static constexpr int64_t kPortCheck_ns = 250'000'000;
+  // A silence this long after the last sound's end sends all notes off: the music stopped (M, a
+  // drawing's end, a pause).
+  static constexpr int64_t kQuiet_ns = 50'000'000;
+  // As long as the end of a run lets the sound still queued play out.
+  static constexpr int64_t kDrain_ns = 500'000'000;
+
+  // Starts the thread; the program change goes out just before the first note (a port just
+  // connected may not take what comes at once). on_lost is called once, from the
+  // thread, when the port has gone away.
+  TimedSender(std::unique_ptr<MidiPort> port, uint8_t program, std::function<void()> on_lost);
+  // What falls due within kDrain_ns still goes out; then note offs for what sounds and all notes
+  // off, and the thread ends.
+  ~TimedSender();
+  TimedSender(const TimedSender&) = delete;
+  TimedSender& operator=(const TimedSender&) = delete;
+
+  // Times are on the steady clock (SteadyNowNs); see LiveOut.
+  void Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, uint8_t key);
+  void SilenceAt(int64_t at_ns);
+  void SilenceNow();
+  // The port went away: nothing more is sent.
+  bool lost() const;
+
+ private:
+  enum class Kind : uint8_t { kOn, kOff, kSilence };
+  struct Event {
+    int64_t at_ns;
+    Kind kind;
+    uint8_t key;
+  };
+
+  void Insert(Event event);  // in time order; called with mutex_ held
+  void Run();
+  void Send(const Event& event);  // the thread's own: the port and what sounds
+  void SendSilence();
+
+  std::unique_ptr<MidiPort> port_;
+  std::function<void()> on_lost_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Event> events_;  // in time order
+  int64_t quiet_at_ns_ = INT64_MAX;  // all notes off when nothing comes before this
+  bool stop_ = false;
+  int64_t stop_at_ns_ = INT64_MAX;  // once stopping: events due after this are dropped
+  bool lost_ = false;
+  // The thread's own.
+  std::bitset<128> sounding_;
+  uint8_t program_;
+  bool program_sent_ = false;
+  bool any_since_silence_ = true;  // a note sent since the last all notes off (or none yet)
+  std::thread thread_;
+};
+
+}  // namespace qel::platform

@@ -1,0 +1,198 @@
+// Live MIDI out, end to end: the program's port connected to a recording JACK client, on a JACK
+// server of the test's own with its dummy driver. What the client gets is held against the MIDI
+// file of what was heard, from the same run.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "tests/support/jack_session.h"
+#include "tests/support/midi_reading.h"
+#include "tests/support/run_program.h"
+
+namespace qel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kRecorder[] = "qel-recorder";
+// A short period, so that the server's cycles put every event within 1.5 ms of its time.
+constexpr int kPeriod_frames = 64;
+constexpr double kOnsetTolerance_s = 0.010;
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Every note on has its note off, and the stream ends with all notes off.
+void ExpectNothingLeftSounding(const std::vector<RecordedEvent>& events) {
+  ASSERT_FALSE(events.empty());
+  for (const MidiNote& note : RecordedNotes(events))
+    EXPECT_GE(note.off_s, note.on_s) << "key " << note.key << " at " << note.on_s << " s hangs";
+  EXPECT_EQ(events.back().bytes, (std::vector<uint8_t>{0xB0, 123, 0}));
+}
+
+class LiveMidiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!JackServer::Installed())
+      GTEST_SKIP() << "jackd2 is not installed (scripts/setup test installs it)";
+    std::string why;
+    ASSERT_TRUE(server_.Start(kPeriod_frames, &why)) << why;
+    ASSERT_TRUE(recorder_.Start(kRecorder));
+  }
+
+  // The program, run to its end while the test goes on.
+  bool StartProgram(std::vector<std::string> args) {
+    args.insert(args.begin(), ProgramPath().string());
+    return program_.Start(args, OwnEnvironment(), folder_.path(), folder_ / "out.txt",
+                          folder_ / "err.txt");
+  }
+
+  JackServer server_;
+  MidiRecorder recorder_;
+  WorkFolder folder_;
+  ChildProcess program_;
+};
+
+TEST_F(LiveMidiTest, TheLiveStreamIsWhatTheMidiFileOfTheRunHeard) {
+  const RunResult run = folder_.Run({"--headless", "--clock", "12:00:00.00", "--keys",
+                                     "M wait:100 W wait:3000 Q", "--midi", "heard.mid",
+                                     "--midi-out", kRecorder, "--midi-api", "jack"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_NE(run.err.find("MIDI out to qel-recorder:input"), std::string::npos) << run.err;
+  recorder_.Stop();
+  const std::vector<RecordedEvent> events = recorder_.Events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front().bytes, (std::vector<uint8_t>{0xC0, 80})) << "the square lead first";
+  ExpectNothingLeftSounding(events);
+
+  const std::vector<MidiNote> live = RecordedNotes(events);
+  const std::optional<MidiContent> heard = ReadMidi(folder_.Read("heard.mid"));
+  ASSERT_TRUE(heard);
+  ASSERT_GT(heard->notes.size(), 10u);
+  ASSERT_EQ(live.size(), heard->notes.size());
+  const double shift_s = live[0].on_s - heard->notes[0].on_s;
+  for (size_t i = 0; i < live.size(); ++i) {
+    SCOPED_TRACE("note " + std::to_string(i));
+    const MidiNote &got = live[i], &want = heard->notes[i];
+    EXPECT_EQ(got.key, want.key);
+    EXPECT_EQ(got.velocity, want.velocity);
+    EXPECT_NEAR(got.on_s - shift_s, want.on_s, kOnsetTolerance_s);
+    EXPECT_NEAR(got.off_s - got.on_s, want.off_s - want.on_s, kOnsetTolerance_s);
+  }
+}
+
+TEST_F(LiveMidiTest, AnotherProgramIsChosenByItsGeneralMidiNumber) {
+  const RunResult run =
+      folder_.Run({"--headless", "--clock", "12:00:00.00", "--keys", "M wait:300 Q",
+                   "--midi-out", kRecorder, "--midi-api", "jack", "--midi-program", "1"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  recorder_.Stop();
+  const std::vector<RecordedEvent> events = recorder_.Events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front().bytes, (std::vector<uint8_t>{0xC0, 0})) << "the grand piano";
+}
+
+TEST_F(LiveMidiTest, SigtermWhileNotesSoundLeavesNoneSounding) {
+  // Slow and legato: every note sounds long.
+  ASSERT_TRUE(StartProgram({"--headless", "--clock", "12:00:00.00", "--keys",
+                            "M End End End End End End End End L", "--max-seconds", "100",
+                            "--midi-out", kRecorder, "--midi-api", "jack"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  program_.Signal(SIGTERM);
+  EXPECT_EQ(program_.Wait(30), 128 + SIGTERM);
+  recorder_.Stop();
+  const std::vector<RecordedEvent> events = recorder_.Events();
+  EXPECT_FALSE(RecordedNotes(events).empty());
+  ExpectNothingLeftSounding(events);
+  EXPECT_EQ(folder_.Read("err.txt"), "qel30g8: MIDI out to qel-recorder:input\n");
+}
+
+TEST_F(LiveMidiTest, ARecorderThatGoesAwayLeavesTheProgramDrawing) {
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(StartProgram({"--headless", "--clock", "12:00:00.00", "--keys", "M",
+                            "--max-seconds", "4", "--music-log", "music.log", "--midi-out",
+                            kRecorder, "--midi-api", "jack"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  recorder_.Kill();
+  EXPECT_EQ(program_.Wait(60), 0);
+  const std::string err = folder_.Read("err.txt");
+  EXPECT_EQ(Count(err, "MIDI out to qel-recorder:input ended: the port went away; live out is off"),
+            1u)
+      << err;
+  // It played on to its time limit, in real time.
+  const std::vector<std::string> log = Lines(folder_.Read("music.log"));
+  ASSERT_FALSE(log.empty());
+  EXPECT_GT(std::stod(log.back()), 3.5);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3900));
+}
+
+TEST_F(LiveMidiTest, APortNotThereIsNamedWithThePortsThereAre) {
+  const RunResult listed = folder_.Run({"--midi-ports", "--midi-api", "jack"});
+  EXPECT_EQ(listed.exit_status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("JACK output ports:\n  qel-recorder:input\n"), std::string::npos)
+      << listed.out;
+
+  const RunResult run =
+      folder_.Run({"--headless", "--midi-out", "no-such-synth", "--midi-api", "jack"});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_NE(run.err.find("no MIDI port matches 'no-such-synth'; the ports there are: "
+                         "qel-recorder:input (JACK)"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST_F(LiveMidiTest, TheVirtualPortPlaysToWhoeverConnects) {
+  ASSERT_TRUE(StartProgram({"--headless", "--clock", "12:00:00.00", "--keys",
+                            "wait:2000 M wait:1000 Q", "--midi-out", "--midi-api", "jack"}));
+  const std::string port = "The Zelvarine:The Zelvarine";
+  ASSERT_TRUE(PollUntil([&] { return JackPortExists(port); }, 20));
+  EXPECT_EQ(RunToEnd({"jack_connect", port, recorder_.port()}, folder_.path()).exit_status, 0);
+  EXPECT_EQ(program_.Wait(60), 0) << folder_.Read("err.txt");
+  recorder_.Stop();
+  const std::vector<RecordedEvent> events = recorder_.Events();
+  EXPECT_GT(RecordedNotes(events).size(), 5u);
+  ExpectNothingLeftSounding(events);
+}
+
+// No sound devices, so no ALSA sequencer: both options say so and end with status 2.
+TEST(LiveMidiWithoutSystems, SayWhatIsNotThere) {
+  if (fs::exists("/dev/snd/seq")) GTEST_SKIP() << "this machine has an ALSA sequencer";
+  WorkFolder folder;
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"--midi-ports", "--midi-api", "alsa"}, "ALSA: the ALSA sequencer is not there"},
+      {{"--headless", "--midi-out", "--midi-api", "alsa"},
+       "--midi-out: no MIDI system to send to: the ALSA sequencer is not there"},
+      {{"--headless", "--midi-out", "synth", "--midi-api", "jack"},
+       "--midi-out: no MIDI system to send to: no JACK server runs"},
+      {{"--headless", "--midi-out"},
+       "no MIDI system to send to: the ALSA sequencer is not there (no /dev/snd/seq: no sound "
+       "driver, or its snd-seq module is not loaded); no JACK server runs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    std::vector<std::string> env = OwnEnvironment();
+    env.push_back("JACK_DEFAULT_SERVER=qel-test-none-" + std::to_string(::getpid()));
+    std::vector<std::string> argv = {ProgramPath().string()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const RunResult run = RunToEnd(argv, folder.path(), env);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Cannot connect"), std::string::npos) << "JACK's own chatter";
+    EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << "ALSA's own chatter";
+  }
+}
+
+}  // namespace
+}  // namespace qel::test

@@ -1,0 +1,93 @@
+#include "tests/support/jack_session.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+namespace qel::test {
+
+bool JackServer::Installed() {
+  return RunToEnd({"sh", "-c", "command -v jackd"},
+                  std::filesystem::temp_directory_path())
+             .exit_status == 0;
+}
+
+bool JackServer::Start(int period_frames, std::string* why) {
+  name_ = "qel-test-" + std::to_string(::getpid());
+  ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+  // Real-time scheduling where the machine grants it (jackd goes on without it where not), so
+  // that a busy machine does not make the clients late.
+  server_.Start({"jackd", "-n", name_, "-d", "dummy", "-r",
+                 std::to_string(kRate_hz), "-p", std::to_string(period_frames)},
+                OwnEnvironment(), folder_.path(), folder_ / "jackd.out", folder_ / "jackd.err");
+  const bool up = PollUntil([] {
+    return RunToEnd({"jack_wait", "-c"}, std::filesystem::temp_directory_path()).out ==
+           "running\n";
+  });
+  if (!up) *why = "the JACK server did not start: " + folder_.Read("jackd.err");
+  return up;
+}
+
+void JackServer::Stop() {
+  server_.Stop();
+  if (!name_.empty()) ::unsetenv("JACK_DEFAULT_SERVER");
+  name_.clear();
+}
+
+bool JackPortExists(const std::string& port) {
+  const RunResult listed = RunToEnd({"jack_lsp"}, std::filesystem::temp_directory_path());
+  for (const std::string& line : Lines(listed.out))
+    if (line == port) return true;
+  return false;
+}
+
+bool MidiRecorder::Start(const std::string& client) {
+  client_ = client;
+  if (!recorder_.Start({QEL_MIDI_RECORDER, client}, OwnEnvironment(), folder_.path(),
+                       folder_ / "events.txt", folder_ / "recorder.err"))
+    return false;
+  return PollUntil([this] { return JackPortExists(port()); });
+}
+
+std::vector<RecordedEvent> MidiRecorder::Events() const {
+  // Lines such as "8123456789: 90 4c 64".
+  std::vector<RecordedEvent> events;
+  for (const std::string& line : Lines(folder_.Read("events.txt"))) {
+    std::istringstream in(line);
+    RecordedEvent event{};
+    char colon = 0;
+    if (!(in >> event.at_us >> colon) || colon != ':') continue;
+    std::string byte;
+    while (in >> byte && byte.size() == 2 && std::isxdigit(uint8_t(byte[0])) &&
+           std::isxdigit(uint8_t(byte[1])))
+      event.bytes.push_back(uint8_t(std::stoi(byte, nullptr, 16)));
+    events.push_back(std::move(event));
+  }
+  return events;
+}
+
+std::vector<MidiNote> RecordedNotes(const std::vector<RecordedEvent>& events) {
+  std::vector<MidiNote> notes;
+  std::map<int, size_t> sounding;  // key: the note it began
+  for (const RecordedEvent& e : events) {
+    if (e.bytes.size() != 3) continue;
+    const int status = e.bytes[0] & 0xF0, key = e.bytes[1];
+    const double at_s = double(e.at_us) * 1e-6;
+    const bool on = status == 0x90 && e.bytes[2] > 0;
+    const bool off = status == 0x80 || (status == 0x90 && e.bytes[2] == 0);
+    if (on) {
+      sounding[key] = notes.size();
+      notes.push_back({at_s, -1, key, e.bytes[0] & 0x0F, e.bytes[2]});
+    } else if (off && sounding.count(key)) {
+      notes[sounding[key]].off_s = at_s;
+      sounding.erase(key);
+    }
+  }
+  return notes;
+}
+
+}  // namespace qel::test

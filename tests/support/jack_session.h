@@ -1,0 +1,65 @@
+// A JACK server of the test's own, with its dummy driver (no sound device needed) and a name of
+// its own, so nothing else on the machine is touched; and a client of it that records every MIDI
+// event it gets with its time (tests/tools/midi_recorder.cpp).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
+#include "tests/support/midi_reading.h"
+
+namespace qel::test {
+
+class JackServer {
+ public:
+  static constexpr int kRate_hz = 44100;
+
+  // jackd is there (Debian's jackd2).
+  static bool Installed();
+  // Starts the server (period_frames a cycle) and makes it this process's JACK server
+  // (JACK_DEFAULT_SERVER), so the programs the test starts find it. False with *why when it could
+  // not be started.
+  bool Start(int period_frames, std::string* why);
+  ~JackServer() { Stop(); }
+  void Stop();
+
+ private:
+  TempFolder folder_;
+  ChildProcess server_;
+  std::string name_;
+};
+
+struct RecordedEvent {
+  int64_t at_us;  // on the steady clock
+  std::vector<uint8_t> bytes;
+};
+
+class MidiRecorder {
+ public:
+  // Starts the recorder as client `client` and waits for its input port.
+  bool Start(const std::string& client);
+  std::string port() const { return client_ + ":input"; }
+  // Ends the recorder the way it writes out what it has (SIGTERM); Events() then reads it.
+  void Stop() { recorder_.Stop(); }
+  // Ends it at once, as a synth that crashes.
+  void Kill() { recorder_.Kill(); }
+  std::vector<RecordedEvent> Events() const;
+
+ private:
+  TempFolder folder_;
+  ChildProcess recorder_;
+  std::string client_;
+};
+
+// The notes of the events, in seconds on the steady clock (channel and velocity as sent); a note
+// on without its note off gets off_s = -1.
+std::vector<MidiNote> RecordedNotes(const std::vector<RecordedEvent>& events);
+
+// True when the names of the JACK ports there are include port.
+bool JackPortExists(const std::string& port);
+
+}  // namespace qel::test

@@ -1,0 +1,88 @@
+// A JACK client for the tests: records every MIDI event its input port gets, with the moment the
+// event was due on the steady clock (CLOCK_MONOTONIC, in microseconds, as JACK's own clock), and
+// writes them on standard output when asked to end (SIGTERM, SIGINT). The server's frame count is
+// no clock to go by: its dummy driver's cycles run late, a little each; the time each cycle began
+// is.
+//   midi_recorder CLIENT   (its port: CLIENT:input)
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Event {
+  int64_t at_us;
+  uint8_t size;
+  uint8_t bytes[3];
+};
+
+constexpr size_t kMaxEvents = 1 << 20;
+std::vector<Event> events(kMaxEvents);  // filled by the process callback, read at the end
+std::atomic<size_t> count{0};
+jack_port_t* input = nullptr;
+volatile sig_atomic_t ending = 0;
+
+int Process(jack_nframes_t frames, void* arg) {
+  auto* client = static_cast<jack_client_t*>(arg);
+  // When the cycle began, however late this client is called in it; each event is its offset
+  // into the cycle later.
+  jack_nframes_t cycle_frames = 0;
+  jack_time_t cycle_us = 0, next_us = 0;
+  float period_us = 0;
+  if (jack_get_cycle_times(client, &cycle_frames, &cycle_us, &next_us, &period_us) != 0) return 0;
+  const double us_per_frame = double(next_us - cycle_us) / frames;
+  void* buffer = jack_port_get_buffer(input, frames);
+  const uint32_t n = jack_midi_get_event_count(buffer);
+  for (uint32_t i = 0; i < n; ++i) {
+    jack_midi_event_t e;
+    if (jack_midi_event_get(&e, buffer, i) != 0) continue;
+    const size_t at = count.load(std::memory_order_relaxed);
+    if (at >= kMaxEvents) break;
+    Event& out = events[at];
+    out.at_us = int64_t(cycle_us) + int64_t(e.time * us_per_frame);
+    out.size = uint8_t(e.size < 3 ? e.size : 3);
+    for (uint8_t b = 0; b < out.size; ++b) out.bytes[b] = e.buffer[b];
+    count.store(at + 1, std::memory_order_release);
+  }
+  return 0;
+}
+
+void End(int) { ending = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: midi_recorder CLIENT\n");
+    return 2;
+  }
+  jack_client_t* client = jack_client_open(argv[1], JackNoStartServer, nullptr);
+  if (!client) {
+    std::fprintf(stderr, "midi_recorder: no JACK server\n");
+    return 1;
+  }
+  input = jack_port_register(client, "input", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+  jack_set_process_callback(client, Process, client);
+  signal(SIGTERM, End);
+  signal(SIGINT, End);
+  if (!input || jack_activate(client) != 0) {
+    std::fprintf(stderr, "midi_recorder: cannot take part\n");
+    return 1;
+  }
+  while (!ending) usleep(10'000);
+  jack_deactivate(client);
+  const size_t n = count.load(std::memory_order_acquire);
+  for (size_t i = 0; i < n; ++i) {
+    std::printf("%lld:", (long long)events[i].at_us);
+    for (uint8_t b = 0; b < events[i].size; ++b) std::printf(" %02x", events[i].bytes[b]);
+    std::printf("\n");
+  }
+  jack_client_close(client);
+  return 0;
+}
