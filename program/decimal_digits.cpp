@@ -1,6 +1,7 @@
 #include "program/decimal_digits.h"
 
-#include <cmath>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -16,14 +17,24 @@ constexpr u128 Power(unsigned base, int n) {
   return r;
 }
 
+// The powers a float's digits need (p from -31 to 52), worked out once: a panel or caption number
+// is made thousands of times a second in short drawings.
+template <unsigned kBase, int kCount>
+constexpr std::array<u128, kCount> kPowers = [] {
+  std::array<u128, kCount> powers{};
+  for (int n = 0; n < kCount; ++n) powers[n] = Power(kBase, n);
+  return powers;
+}();
+constexpr int kMostFives = 56, kMostTens = 39;  // 5^55 and 10^38 still fit in 128 bits
+
 // floor(m * 2^e * 10^p), exactly, for a result below 2^64.
 uint64_t Scaled(uint32_t m, int e, int p) {
   if (p < 0) {
     // Only values of 10^8 and more get here; they are whole numbers below 2^128.
-    return uint64_t((u128(m) << e) / Power(10, -p));
+    return uint64_t((u128(m) << e) / kPowers<10, kMostTens>[-p]);
   }
   // m * 5^p in three 64-bit limbs (24 + 121 bits at most), then shifted by p + e.
-  const u128 five = Power(5, p);
+  const u128 five = kPowers<5, kMostFives>[p];
   const u128 lo = u128(m) * uint64_t(five), hi = u128(m) * uint64_t(five >> 64);
   const u128 mid = (lo >> 64) + uint64_t(hi);
   const uint64_t l0 = uint64_t(lo), l1 = uint64_t(mid);
@@ -50,8 +61,11 @@ EightDigits FirstEightDigits(float v) {
     m |= 0x800000;
     e = biased - 150;
   }
-  // The logarithm may be one off near a power of ten; the digit count corrects it.
-  int exponent = int(std::floor(std::log10(double(v))));
+  // A first guess from the binary exponent, floor(log10(2) * top bit), at most one below the power
+  // of ten of the first digit; the digit count corrects it (there is only one power that gives
+  // eight digits, wherever the search starts).
+  const int top_bit = 31 - std::countl_zero(m) + e;
+  int exponent = (top_bit * 78913) >> 18;
   for (;;) {
     const uint64_t d = Scaled(m, e, 7 - exponent);
     if (d >= 100000000) {
