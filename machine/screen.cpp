@@ -472,8 +472,14 @@ void Screen::Watch(int x1, int y1, int x2, int y2) {
 }
 
 bool Screen::Untouched(int x1, int y1, int x2, int y2) const {
-  for (const Watched& w : watched_) {
-    if (w.area.Is(x1, y1, x2, y2, draw_page_)) return !w.touched;
+  // Rectangles are asked for in the order they were watched, before every drawing: the search
+  // starts after the one found last.
+  for (int n = 1; n <= kWatched; ++n) {
+    const int slot = (last_found_watch_ + n) % kWatched;
+    if (watched_[slot].area.Is(x1, y1, x2, y2, draw_page_)) {
+      last_found_watch_ = slot;
+      return !watched_[slot].touched;
+    }
   }
   return false;
 }

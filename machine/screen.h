@@ -204,6 +204,7 @@ class Screen {
   static constexpr int kWatched = 8;
   std::array<Watched, kWatched> watched_;
   int next_watch_ = 0;
+  mutable int last_found_watch_ = kWatched - 1;  // where Untouched starts looking
   int watch_x1_ = kWidth;             // the leftmost column of any watched rectangle
   std::vector<uint8_t> kept_pixels_;  // a whole page, only the kept viewport used
 
