@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import zlib from 'node:zlib';
-import { canvasPixels, differingPixels, openPage, pngPixels, runHeadless, temporaryFolder,
+import { canvasPixels, catchDownloads, differingPixels, openPage, pngPixels, runHeadless, temporaryFolder,
   waitForEnd, waitForStatus, waitForText, withChromium } from './support.mjs';
 
 const chromium = withChromium();
@@ -14,6 +14,7 @@ test('a shared link replays the same picture in a new page and headless', async 
   const page = await openPage(chromium, { clock: '12:00:00.00', date: '12-24-2026',
                                           keys: 'wait:300 F3 wait:700 @ wait:300 Right',
                                           'max-seconds': '2.5' });
+  const downloads = await catchDownloads(page);
   await waitForEnd(page);
   const original = await canvasPixels(page);
   await page.click('#share');
@@ -33,6 +34,10 @@ test('a shared link replays the same picture in a new page and headless', async 
   const folder = temporaryFolder('qel-shared');
   const journal = path.join(folder, 'shared.txt');
   fs.writeFileSync(journal, zlib.inflateRawSync(Buffer.from(packed[1], 'base64url')));
+  // After the end, Journal keeps the same whole session.
+  await page.click('#journal');
+  assert.deepEqual(await downloads.arrived('qel-session-000.txt'), fs.readFileSync(journal));
+  fs.rmSync(downloads.folder, { recursive: true, force: true });
   const headless = runHeadless({ replay: journal, screenshot: 'end.png' });
   assert.equal(headless.status, 0, headless.stderr);
   const expected = await pngPixels(page, fs.readFileSync(path.join(headless.folder, 'end.png')));

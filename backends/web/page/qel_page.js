@@ -120,6 +120,15 @@ class PageFiles {
     }
   }
 
+  // Bytes of the page's own under the first name STEM000ENDING, STEM001ENDING, ... not offered.
+  offerNumbered(stem, ending, bytes) {
+    let n = 0;
+    while (this.offered.has(stem + String(n).padStart(3, '0') + ending)) ++n;
+    const name = stem + String(n).padStart(3, '0') + ending;
+    this.offered.set(name, 'the page\'s own');
+    this.download(name, bytes);
+  }
+
   download(name, bytes) {
     const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     const link = document.createElement('a');
@@ -401,11 +410,15 @@ class QelPage {
   // A key of the pad, as if typed.
   press(entry) {
     this.audio.start();
-    if (entry.key === 'Share' && this.ended !== null) {
+    if (this.ended === null) {
+      this.keyboard.pushKey(entry.key, entry.code || entry.key, { ctrl: !!entry.ctrl });
+    } else if (entry.key === 'Share') {
       this.share(this.journal);  // the program has ended: its whole session
-      return;
+    } else if (entry.key === 'F7') {
+      this.files.offerNumbered('qel-session-', '.txt', this.journal);
+    } else {
+      this.note('the program has ended: Journal or Share keep its session, Start again runs it anew');
     }
-    this.keyboard.pushKey(entry.key, entry.code || entry.key, { ctrl: !!entry.ctrl });
   }
 
   foldPad(folded) {
