@@ -29,6 +29,7 @@
 
 #include "backends/window/window_feedback.h"
 #include "machine/screen_png.h"
+#include "tests/support/jack_session.h"
 #include "tests/support/midi_reading.h"
 #include "tests/support/file_cases.h"
 #include "tests/support/run_program.h"
@@ -1084,6 +1085,63 @@ TEST_F(WindowTest, NoAudioDeviceRunsOnSilently) {
   for (size_t i = 1; i < notes.size(); ++i) gaps.push_back(notes[i].time_s - notes[i - 1].time_s);
   std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
   EXPECT_NEAR(gaps[gaps.size() / 2], 0.125, 0.02);
+}
+
+// Ctrl+F10 turns live MIDI out off and on again, the title saying where it goes; closing the
+// window leaves nothing sounding. A JACK server and a recording client of the test's own.
+TEST_F(WindowTest, CtrlF10TurnsLiveMidiOutOffAndOn) {
+  if (!JackServer::Installed())
+    GTEST_SKIP() << "jackd2 is not installed (scripts/setup test installs it)";
+  JackServer server;
+  std::string why;
+  ASSERT_TRUE(server.Start(256, &why)) << why;
+  MidiRecorder recorder;
+  ASSERT_TRUE(recorder.Start("qel-synth"));
+  WindowProgram program(display_.name(),
+                        {"--keys", "M", "--midi-out", "synth", "--midi-api", "jack"}, 120, {},
+                        false);
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.FindWindow());
+  const std::string on = "MIDI out to qel-synth:input";
+  auto title_says = [&](bool live) {
+    return PollUntil([&] { return (program.Title().find(on) != std::string::npos) == live; });
+  };
+  EXPECT_TRUE(title_says(true)) << program.Title();
+  Nap(1);
+  program.Press({"ctrl+F10"});
+  EXPECT_TRUE(title_says(false)) << program.Title();
+  EXPECT_TRUE(program.WaitForErr("qel30g8: " + on + " off\n")) << program.Err();
+  Nap(1);
+  program.Press({"ctrl+F10"});
+  EXPECT_TRUE(title_says(true)) << program.Title();
+  Nap(1);
+  program.DestroyWindow();
+  EXPECT_EQ(program.process().Wait(kPatience_s), std::optional<int>(0)) << program.Err();
+  recorder.Stop();
+
+  // Two stretches of notes, each after its own program change, and none between them.
+  const std::vector<RecordedEvent> events = recorder.Events();
+  std::vector<size_t> changes;
+  for (size_t i = 0; i < events.size(); ++i)
+    if (events[i].bytes == std::vector<uint8_t>{0xC0, 80}) changes.push_back(i);
+  ASSERT_EQ(changes.size(), 2u);
+  int sounding = 0;
+  for (size_t i = 0; i < events.size(); ++i) {
+    const std::vector<uint8_t>& b = events[i].bytes;
+    if (b.size() == 3 && b[0] == 0x90) ++sounding;
+    if (b.size() == 3 && b[0] == 0x80) --sounding;
+    if (i + 1 == changes[1]) {
+      EXPECT_EQ(sounding, 0) << "a note left sounding when turned off";
+    }
+  }
+  EXPECT_EQ(sounding, 0) << "a note left sounding when the window closed";
+  EXPECT_EQ(events.back().bytes, (std::vector<uint8_t>{0xB0, 123, 0}));
+  const std::vector<RecordedEvent> first(events.begin(), events.begin() + changes[1]);
+  EXPECT_GT(RecordedNotes(first).size(), 3u);
+  EXPECT_GT(RecordedNotes(events).size(), RecordedNotes(first).size() + 3);
+  // Turned off, nothing came for the second that live out was off.
+  const int64_t gap_us = events[changes[1]].at_us - first.back().at_us;
+  EXPECT_GT(gap_us, 800'000);
 }
 
 }  // namespace
