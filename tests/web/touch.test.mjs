@@ -112,9 +112,10 @@ test('at phone, laptop and 4K sizes the picture fills the page and every control
   await checkLayout(page, 'unfolded');
 
   // The canvas's multiple of the screen for a width in device pixels: the next whole one, the
-  // browser scaling it down smoothly, or pixel for pixel a divisor of an exact multiple.
-  const cases = [[640, 1, true], [1170, 2, false], [1280, 2, true], [1000, 2, false],
-                 [5760, 3, true], [7000, 4, false], [400, 1, false]];
+  // browser scaling it down smoothly, or the screen itself at an exact multiple, the browser
+  // scaling it pixel for pixel.
+  const cases = [[640, 1, true], [1170, 2, false], [1280, 1, true], [1000, 2, false],
+                 [5760, 1, true], [7000, 4, false], [400, 1, false]];
   for (const [device_w, scale, pixelated] of cases) {
     assert.deepEqual(await page.evaluate((w) => QelPage.CanvasScale(w, 640), device_w),
                      { scale, pixelated }, `${device_w} device pixels`);

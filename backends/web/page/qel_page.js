@@ -531,18 +531,15 @@ class QelPage {
     this.plan = plan;
   }
 
-  // The canvas's multiple of the picture for a width in device pixels: the next whole multiple,
-  // which the browser scales smoothly down. A canvas beyond kMaxScale times costs the page more
-  // than its pace can spare in a browser drawing without a graphics processor: then the largest
-  // whole divisor of the multiple, when the width is a whole multiple (the browser scales the rest
-  // pixel for pixel), or else kMaxScale, scaled smoothly up the little that remains.
+  // The canvas's multiple of the picture for a width in device pixels. At a whole multiple the
+  // browser scales the picture itself, pixel for pixel. Otherwise the next whole multiple, which
+  // the browser scales smoothly down; but a canvas beyond kMaxScale times costs the page more than
+  // its pace can spare in a browser drawing without a graphics processor, so from there it is
+  // kMaxScale, scaled smoothly up the little that remains.
   static kMaxScale = 4;
   static CanvasScale(device_w, picture_w) {
     const next = Math.max(1, Math.ceil(device_w / picture_w - 1e-9));
-    if (device_w === next * picture_w) {
-      for (let d = Math.min(next, QelPage.kMaxScale); d >= 1; --d)
-        if (next % d === 0) return { scale: d, pixelated: true };
-    }
+    if (device_w === next * picture_w) return { scale: 1, pixelated: true };
     return { scale: Math.min(next, QelPage.kMaxScale), pixelated: false };
   }
 
