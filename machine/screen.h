@@ -4,8 +4,10 @@
 // over the graphics.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,6 +139,14 @@ class Screen {
   // The last graphics screen: taken when a graphics mode is left (the end of a run sets text
   // mode), otherwise the screen now.
   Snapshot LastGraphics() const;
+  // Whether the cells from (row, column) on, in that row, hold these codes (-1 for blank).
+  bool CellsHold(int row, int column, std::span<const int16_t> codes) const {
+    if (row < 1 || row > rows_ || column < 1 || column > kColumns ||
+        size_t(column - 1) + codes.size() > size_t(kColumns))
+      return false;
+    const int16_t* cells = cells_.data() + size_t(row - 1) * kColumns + (column - 1);
+    return std::equal(codes.begin(), codes.end(), cells);
+  }
   // Code page 437 code last written into a cell, or -1 (row and column from 1).
   int CellCode(int row, int column) const {
     if (row < 1 || row > rows_ || column < 1 || column > kColumns) return -1;

@@ -112,11 +112,7 @@ bool FixedPartsShown(Program& p) {
   }
   // The banner is the program's: still the one shown?
   for (int row = 0; row < 4; ++row) {
-    for (int column = 0; column < 15; ++column) {
-      if (screen.CellCode(row + 2, kPanelColumn + column) != p.state.Banner[row][column]) {
-        return false;
-      }
-    }
+    if (!screen.CellsHold(row + 2, kPanelColumn, p.state.Banner[row])) return false;
   }
   return true;
 }

@@ -409,6 +409,28 @@ TEST(ScreenText, TextDumpAndClearedRegions) {
   EXPECT_EQ(lines[30], std::string(80, ' '));
 }
 
+TEST(ScreenText, CellsHoldTellsWhetherARunOfCellsHoldsTheseCodes) {
+  Screen s;
+  s.SetMode(ScreenMode::Vga640x480);
+  s.SetTextRows(60);
+  s.Locate(3, 78);
+  s.Print("abc", false);
+  const std::vector<int16_t> abc = {'a', 'b', 'c'}, ab_blank = {'a', 'b', 'c', -1};
+  struct Case {
+    int row, column;
+    const std::vector<int16_t>& codes;
+    bool holds;
+  };
+  const std::vector<int16_t> none = {}, blanks = {-1, -1};
+  const Case cases[] = {
+      {3, 78, abc, true},      {3, 77, abc, false},     {3, 78, ab_blank, false},  // past column 80
+      {3, 76, blanks, true},   {4, 1, blanks, true},    {0, 1, blanks, false},
+      {61, 1, blanks, false},  {3, 81, none, false},    {3, 80, none, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(s.CellsHold(c.row, c.column, c.codes), c.holds) << c.row << "," << c.column;
+}
+
 // Clears one after another on a row of text: each blanks the cells wholly inside it and no other,
 // whatever was blanked or written before (one row of the 60-row grid, 8 pixels a cell).
 TEST(ScreenText, ClearsAfterClearsBlankOnlyTheCellsInside) {
