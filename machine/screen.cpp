@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "machine/cp437_table.h"
 #include "machine/fonts.h"
@@ -161,7 +162,7 @@ void Screen::ForgetGlyphsIn(int py, int x1, int x2) {
 void Screen::TouchRow(int py, int x1, int x2) {
   ForgetGlyphsIn(py, x1, x2);
   drawn_since_kept_[py] |= BlockSpan(x1, x2, kBlockWidth);
-  drawn_groups_[py / kRowGroup] = 1;
+  drawn_groups_ |= uint64_t{1} << (py / kRowGroup);
   if (x2 < watch_x1_) return;
   for (Watched& w : watched_) {
     if (w.area.Meets(py, x1, x2)) w.touched = true;
@@ -427,7 +428,7 @@ void Screen::KeepViewport() {
   }
   kept_ = {vx1_, vy1_, vx2_, vy2_, draw_page_};
   drawn_since_kept_.fill(0);
-  drawn_groups_.fill(0);
+  drawn_groups_ = 0;
 }
 
 bool Screen::RestoreKeptViewport() {
@@ -435,9 +436,9 @@ bool Screen::RestoreKeptViewport() {
   uint8_t* pixels = page(draw_page_).data();
   const uint8_t* from = kept_pixels_.data();
   const uint64_t inside = BlockSpan(vx1_, vx2_, kBlockWidth);
-  for (int group = 0; group < int(drawn_groups_.size()); ++group) {
-    if (!drawn_groups_[group]) continue;  // most have nothing drawn in them
-    drawn_groups_[group] = 0;
+  // Most groups have nothing drawn in them.
+  for (uint64_t groups = std::exchange(drawn_groups_, 0); groups != 0; groups &= groups - 1) {
+    const int group = std::countr_zero(groups);
     for (int y = group * kRowGroup; y < (group + 1) * kRowGroup; ++y) {
       const uint64_t blocks_here = drawn_since_kept_[y] & (y >= vy1_ && y <= vy2_ ? inside : 0);
       drawn_since_kept_[y] = 0;  // what was drawn outside the viewport matters only to it

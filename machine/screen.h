@@ -171,7 +171,7 @@ class Screen {
   void Touch(int px, int py) {
     shown_glyph_[text_row_of_[py] * kColumns + px / 8] = 0;
     drawn_since_kept_[py] |= uint64_t{1} << (px / kBlockWidth);
-    drawn_groups_[py / kRowGroup] = 1;
+    drawn_groups_ |= uint64_t{1} << (py / kRowGroup);
     if (px >= watch_x1_) TouchWatched(px, py);  // the watched rectangles lie right of watch_x1_
   }
   void TouchWatched(int px, int py);
@@ -205,7 +205,8 @@ class Screen {
   std::array<uint64_t, kMaxHeight> drawn_since_kept_{};
   // Per group of 8 rows, whether any of them has a block in drawn_since_kept_.
   static constexpr int kRowGroup = 8;
-  std::array<uint8_t, kMaxHeight / kRowGroup> drawn_groups_{};
+  static_assert(kMaxHeight / kRowGroup <= 64);
+  uint64_t drawn_groups_ = 0;  // one bit a group
   // The watched rectangles, each with whether something was drawn in it since.
   struct Watched {
     Area area;
