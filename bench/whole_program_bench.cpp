@@ -3,7 +3,7 @@
 //   each), against the floor doing as many steps of the same map, both timed in one benchmark run;
 //   floor_ratio is the floor's CPU time over the program's (1 would be no cost beyond the map);
 // - the time from process start to the first point: a run that ends after 1000 reads, less the
-//   title program alone (it runs in every start and is not ours to speed up).
+//   title program alone (timed on its own beside it, as title_ms).
 #include <benchmark/benchmark.h>
 
 #include <string>
