@@ -136,6 +136,10 @@ std::optional<platform::RunInputs> PrepareRun(const platform::Options& options) 
       std::fprintf(stderr, "qel30g8: cannot replay %s: %s\n", options.replay.c_str(), error.c_str());
       return std::nullopt;
     }
+    // Before it plays: a journal from elsewhere may ask for a long time.
+    std::fprintf(stderr, "qel30g8: replaying %s: a session of %s (%lld keyboard reads)\n",
+                 options.replay.c_str(), platform::SessionLengthText(run.replay->end_ns).c_str(),
+                 static_cast<long long>(run.replay->end_read));
   }
   return run;
 }

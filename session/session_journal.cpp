@@ -1,13 +1,15 @@
 #include "session/session_journal.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "session/key_script.h"
 #include "session/text_values.h"
@@ -16,8 +18,14 @@
 namespace qel::platform {
 namespace {
 
-constexpr std::string_view kHeader = "qel30g8 session journal";
+constexpr std::string_view kHeader = "qel30g8 session journal 2";
+// The first line of the journal's earlier form, which kept every time of day read.
+constexpr std::string_view kEarlierHeader = "qel30g8 session journal";
 constexpr int64_t kDayHundredths = 86400LL * 100;
+constexpr int64_t kDay_ns = 86400LL * 1'000'000'000;
+constexpr int64_t kMaxPace_ns = 1'000'000'000;  // --speed 1
+// Longer lines are no journal's (the longest event line is well under 80 bytes).
+constexpr size_t kMaxLineBytes = 256;
 
 std::string DateText(const Date& d) {
   char text[16];
@@ -39,103 +47,157 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
-std::optional<int64_t> Count(std::string_view text) {
+// A whole decimal number within [min, max]; a sign only where min allows one.
+std::optional<int64_t> Number(std::string_view text, int64_t min, int64_t max) {
   int64_t value = 0;
-  if (text.empty() || text[0] == '-' || text[0] == '+') return std::nullopt;
+  if (text.empty() || text[0] == '+' || (text[0] == '-' && min >= 0)) return std::nullopt;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (value < min || value > max) return std::nullopt;
   return value;
 }
+
+std::optional<int64_t> Count(std::string_view text) { return Number(text, 0, INT64_MAX); }
 
 // Reads the journal line by line, keeping the first fault.
 class Reader {
  public:
   explicit Reader(std::string* error) : error_(error) {}
 
-  bool Fail(int line, const std::string& why) {
+  bool Fail(int64_t line, const std::string& why) {
     if (error_) *error_ = "line " + std::to_string(line) + ": " + why;
     return false;
   }
 
-  bool Line(int number, std::string_view line, SessionJournal& j) {
+  bool Line(int64_t number, std::string_view line) {
     if (ended_) return Fail(number, "more after the end line");
+    if (line.size() > kMaxLineBytes) return Fail(number, "too long for a journal's line");
     const std::vector<std::string_view> w = Words(line);
-    if (number == 1) return line == kHeader || Fail(number, "not a session journal");
+    if (number == 1) {
+      earlier_form_ = line == kEarlierHeader;
+      if (earlier_form_) return Fail(number, "the journal's earlier form");
+      return line == kHeader || Fail(number, "not a session journal");
+    }
     if (number == 2) {
       if (w.size() != 6 || w[0] != "version" || w[2] != "engine" || w[4] != "build")
         return Fail(number, "no version line");
-      j.version = w[1];
-      j.engine = w[3];
-      j.build = w[5];
+      j_.version = w[1];
+      j_.engine = w[3];
+      j_.build = w[5];
       return true;
     }
-    const bool with_value = w.size() == 3 && (w[0] == "key" || w[0] == "wait" || w[0] == "date" ||
-                                              w[0] == "clock" || w[0] == "shot");
+    if (number == 3) {
+      const std::optional<int64_t> start = w.size() == 3 && w[0] == "start"
+                                               ? Number(w[1], 0, kDay_ns - 1)
+                                               : std::nullopt;
+      const std::optional<int64_t> pace =
+          w.size() == 3 ? Number(w[2], 1, kMaxPace_ns) : std::nullopt;
+      if (!start || !pace) return Fail(number, "no start line");
+      j_.start_ns = *start;
+      j_.pace_ns = *pace;
+      return true;
+    }
+    const bool with_value =
+        w.size() == 3 && (w[0] == "key" || w[0] == "wait" || w[0] == "date" ||
+                          w[0] == "clock" || w[0] == "shot" || w[0] == "end");
     if (w.size() != 2 && !with_value) return Fail(number, "not an event line");
     const std::optional<int64_t> read = Count(w[1]);
     if (!read) return Fail(number, "a bad read number");
+    // A longer session would replay for days, and its reads' clock could overflow.
+    if (*read > kMaxSessionReads || *read > 2 * kMaxSession_ns / j_.pace_ns)
+      return Fail(number, "a session longer than " + SessionLengthText(kMaxSession_ns));
     // Reads only go forward; each read delivers one key at most.
-    if (*read < last_read_ || (w[0] == "key" && !j.keys.empty() && j.keys.back().read == *read))
+    if (*read < last_read_ || (w[0] == "key" && !j_.keys.empty() && j_.keys.back().read == *read))
       return Fail(number, "a read before the one above");
     last_read_ = *read;
     if (w[0] == "date") {
       std::optional<Date> date = ParseDate(w[2]);
       if (!date) return Fail(number, "a bad date");
-      j.dates.push_back({*read, *date});
+      j_.dates.push_back({*read, *date});
       return true;
     }
     if (w[0] == "clock") {
-      const std::optional<int64_t> hundredths = Count(w[2]);
-      if (!hundredths || *hundredths >= kDayHundredths) return Fail(number, "a bad time of day");
-      j.clocks.push_back({*read, *hundredths});
+      const std::optional<int64_t> offset = Number(w[2], -kMaxSession_ns, kMaxSession_ns);
+      if (!offset) return Fail(number, "a bad time of day");
+      j_.clocks.push_back({*read, *offset});
       return true;
     }
     if (w[0] == "key") {
       std::optional<std::vector<ScriptItem>> items = ParseKeyScript(w[2], nullptr);
       if (!items || items->size() != 1 || (*items)[0].kind != ScriptItem::Kind::Key)
         return Fail(number, "a bad key");
-      if (j.quit_read) return Fail(number, "a key after the quit");
-      j.keys.push_back({*read, (*items)[0].key});
+      if (j_.quit_read) return Fail(number, "a key after the quit");
+      j_.keys.push_back({*read, (*items)[0].key});
       return true;
     }
     if (w[0] == "wait") {
       const std::optional<int64_t> ns = Count(w[2]);
       if (!ns) return Fail(number, "a bad length of a wait");
-      j.waits.push_back({*read, *ns});
+      waited_ns_ += std::min(*ns, kMaxSession_ns + 1);
+      if (waited_ns_ > kMaxSession_ns)
+        return Fail(number, "waits longer than " + SessionLengthText(kMaxSession_ns));
+      j_.waits.push_back({*read, *ns});
       return true;
     }
     if (w[0] == "shot") {
       const std::optional<int64_t> sound = Count(w[2]);
       if (!sound) return Fail(number, "a bad sound number");
-      j.shots.push_back({*read, *sound});
-      return true;
-    }
-    if (w.size() != 2) return Fail(number, "not an event line");
-    if (w[0] == "quit" && !j.quit_read) {
-      j.quit_read = *read;
+      j_.shots.push_back({*read, *sound});
       return true;
     }
     if (w[0] == "end") {
-      j.end_read = *read;
+      const std::optional<int64_t> ns = Count(w[2]);
+      if (!ns) return Fail(number, "a bad length of the session");
+      if (*ns > kMaxSession_ns)
+        return Fail(number, "a session longer than " + SessionLengthText(kMaxSession_ns));
+      j_.end_read = *read;
+      j_.end_ns = *ns;
       ended_ = true;
+      return true;
+    }
+    if (w[0] == "quit" && w.size() == 2 && !j_.quit_read) {
+      j_.quit_read = *read;
       return true;
     }
     return Fail(number, "not an event line");
   }
 
-  bool Finish(int lines) { return ended_ || Fail(lines, "the end line is missing"); }
+  bool Finish(int64_t lines) { return ended_ || Fail(lines, "the end line is missing"); }
+
+  bool earlier_form() const { return earlier_form_; }
+  SessionJournal& journal() { return j_; }
 
  private:
   std::string* error_;
+  SessionJournal j_;
   int64_t last_read_ = 0;
+  int64_t waited_ns_ = 0;
   bool ended_ = false;
+  bool earlier_form_ = false;
 };
+
+// Splits text into lines for the reader; what follows the last line end is kept in *rest.
+// False at the first bad line.
+bool FeedLines(std::string_view text, Reader& reader, int64_t& number, std::string* rest) {
+  for (;;) {
+    const size_t end = text.find('\n');
+    if (end == std::string_view::npos) break;
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);  // an editor's CR LF
+    text.remove_prefix(end + 1);
+    if (!reader.Line(++number, line)) return false;
+  }
+  rest->assign(text);
+  // A line with no end yet that is already too long for a line.
+  return rest->size() <= kMaxLineBytes + 1 || reader.Line(number + 1, *rest);
+}
 
 }  // namespace
 
 std::string JournalText(const SessionJournal& j) {
   std::string text = std::string(kHeader) + "\n";
   text += "version " + j.version + " engine " + j.engine + " build " + j.build + "\n";
+  text += "start " + std::to_string(j.start_ns) + " " + std::to_string(j.pace_ns) + "\n";
   // One story in time: at one read its key comes first, then what the program read after it.
   size_t w = 0, k = 0, d = 0, c = 0, s = 0;
   bool quit_written = !j.quit_read;
@@ -162,28 +224,86 @@ std::string JournalText(const SessionJournal& j) {
       text += "date " + std::to_string(read) + " " + DateText(j.dates[d++].date) + "\n";
     } else {
       text +=
-          "clock " + std::to_string(read) + " " + std::to_string(j.clocks[c++].hundredths) + "\n";
+          "clock " + std::to_string(read) + " " + std::to_string(j.clocks[c++].offset_ns) + "\n";
     }
   }
-  text += "end " + std::to_string(j.end_read) + "\n";
+  text += "end " + std::to_string(j.end_read) + " " + std::to_string(j.end_ns) + "\n";
   return text;
 }
 
-std::optional<SessionJournal> LoadJournal(const std::string& path, std::string_view engine,
-                                          std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+namespace {
+
+// The journal at path, read line by line through a small buffer: only a regular file, never more
+// than the size limit.
+std::optional<SessionJournal> ReadJournalFile(const std::string& path, std::string* error) {
+  // Not blocking, so a FIFO cannot hold the open up; fstat then sees what was opened.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     *error = std::string("cannot read it: ") + std::strerror(errno);
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    *error = std::string("cannot read it: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  const std::string too_large = "it is larger than " + std::to_string(kMaxJournalBytes >> 20) +
+                                " MiB, more than any session's journal";
+  if (S_ISDIR(info.st_mode)) *error = "it is a folder";
+  else if (!S_ISREG(info.st_mode)) *error = "it is not a regular file (a FIFO, a device or a socket)";
+  else if (info.st_size == 0) *error = "it is empty";
+  else if (info.st_size > kMaxJournalBytes) *error = too_large;
+  if (!S_ISREG(info.st_mode) || info.st_size == 0 || info.st_size > kMaxJournalBytes)
+    return std::nullopt;
+
   std::string why;
-  std::optional<SessionJournal> journal = ParseJournal(text.str(), &why);
-  if (!journal) {
+  Reader reader(&why);
+  int64_t number = 0;
+  int64_t total = 0;
+  std::string chunk(64 * 1024, '\0');
+  std::string rest;
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      *error = std::string("cannot read it: ") + std::strerror(errno);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    total += got;
+    if (total > kMaxJournalBytes) {  // it grows while being read
+      *error = too_large;
+      return std::nullopt;
+    }
+    rest.append(chunk.data(), size_t(got));
+    std::string left;
+    const bool ok = FeedLines(rest, reader, number, &left);
+    rest = std::move(left);
+    if (!ok) break;
+  }
+  if (why.empty() && !rest.empty()) why = "line " + std::to_string(number + 1) + ": cut off";
+  if (why.empty()) reader.Finish(number);
+  if (reader.earlier_form()) {
+    *error = "it was kept in the journal's earlier form, which this version no longer replays";
+    return std::nullopt;
+  }
+  if (!why.empty()) {
     *error = "it is damaged (" + why + ")";
     return std::nullopt;
   }
+  return std::move(reader.journal());
+}
+
+}  // namespace
+
+std::optional<SessionJournal> LoadJournal(const std::string& path, std::string_view engine,
+                                          std::string* error) {
+  std::optional<SessionJournal> journal = ReadJournalFile(path, error);
+  if (!journal) return std::nullopt;
   if (journal->version != kProgramVersion || journal->engine != engine) {
     *error = "it was kept by version " + journal->version + " with the random engine " +
              journal->engine + "; this is version " + std::string(kProgramVersion) + " with " +
@@ -194,22 +314,25 @@ std::optional<SessionJournal> LoadJournal(const std::string& path, std::string_v
 }
 
 std::optional<SessionJournal> ParseJournal(std::string_view text, std::string* error) {
-  SessionJournal journal;
   Reader reader(error);
-  int number = 0;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    if (end == std::string_view::npos) {
-      if (error) *error = "line " + std::to_string(number + 1) + ": cut off";
-      return std::nullopt;
-    }
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);  // an editor's CR LF
-    text.remove_prefix(end + 1);
-    if (!reader.Line(++number, line, journal)) return std::nullopt;
+  int64_t number = 0;
+  std::string rest;
+  if (!FeedLines(text, reader, number, &rest)) return std::nullopt;
+  if (!rest.empty()) {
+    if (error) *error = "line " + std::to_string(number + 1) + ": cut off";
+    return std::nullopt;
   }
   if (!reader.Finish(number)) return std::nullopt;
-  return journal;
+  return std::move(reader.journal());
+}
+
+std::string SessionLengthText(int64_t ns) {
+  const int64_t hundredths = ns / 10'000'000;
+  char text[48];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%02lld", (long long)(hundredths / 360000),
+                (long long)(hundredths / 6000 % 60), (long long)(hundredths / 100 % 60),
+                (long long)(hundredths % 100));
+  return text;
 }
 
 }  // namespace qel::platform

@@ -1,19 +1,29 @@
-// The journal of a session: everything the program's course follows from. Which key each keyboard
-// read delivered (by the read's number; reads that deliver none count too, a wait for a key is
-// one read), every time of day and date the program read, and the read at which the run ended.
-// Replaying it gives the same drawings, notes and recordings in every backend.
+// The journal of a session: everything the program's course follows from that a replay cannot
+// work out by itself. Which key each keyboard read delivered (by the read's number; reads that
+// deliver none count too, a wait for a key is one read), how long each wait lasted, the dates the
+// program read, and where the time of day strayed from the reads' own clock. That clock is the
+// headless one: a read takes the session's pace, a sound its duration, a wait its journaled
+// length; so a headless session's journal holds its keys and little more, and a replay computes
+// every time of day itself, in every backend.
 //
 // Plain text, one event a line:
-//   qel30g8 session journal
+//   qel30g8 session journal 2
 //   version 3.0a engine splitmix64-mixed-seed build abc1234
-//   date 0 12-24-2026        a date read, after read 0
-//   clock 0 4320000          a time of day read after read 0, in hundredths since midnight
-//   wait 1234 300000000      read 1234 was a wait for a key that lasted 0.3 s (in nanoseconds)
-//   key 1234 M               the key delivered at read 1234, as a key script names it
-//   shot 1300 2              a screenshot (Ctrl+F5 in the window) while the second sound after
-//                            read 1300 played; 0: after the sounds, before the next read
-//   quit 5678                from read 5678 on every read delivered Esc (window closed, time up)
-//   end 5690                 the read at which the run ended
+//   start 43200000000000 100000  the time of day at the start (ns since midnight), and the
+//                                session's pace: the nanoseconds a keyboard read takes
+//   date 0 12-24-2026            a date read, after read 0
+//   clock 0 2500000              from read 0 on, the time of day runs 2.5 ms ahead of the reads'
+//                                own clock (behind when negative)
+//   wait 1234 300000000          read 1234 was a wait for a key that lasted 0.3 s (in nanoseconds)
+//   key 1234 M                   the key delivered at read 1234, as a key script names it
+//   shot 1300 2                  a screenshot (Ctrl+F5 in the window) while the second sound
+//                                after read 1300 played; 0: after the sounds, before the next read
+//   quit 5678                    from read 5678 on every read delivered Esc (window closed, time up)
+//   end 5690 613000000000        the read at which the run ended, and the session's length on
+//                                the reads' own clock
+//
+// A journal is an input from elsewhere: it is read line by line, and one larger than
+// kMaxJournalBytes, or a session longer than kMaxSession_ns or kMaxSessionReads, is refused.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +37,12 @@
 
 namespace qel::platform {
 
+// Far beyond any session's journal (an hour of the window takes a few kilobytes).
+inline constexpr int64_t kMaxJournalBytes = 16LL << 20;
+// A week, and a week at a million reads a second (an unpaced headless run).
+inline constexpr int64_t kMaxSession_ns = 7LL * 86400 * 1'000'000'000;
+inline constexpr int64_t kMaxSessionReads = 7LL * 86400 * 1'000'000;
+
 struct JournalKey {
   int64_t read;
   KeyText key;
@@ -34,8 +50,8 @@ struct JournalKey {
 };
 
 struct JournalClock {
-  int64_t read;  // the reads before it
-  int64_t hundredths;
+  int64_t read;       // from the first time of day read at this read on
+  int64_t offset_ns;  // the time of day minus the reads' own clock
   bool operator==(const JournalClock&) const = default;
 };
 
@@ -64,6 +80,8 @@ struct SessionJournal {
   std::string version;  // the program's version
   std::string engine;   // the random source's engine
   std::string build;    // the commit the program was built from (not needed to replay)
+  int64_t start_ns = 0;       // the time of day at the start, since midnight
+  int64_t pace_ns = 1;        // what a keyboard read takes on the reads' own clock
   // In the order they were made.
   std::vector<JournalClock> clocks;
   std::vector<JournalDate> dates;
@@ -72,6 +90,7 @@ struct SessionJournal {
   std::vector<JournalShot> shots;
   std::optional<int64_t> quit_read;
   int64_t end_read = 0;
+  int64_t end_ns = 0;  // the session's length on the reads' own clock
 };
 
 std::string JournalText(const SessionJournal& journal);
@@ -80,9 +99,13 @@ std::string JournalText(const SessionJournal& journal);
 std::optional<SessionJournal> ParseJournal(std::string_view text, std::string* error);
 
 // Reads the journal at path for a replay by this program, whose random source is engine: nullopt
-// with the reason in *error when it cannot be read, is not a whole journal, or was kept by
-// another version or engine (its replay would not be exact).
+// with the reason in *error when it is not a regular file, is empty or too large, is not a whole
+// journal, asks for too long a session, or was kept by another version or engine (its replay
+// would not be exact). Reads line by line, so memory stays within the size limit.
 std::optional<SessionJournal> LoadJournal(const std::string& path, std::string_view engine,
                                           std::string* error);
+
+// How long a session lasts, for people: "1:02:03.04" (hours, minutes, seconds, hundredths).
+std::string SessionLengthText(int64_t ns);
 
 }  // namespace qel::platform

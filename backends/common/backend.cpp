@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 #include "backends/common/numbered_captures.h"
@@ -18,7 +19,9 @@ Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
                  std::optional<double> default_max_seconds, std::shared_ptr<LiveOut> live_out)
     : options_(options),
       replay_journal_(std::move(replay)),
-      start_seconds_(options.clock_seconds ? *options.clock_seconds : RealTimeOfDaySeconds()),
+      start_ns_(replay_journal_       ? replay_journal_->start_ns
+                : options.clock_seconds ? TimeOfDayNs(*options.clock_seconds)
+                                        : TimeOfDayNs(RealTimeOfDaySeconds())),
       // A replay ends where its journal ends, not at the usual limit.
       deadline_ns_(options.max_seconds                       ? NsFromSeconds(*options.max_seconds)
                    : default_max_seconds && !replay_journal_ ? NsFromSeconds(*default_max_seconds)
@@ -27,11 +30,15 @@ Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
       // crowd the title.
       script_(options.script, [this](const Announcement& said) { Backend::Announce(said); }),
       player_(*this, SoundRecording{options.wav, options.music_log, options.midi}),
-      live_out_(std::move(live_out)) {
+      live_out_(std::move(live_out)),
+      read_clock_(replay_journal_ ? VirtualReadClock(replay_journal_->pace_ns)
+                                  : VirtualReadClock(options)) {
   InstallQuitSignals();
   journal_.version = std::string(kProgramVersion);
   journal_.engine = options.engine.empty() ? "unknown" : options.engine;
   journal_.build = std::string(BuildCommit());
+  journal_.start_ns = start_ns_;
+  journal_.pace_ns = read_clock_.period_ns();
   if (replay_journal_) {
     replay_ = &*replay_journal_;
     NextReplayRead();
@@ -57,8 +64,10 @@ void Backend::SendLive(int64_t onset_sample, int64_t sound_samples, int64_t tota
 }
 
 void Backend::BeginWait() {
-  CountRead();
+  NextRead();
+  wait_start_read_clock_ns_ = read_clock_.now_ns();
   wait_start_ns_ = ElapsedNs();
+  replay_wait_ns_ = 0;
   waiting_ = true;
   // A pause (P, B) or the end: nothing may go on sounding once the sound so far has been heard.
   if (live_out_) live_out_->SilenceAt(std::max(SteadyNowNs(), live_end_ns_));
@@ -67,11 +76,25 @@ void Backend::BeginWait() {
 Backend::~Backend() = default;
 
 double Backend::TimeOfDaySeconds() {
-  const bool from_journal = replay_ && replay_clock_ < replay_->clocks.size();
-  const double seconds = from_journal ? double(replay_->clocks[replay_clock_++].hundredths) / 100.0
-                                      : TimeOfDayAfter(start_seconds_, ElapsedNs());
-  journal_.clocks.push_back({reads_, std::llround(seconds * 100)});
-  return seconds;
+  // The time of day moves with the reads' own clock; where the backend's strays from it, the
+  // journal says so, at the first time of day read of a keyboard read, and a replay follows.
+  if (reads_ != clock_read_) {
+    clock_read_ = reads_;
+    if (replay_) {
+      const std::vector<JournalClock>& clocks = replay_->clocks;
+      for (; replay_clock_ < clocks.size() && clocks[replay_clock_].read <= reads_; ++replay_clock_) {
+        clock_offset_ns_ = clocks[replay_clock_].offset_ns;
+        journal_.clocks.push_back(clocks[replay_clock_]);
+      }
+    } else {
+      const int64_t offset_ns = ElapsedNs() - read_clock_.now_ns();
+      if (std::abs(offset_ns - clock_offset_ns_) > ClockSlackNs()) {
+        clock_offset_ns_ = offset_ns;
+        journal_.clocks.push_back({reads_, offset_ns});
+      }
+    }
+  }
+  return TimeOfDayAt(start_ns_, read_clock_.now_ns() + clock_offset_ns_);
 }
 
 Date Backend::Today() {
@@ -86,8 +109,10 @@ Date Backend::Today() {
 KeyText Backend::Delivered(KeyText key, bool waiting) {
   waiting_ = false;
   if (waiting) {
-    const int64_t waited_ns = ElapsedNs() - wait_start_ns_;
+    // A replay's wait is the session's, wherever the backend's clock has come.
+    const int64_t waited_ns = replay_ ? replay_wait_ns_ : ElapsedNs() - wait_start_ns_;
     if (waited_ns > 0) journal_.waits.push_back({reads_, waited_ns});
+    read_clock_.EndWait(wait_start_read_clock_ns_ + std::max<int64_t>(waited_ns, 0));
   }
   if (replay_) key = ReplayKey(waiting);
   if (quit_) {
@@ -106,6 +131,7 @@ void Backend::JournalScreenshot(bool during_read) {
 
 void Backend::Play(std::span<const int16_t> samples, double duration_s) {
   ++sounds_since_read_;
+  read_clock_.Advance(NsFromSeconds(duration_s));
   if (replay_) TakeReplayShots(false);
   PlaySound(samples, duration_s);
 }
@@ -120,6 +146,7 @@ void Backend::TakeReplayShots(bool at_read) {
     if (!now) return;
     const std::string name = SaveScreenshot(screen());
     if (!name.empty()) Announce(AnnounceFiles("saved", {name}));
+    if (name.empty()) NoteOutputFailed();  // said on standard error
     journal_.shots.push_back(shot);
   }
 }
@@ -152,8 +179,11 @@ int64_t Backend::ReplayWaitNs() {
   if (!replay_) return 0;
   const std::vector<JournalWait>& waits = replay_->waits;
   while (replay_wait_ < waits.size() && waits[replay_wait_].read < reads_) ++replay_wait_;
-  return replay_wait_ < waits.size() && waits[replay_wait_].read == reads_ ? waits[replay_wait_].ns
-                                                                           : 0;
+  const int64_t ns =
+      replay_wait_ < waits.size() && waits[replay_wait_].read == reads_ ? waits[replay_wait_].ns : 0;
+  // The time limit holds within a wait too, so a long one cannot fill the disk with silence.
+  replay_wait_ns_ = std::clamp<int64_t>(deadline_ns_ - ElapsedNs(), 0, ns);
+  return replay_wait_ns_;
 }
 
 double Backend::ReplayShare() const {
@@ -164,6 +194,7 @@ double Backend::ReplayShare() const {
 SessionJournal Backend::Journal() const {
   SessionJournal journal = journal_;
   journal.end_read = reads_;
+  journal.end_ns = std::max<int64_t>(read_clock_.now_ns() + clock_offset_ns_, 0);
   return journal;
 }
 

@@ -11,6 +11,7 @@
 
 #include "backends/common/live_out.h"
 #include "backends/common/script_runner.h"
+#include "backends/common/virtual_read_clock.h"
 #include "machine/sound/music_player.h"
 #include "machine/system.h"
 #include "session/command_line.h"
@@ -64,14 +65,15 @@ class Backend : public System, protected SoundOutput {
   // Every keyboard read is counted here (a wait for a key is one read, however long it lasts).
   // True when a replay has something for this read, so the backend's cheap path must not skip it.
   bool CountRead() {
-    sounds_since_read_ = 0;
-    return ++reads_ >= replay_due_read_;
+    read_clock_.Read();
+    return NextRead();
   }
   // The keyboard reads so far, counted as above.
   int64_t reads() const { return reads_; }
   // A wait for a key begins: one read, and how long it lasts goes into the journal.
   void BeginWait();
-  // In a replay: how long the session's wait at this read lasted, for the backend to let pass.
+  // In a replay: how long the session's wait at this read lasted, for the backend to let pass; never
+  // beyond the time limit.
   int64_t ReplayWaitNs();
   // What the read delivers, given the backend's own key (empty: none): journaled, and in a replay
   // the journal's key instead; Esc after a quit request. waiting: a wait for a key, which the
@@ -89,6 +91,9 @@ class Backend : public System, protected SoundOutput {
   // heard, on the steady clock (SteadyNowNs), for live out; a backend without live out (the page)
   // keeps this.
   virtual int64_t HeardAtNs(int64_t onset_sample) const;
+  // How far the time of day may stray from the reads' own clock before the journal notes where it
+  // is: 0 for a backend whose clock is that clock.
+  virtual int64_t ClockSlackNs() const { return 0; }
   // The backend's answer to a quit request, so its next read comes to Esc at once.
   virtual void OnQuitRequest() = 0;
   // What must happen to the sound before the run's files are written.
@@ -99,10 +104,14 @@ class Backend : public System, protected SoundOutput {
   void TakeReplayShots(bool at_read);
   void SendLive(int64_t onset_sample, int64_t sound_samples, int64_t total_samples,
                 double freq_hz);
+  bool NextRead() {
+    sounds_since_read_ = 0;
+    return ++reads_ >= replay_due_read_;
+  }
 
   const Options options_;
   const std::optional<SessionJournal> replay_journal_;  // --replay, read and checked
-  const double start_seconds_;                          // time of day at the start
+  const int64_t start_ns_;                              // time of day at the start
   const int64_t deadline_ns_;
   KeyText ReplayKey(bool waiting);
   void NextReplayRead();
@@ -123,6 +132,12 @@ class Backend : public System, protected SoundOutput {
   std::shared_ptr<LiveOut> live_out_;
   int64_t live_end_ns_ = 0;  // when the last sound given to live out ends, on the steady clock
   bool waiting_ = false;     // within a wait for a key
+  int64_t replay_wait_ns_ = 0;  // what the backend lets pass of this read's wait
+  // The reads' own clock: the time of day follows it, in the session and in its replay.
+  VirtualReadClock read_clock_;
+  int64_t wait_start_read_clock_ns_ = 0;
+  int64_t clock_offset_ns_ = 0;   // the time of day minus the reads' own clock
+  int64_t clock_read_ = -1;       // the read of the latest time of day read
 };
 
 // Writes the journal's text as one whole file; on failure says so on standard error.

@@ -17,9 +17,14 @@ class VirtualReadClock {
   // and the time limit end even when nothing sounds: a million reads make a virtual second.
   static constexpr int64_t kUnpacedReadStep_ns = 1000;
 
-  explicit VirtualReadClock(const Options& options)
-      : period_ns_(options.speed_max ? kUnpacedReadStep_ns : NsFromSeconds(1.0 / options.speed)),
-        last_read_ns_(-period_ns_) {}  // the first read may take place at once
+  explicit VirtualReadClock(const Options& options) : VirtualReadClock(PeriodNs(options)) {}
+  explicit VirtualReadClock(int64_t period_ns)
+      : period_ns_(period_ns), last_read_ns_(-period_ns_) {}  // the first read may take place at once
+
+  // What a keyboard read takes at the options' --speed.
+  static int64_t PeriodNs(const Options& options) {
+    return options.speed_max ? kUnpacedReadStep_ns : NsFromSeconds(1.0 / options.speed);
+  }
 
   // Nanoseconds since the start of the run.
   int64_t now_ns() const { return now_ns_; }
@@ -35,6 +40,12 @@ class VirtualReadClock {
   void Advance(int64_t ns) { now_ns_ += ns; }
   // Time passes up to at_ns, if it is not there already.
   void AdvanceTo(int64_t at_ns) { now_ns_ = std::max(now_ns_, at_ns); }
+  // A wait for a key is a read that lasts: it ends at end_ns, and the next read comes a period
+  // after that.
+  void EndWait(int64_t end_ns) {
+    now_ns_ = end_ns;
+    last_read_ns_ = end_ns;
+  }
 
  private:
   const int64_t period_ns_;

@@ -22,10 +22,13 @@ Date RealToday() {
   return Date{local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
 }
 
-double TimeOfDayAfter(double start_seconds, long long elapsed_ns) {
+int64_t TimeOfDayNs(double seconds) {
+  constexpr int64_t kDay_ns = 86400LL * 1'000'000'000;
+  return int64_t(std::llround(seconds * 1e7)) * 100 % kDay_ns;
+}
+
+double TimeOfDayAt(int64_t start_ns, int64_t elapsed_ns) {
   constexpr long long kDayHundredths = 86400LL * 100;
-  // Whole nanoseconds of the start, so a --clock value counts from its exact hundredth.
-  long long start_ns = std::llround(start_seconds * 1e7) * 100;
   long long hundredths = (start_ns + elapsed_ns) / 10'000'000;
   hundredths %= kDayHundredths;
   if (hundredths < 0) hundredths += kDayHundredths;

@@ -10,9 +10,12 @@ namespace qel::platform {
 double RealTimeOfDaySeconds();  // local time, seconds since midnight
 Date RealToday();               // local date
 
+// Nanoseconds since midnight for seconds since midnight, whole to 100 ns, so a --clock value counts
+// from its exact hundredth.
+int64_t TimeOfDayNs(double seconds);
 // Seconds since midnight, to the hundredth (rounded down), for a start time plus elapsed
 // nanoseconds; wraps at midnight.
-double TimeOfDayAfter(double start_seconds, long long elapsed_ns);
+double TimeOfDayAt(int64_t start_ns, int64_t elapsed_ns);
 
 // The steady clock, in nanoseconds since its own epoch: what live MIDI times are on.
 int64_t SteadyNowNs();

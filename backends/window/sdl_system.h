@@ -48,6 +48,10 @@ class SdlSystem final : public Backend {
     return Now() - (options().clock_seconds ? session_start_ns_ : 0);
   }
   int64_t HeardAtNs(int64_t onset_sample) const override;
+  // Real time runs a little apart from the reads' own clock (pacing in batches, the sound device's
+  // queue); the time of day follows the reads' clock and is set right only when it strays further
+  // than this, so a journal needs a line for it rarely. A PC's clock ticked every 55 ms.
+  int64_t ClockSlackNs() const override { return 50'000'000; }
   void OnQuitRequest() override;
   // A capture still running ends with the run, and what is queued plays out.
   void FinishSound() override;

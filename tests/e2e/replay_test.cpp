@@ -1,9 +1,13 @@
 // --journal and --replay headless: a session replayed gives everything again, exactly; a journal
-// that is damaged or from another version is refused before anything plays.
+// that is damaged or from another version is refused before anything plays, and so is one that
+// would hang, run for ever or take all memory.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "tests/support/run_program.h"
 
@@ -26,6 +30,40 @@ std::vector<std::string> With(std::vector<std::string> args, const std::vector<s
 }
 
 void Write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+// A short session's journal: music, a recording and the final wait.
+std::string ShortJournal() {
+  WorkFolder source;
+  const RunResult kept = source.Run({"--headless", "--clock", "12:00:00.00", "--journal", "j.txt",
+                                     "--keys", "M W wait:300 Q wait:2000 Space"});
+  EXPECT_EQ(kept.exit_status, 0) << kept.err;
+  return source.Read("j.txt");
+}
+
+// The text with its first from replaced by to.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The journal's line that starts with the word, without its line end.
+std::string LineOf(const std::string& journal, const std::string& word) {
+  const size_t at = journal.find("\n" + word + " ");
+  if (at == std::string::npos) return "";
+  return journal.substr(at + 1, journal.find('\n', at + 1) - at - 1);
+}
+
+bool UnderAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
 
 TEST(Replay, GivesTheSessionAgainExactly) {
   WorkFolder session;
@@ -58,16 +96,9 @@ TEST(Replay, GivesTheSessionAgainExactly) {
 }
 
 TEST(Replay, ADamagedOrForeignJournalIsRefusedBeforeAnythingPlays) {
-  WorkFolder source;
-  const RunResult kept = source.Run({"--headless", "--clock", "12:00:00.00", "--journal", "j.txt",
-                                     "--keys", "M W wait:300 Q Space"});
-  ASSERT_EQ(kept.exit_status, 0) << kept.err;
-  const std::string good = source.Read("j.txt");
+  const std::string good = ShortJournal();
   auto replaced = [&](const std::string& from, const std::string& to) {
-    std::string t = good;
-    const size_t at = t.find(from);
-    if (at != std::string::npos) t.replace(at, from.size(), to);
-    return t;
+    return Replaced(good, from, to);
   };
   struct Case {
     const char* what;
@@ -80,6 +111,8 @@ TEST(Replay, ADamagedOrForeignJournalIsRefusedBeforeAnythingPlays) {
       {"a strange line", replaced("\nkey ", "\nkex "), "it is damaged (line"},
       {"another version", replaced("version 3.0a ", "version 2.9 "), "was kept by version 2.9"},
       {"another engine", replaced(" engine ", " engine other-"), "with the random engine other-"},
+      {"the earlier form", replaced("qel30g8 session journal 2\n", "qel30g8 session journal\n"),
+       "it was kept in the journal's earlier form"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -92,6 +125,112 @@ TEST(Replay, ADamagedOrForeignJournalIsRefusedBeforeAnythingPlays) {
     EXPECT_EQ(r.out, "");
     for (const std::string& name : kOutputs) EXPECT_FALSE(fs::exists(folder / name)) << name;
   }
+}
+
+// Journals made to harm: each ends at once with its status, says why, and writes nothing.
+TEST(Replay, AJournalMadeToHarmEndsPromptlyAndWritesNothing) {
+  const std::string good = ShortJournal();
+  const std::string end = LineOf(good, "end");
+  const std::string wait = LineOf(good, "wait");
+  ASSERT_FALSE(end.empty() || wait.empty()) << good;
+  const std::string wait_read = wait.substr(0, wait.rfind(' '));
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;  // makes j.txt
+    std::vector<std::string> more;              // options beside --replay j.txt
+    const char* says;
+  };
+  auto text = [](std::string t) { return [t](const fs::path& at) { Write(at, t); }; };
+  const std::vector<Case> cases = {
+      {"an end a million million reads on", text(Replaced(good, end, "end 1000000000000 1")), {},
+       "line "},
+      {"an end after a week", text(Replaced(good, end, end.substr(0, end.rfind(' ')) +
+                                                          " 604800000000001")),
+       {}, "a session longer than 168:00:00.00"},
+      {"a wait of thirty years, with a sound file and a time limit",
+       text(Replaced(good, wait, wait_read + " 1000000000000000000")),
+       {"--wav", "sound.wav", "--max-seconds", "5"}, "waits longer than 168:00:00.00"},
+      {"a FIFO", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, {},
+       "it is not a regular file"},
+      {"an endless stream", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }, {},
+       "it is not a regular file"},
+      {"a terabyte after a good start",
+       [&](const fs::path& at) {
+         Write(at, good.substr(0, good.find("\nkey ") + 1));
+         fs::resize_file(at, uintmax_t(1) << 40);
+       },
+       {}, "it is larger than 16 MiB"},
+      {"a folder", [](const fs::path& at) { fs::create_directory(at); }, {}, "it is a folder"},
+      {"an empty file", text(""), {}, "it is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkFolder folder;
+    c.make(folder / "j.txt");
+    std::vector<std::string> args = {ProgramPath().string()};
+    // Memory stays small whatever the journal holds: a limit far below what reading it whole
+    // would take (the address sanitizer reserves more than any such limit).
+    if (!UnderAddressSanitizer()) args = {"prlimit", "--as=268435456", ProgramPath().string()};
+    args.insert(args.end(), {"--headless", "--replay", "j.txt"});
+    args.insert(args.end(), kOutputOptions.begin(), kOutputOptions.end());
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    const RunResult r = RunToEnd(args, folder.path(), {}, 60);
+    EXPECT_EQ(r.exit_status, 2) << r.err;
+    EXPECT_EQ(r.err.rfind("qel30g8: cannot replay j.txt: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    for (const std::string& name : kOutputs) EXPECT_FALSE(fs::exists(folder / name)) << name;
+  }
+}
+
+// A long wait within the limits: the replay says first how long the session lasts, and the time
+// limit ends it within the wait, the sound file no longer than the limit.
+TEST(Replay, TheTimeLimitHoldsWithinAReplayedWait) {
+  const std::string good = ShortJournal();
+  const std::string wait = LineOf(good, "wait");
+  const std::string end = LineOf(good, "end");
+  // An hour: long enough to show, short enough not to fill the disk should the limit fail.
+  const std::string hour = "3600000000000";
+  std::string journal = Replaced(good, wait, wait.substr(0, wait.rfind(' ')) + " " + hour);
+  journal = Replaced(journal, end, end.substr(0, end.rfind(' ')) + " " + hour);
+  WorkFolder folder;
+  Write(folder / "j.txt", journal);
+  const RunResult r = RunToEnd(
+      {ProgramPath().string(), "--headless", "--replay", "j.txt", "--wav", "sound.wav",
+       "--max-seconds", "5"},
+      folder.path(), {}, 120);
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_NE(r.err.find("qel30g8: replaying j.txt: a session of 1:00:00.00 ("), std::string::npos)
+      << r.err;
+  // 16-bit mono at 44100 Hz: five seconds and a header.
+  EXPECT_LE(fs::file_size(folder / "sound.wav"), uintmax_t(5 * 44100 * 2 + 4096));
+  EXPECT_GE(fs::file_size(folder / "sound.wav"), uintmax_t(4 * 44100 * 2));
+}
+
+// More screenshots than free names: as many as there are names, each other one said, and the run's
+// status says an output failed.
+TEST(Replay, ScreenshotsBeyondTheFreeNamesEndWithStatus3) {
+  const std::string good = ShortJournal();
+  const std::string first_key = LineOf(good, "key");
+  const std::string read = first_key.substr(4, first_key.rfind(' ') - 4);
+  std::string shots;
+  for (int i = 0; i < 1100; ++i) shots += "shot " + read + " 0\n";
+  WorkFolder folder;
+  Write(folder / "j.txt", Replaced(good, first_key + "\n", first_key + "\n" + shots));
+  // All but ten names taken already, so the run is quick.
+  for (int n = 0; n < 990; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "qel-shot-%03d.png", n);
+    Write(folder / name, "");
+  }
+  const RunResult r = folder.Run({"--headless", "--replay", "j.txt"});
+  EXPECT_EQ(r.exit_status, 3) << r.err.substr(0, 2000);
+  for (int n = 990; n < 1000; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "qel-shot-%03d.png", n);
+    EXPECT_GT(fs::file_size(folder / name), 0u) << name;
+  }
+  EXPECT_NE(r.err.find("no free name"), std::string::npos) << r.err.substr(0, 2000);
 }
 
 }  // namespace

@@ -407,10 +407,17 @@ TEST(WindowTestClock, StartsAFirstDrawingThatRunsLong) {
     const RunResult r = folder.Run({"--headless", "--clock", start + digits, "--keys",
                                     "W wait:45000 Q Space", "--journal", "j.txt"});
     ASSERT_EQ(r.exit_status, 0) << r.err;
-    const std::vector<std::string> journal = Lines(folder.Read("j.txt"));
-    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
-                            [](const std::string& line) { return line.starts_with("clock "); }),
-              1)
+    // A headless journal holds no time of day; a line that moves it by nothing from read 2 on
+    // comes back in the replay's own journal only if a time of day was read after the start.
+    std::string journal = folder.Read("j.txt");
+    const size_t date = journal.find("\ndate 1 ");
+    ASSERT_NE(date, std::string::npos) << journal;
+    journal.insert(journal.find('\n', date + 1) + 1, "clock 2 0\n");
+    WriteFile(folder / "probe.txt", journal);
+    const RunResult replay =
+        folder.Run({"--headless", "--replay", "probe.txt", "--journal", "again.txt"});
+    ASSERT_EQ(replay.exit_status, 0) << replay.err;
+    EXPECT_EQ(folder.Read("again.txt").find("\nclock 2 0\n"), std::string::npos)
         << "a drawing after the first began: choose another kClock\n" << folder.Read("j.txt");
   }
 }
@@ -1002,14 +1009,14 @@ TEST_F(WindowTest, TheSameClockAndScriptGiveTheSameDrawingAndEnd) {
   ASSERT_GT(from_headless.size(), 3u);
   ASSERT_GT(from_window.size(), 3u);
   EXPECT_EQ(from_window[2], from_headless[2]);
-  // Both read the same first time of day, and the keys in the same order.
-  auto first_clock = [](const std::string& journal) {
+  // Both start at the same time of day, at the same pace.
+  auto start_line = [](const std::string& journal) {
     for (const std::string& line : Lines(journal))
-      if (line.rfind("clock ", 0) == 0) return line.substr(line.rfind(' '));
+      if (line.rfind("start ", 0) == 0) return line;
     return std::string();
   };
-  EXPECT_EQ(first_clock(window.Read("j.txt")), first_clock(headless.Read("j.txt")));
-  EXPECT_EQ(first_clock(headless.Read("j.txt")), " 4320000");
+  EXPECT_EQ(start_line(window.Read("j.txt")), start_line(headless.Read("j.txt")));
+  EXPECT_EQ(start_line(headless.Read("j.txt")), "start 43200000000000 100000");
 }
 
 // Without any display the window cannot open: a clear message and exit status 1.

@@ -1,4 +1,5 @@
-// The session journal's text: written and read back whole, and every damage refused with its line.
+// The session journal's text: written and read back whole, and every damage refused with its line,
+// as is a session longer than the limits.
 #include "session/session_journal.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@ SessionJournal Sample() {
   j.version = "3.0a";
   j.engine = "splitmix64";
   j.build = "abc1234";
-  j.clocks = {{0, 4320000}, {127, 4320326}, {900, 8639999}};
+  j.start_ns = 43'200'000'000'000;
+  j.pace_ns = 100'000;
+  j.clocks = {{0, 3'000'000'000}, {127, -25'000'000}, {900, 0}};
   j.dates = {{2, {12, 24, 2026}}, {900, {2, 29, 2024}}};
   j.keys = {{1, KeyText::Char('M')},     {2, KeyText::Char(' ')},    {126, KeyText::Extended(61)},
             {300, KeyText::Char(178)},   {301, KeyText::Extended(200)}, {302, KeyText::Char(0)},
@@ -22,6 +25,7 @@ SessionJournal Sample() {
   j.shots = {{126, 0}, {450, 2}};
   j.quit_read = 950;
   j.end_read = 960;
+  j.end_ns = 9'500'000'000;
   return j;
 }
 
@@ -29,6 +33,9 @@ void ExpectSame(const SessionJournal& a, const SessionJournal& b) {
   EXPECT_EQ(a.version, b.version);
   EXPECT_EQ(a.engine, b.engine);
   EXPECT_EQ(a.build, b.build);
+  EXPECT_EQ(a.start_ns, b.start_ns);
+  EXPECT_EQ(a.pace_ns, b.pace_ns);
+  EXPECT_EQ(a.end_ns, b.end_ns);
   EXPECT_EQ(a.clocks, b.clocks);
   EXPECT_EQ(a.dates, b.dates);
   EXPECT_EQ(a.keys, b.keys);
@@ -47,15 +54,16 @@ TEST(SessionJournal, TextReadsBackAsTheSameJournalInTimeOrder) {
   EXPECT_EQ(JournalText(*back), text);
   // One event a line, by read: the key of a read first, then what the program read after it.
   EXPECT_EQ(text.substr(0, text.find("key 126")),
-            "qel30g8 session journal\n"
+            "qel30g8 session journal 2\n"
             "version 3.0a engine splitmix64 build abc1234\n"
-            "clock 0 4320000\n"
+            "start 43200000000000 100000\n"
+            "clock 0 3000000000\n"
             "key 1 M\n"
             "key 2 Space\n"
             "date 2 12-24-2026\n");
-  EXPECT_NE(text.find("key 126 F3\nshot 126 0\nclock 127 4320326\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("key 126 F3\nshot 126 0\nclock 127 -25000000\n"), std::string::npos) << text;
   EXPECT_NE(text.find("wait 302 1500000000\nkey 302 code:0\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("quit 950\nend 960\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("quit 950\nend 960 9500000000\n"), std::string::npos) << text;
   // A journal that went through an editor that ends lines with CR LF reads the same.
   std::string crlf;
   for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -89,20 +97,43 @@ TEST(SessionJournal, DamageIsRefusedNamingTheLine) {
   };
   const std::vector<Case> cases = {
       {"empty", "", "line 0:"},
-      {"not a journal", replaced("qel30g8 session journal", "hello"), "line 1:"},
+      {"not a journal", replaced("qel30g8 session journal 2", "hello"), "line 1:"},
+      {"the earlier form", replaced("qel30g8 session journal 2", "qel30g8 session journal"),
+       "line 1: the journal's earlier form"},
       {"no version", replaced("version 3.0a", "versio 3.0a"), "line 2:"},
+      {"no start", replaced("start 43200000000000 100000\n", ""), "line 3: no start line"},
+      {"a start after midnight", replaced("start 43200000000000", "start 86400000000000"),
+       "line 3: no start line"},
+      {"no pace", replaced(" 100000\n", " 0\n"), "line 3: no start line"},
       {"cut off", good.substr(0, good.size() - 1), "cut off"},
       {"no end", good.substr(0, good.find("end ")), "end line is missing"},
       {"after the end", good + "key 999 M\n", "more after the end"},
-      {"unknown event", replaced("key 2 Space", "kez 2 Space"), "line 5:"},
+      {"unknown event", replaced("key 2 Space", "kez 2 Space"), "line 6:"},
       {"bad key", replaced("key 2 Space", "key 2 Spice"), "a bad key"},
       {"two keys at a read", replaced("key 2 Space", "key 1 Space"), "before the one above"},
       {"going back", replaced("clock 127", "clock 100"), "before the one above"},
       {"bad number", replaced("key 2 Space", "key -2 Space"), "a bad read number"},
-      {"bad clock", replaced("clock 0 4320000", "clock 0 8640000"), "a bad time of day"},
+      {"bad clock", replaced("clock 0 3000000000", "clock 0 3e9"), "a bad time of day"},
+      {"a clock a week off", replaced("clock 0 3000000000", "clock 0 -604800000000001"),
+       "a bad time of day"},
       {"bad date", replaced("date 2 12-24-2026", "date 2 02-30-2026"), "a bad date"},
       {"bad wait", replaced("wait 302 1500000000", "wait 302 1.5"), "a bad length of a wait"},
       {"key after quit", replaced("quit 950\n", "quit 950\nkey 955 M\n"), "after the quit"},
+      {"a line too long", replaced("key 2 Space", "key 2 Space" + std::string(300, ' ')),
+       "too long"},
+      // A replay of a journal from elsewhere must end: a week at most, in time and in reads.
+      {"an end after a week", replaced("end 960 9500000000", "end 960 604800000000001"),
+       "line 21: a session longer than 168:00:00.00"},
+      {"a wait of a week", replaced("wait 302 1500000000", "wait 302 1000000000000000000"),
+       "waits longer than 168:00:00.00"},
+      {"waits that make a week", replaced("wait 900 1", "wait 900 604799000000000"),
+       "waits longer than"},
+      {"reads beyond a week", replaced("end 960", "end 1000000000000"),
+       "a session longer than"},
+      {"reads a fortnight long at its pace",
+       replaced("end 960", "end 2000000")
+           .replace(good.find(" 100000\n"), 7, " 1000000000"),
+       "a session longer than"},
   };
   for (const Case& c : cases) {
     std::string error;
