@@ -52,6 +52,10 @@ class System {
   // on standard error).
   virtual bool Finish() = 0;
 
+  // An output the program writes by itself (a recording's .mid) could not be written, and said
+  // why on standard error: the run's status tells it too.
+  virtual void NoteOutputFailed() {}
+
   Activity& activity() { return activity_; }
   // A file the user keeps was begun or written (a recording and its .mid, a shot: or text: file,
   // a capture): said on standard error, and the window shows it for a few seconds.

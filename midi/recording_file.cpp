@@ -43,6 +43,7 @@ RecordingFile::Claim RecordingFile::Open(const std::string& path) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     int fd = ::open(path.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0666);
     if (fd < 0 && errno != EEXIST) return Claim::kFailed;
+    const bool made_here = fd >= 0;
     if (fd < 0) {
       // Something stands there. Only an empty regular file is free; anything else is not even
       // opened (opening a device or a FIFO can have effects of its own).
@@ -63,6 +64,8 @@ RecordingFile::Claim RecordingFile::Open(const std::string& path) {
       return Claim::kTaken;
     }
     fd_ = fd;
+    path_ = path;
+    made_here_ = made_here;
     body_bytes_ = 0;
     closing_.clear();
     return Claim::kClaimed;
@@ -101,6 +104,17 @@ std::optional<std::string> RecordingFile::Contents() const {
     done += size_t(n);
   }
   return data;
+}
+
+void RecordingFile::CloseAndRemoveIfUnwritten() {
+  if (fd_ >= 0 && made_here_ && body_bytes_ == 0 && closing_.empty()) {
+    // Only the file still at the name, still empty: a name changed meanwhile is left alone.
+    struct stat held, named;
+    if (::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino && named.st_size == 0)
+      ::unlink(path_.c_str());
+  }
+  Close();
 }
 
 void RecordingFile::Close() {

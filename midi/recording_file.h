@@ -34,9 +34,14 @@ class RecordingFile {
   // The whole file as it stands, closing included; nullopt when it cannot be read.
   std::optional<std::string> Contents() const;
   void Close();
+  // Closes the file, and removes it when this program made it and not even the first text went in
+  // (a full disk from the start): no empty file of ours is left behind.
+  void CloseAndRemoveIfUnwritten();
 
  private:
   int fd_ = -1;
+  std::string path_;
+  bool made_here_ = false;  // the name was free of any file, and this program made it
   int64_t body_bytes_ = 0;
   std::string closing_;
 };

@@ -297,10 +297,13 @@ std::optional<Bytes> ConvertMidiText(std::string_view text) {
 
 bool WriteStandardMidiFile(std::string_view text, const std::string& mid_path) {
   std::optional<Bytes> smf = ConvertMidiText(text);
-  if (!smf) return false;
-  // Quiet, as the recording it belongs to.
-  return platform::WriteWholeFile(mid_path, "MIDI file", *smf,
-                                  platform::OutputFile::Report::kQuiet);
+  if (!smf) {
+    std::fprintf(stderr, "qel30g8: cannot write the MIDI file %s: its recording does not convert\n",
+                 mid_path.c_str());
+    return false;
+  }
+  // Said, unlike the recording's own faults: the .mid is written whole or not at all, as any output.
+  return platform::WriteWholeFile(mid_path, "MIDI file", *smf);
 }
 
 }  // namespace qel

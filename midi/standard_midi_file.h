@@ -27,7 +27,7 @@ std::optional<std::vector<uint8_t>> ConvertMidiText(std::string_view text);
 
 // Writes the Standard MIDI File of the text to mid_path as one whole output (never a partial
 // file, never through a link or into anything but a regular file). False on any failure, and
-// what stood at mid_path is then as it was.
+// what stood at mid_path is then as it was; each failure is said on standard error.
 bool WriteStandardMidiFile(std::string_view text, const std::string& mid_path);
 
 }  // namespace qel

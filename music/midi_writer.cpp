@@ -87,9 +87,10 @@ int16_t MidiOpen(Program& p, int16_t startNumber, std::string_view scaleName,
             kLineEnd;
   header += std::string("0 TimeSig 4/4 24 8") + kLineEnd;
   header += std::string("0 Tempo 600000") + kLineEnd;
-  // Notes after a missing header would make a file no converter reads; the empty file stays free.
+  // Notes after a missing header would make a file no converter reads; the empty file stays free,
+  // and one made just now goes again.
   if (!m.file.Append(header, EndLines(0))) {
-    m.file.Close();
+    m.file.CloseAndRemoveIfUnwritten();
   } else {
     p.sys.activity().recording = true;
     p.sys.Announce(platform::AnnounceFiles("recording to", {name}));
@@ -124,7 +125,11 @@ void MidiClose(Program& p) {
   m.file.Close();
   // A Standard MIDI File beside the text, for any sequencer.
   const std::string mid_name = m.MidiFileName + ".mid";
+  if (!text)
+    std::fprintf(stderr, "qel30g8: cannot write the MIDI file %s: its recording cannot be read\n",
+                 mid_name.c_str());
   const bool converted = text && WriteStandardMidiFile(*text, mid_name);
+  if (!converted) p.sys.NoteOutputFailed();
   p.sys.activity().recording = false;
   p.sys.Announce(platform::AnnounceFiles(
       "saved", converted ? std::vector{m.MidiFileName, mid_name} : std::vector{m.MidiFileName}));

@@ -21,7 +21,6 @@ namespace {
 constexpr std::string_view kHeader = "qel30g8 session journal 2";
 // The first line of the journal's earlier form, which kept every time of day read.
 constexpr std::string_view kEarlierHeader = "qel30g8 session journal";
-constexpr int64_t kDayHundredths = 86400LL * 100;
 constexpr int64_t kDay_ns = 86400LL * 1'000'000'000;
 constexpr int64_t kMaxPace_ns = 1'000'000'000;  // --speed 1
 // Longer lines are no journal's (the longest event line is well under 80 bytes).

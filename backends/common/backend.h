@@ -34,6 +34,10 @@ class Backend : public System, protected SoundOutput {
   // Says the whole paths on standard error; the window also shows the brief form.
   void Announce(const Announcement& announcement) override;
 
+  // An output the user asked for (a capture in the window, a recording's .mid) could not be
+  // written: the run's end says so in its status.
+  void NoteOutputFailed() final { written_ = false; }
+
   bool quit_requested() const { return quit_; }
   // The journal of the session so far.
   SessionJournal Journal() const;
@@ -58,9 +62,6 @@ class Backend : public System, protected SoundOutput {
   // Requests the quit when the time limit is reached or a quit signal came (SIGINT, SIGTERM,
   // SIGHUP); each backend calls it often enough for a signal to end the run promptly.
   void QuitWhenDue(int64_t now_ns);
-  // An output the user asked for (a capture in the window) could not be written: the run's end
-  // says so in its status.
-  void NoteOutputFailed() { written_ = false; }
 
   // Every keyboard read is counted here (a wait for a key is one read, however long it lasts).
   // True when a replay has something for this read, so the backend's cheap path must not skip it.

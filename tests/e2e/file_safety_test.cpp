@@ -77,13 +77,15 @@ TEST(FileSafety, RecordingTakesOnlyAbsentNamesAndEmptyRegularFiles) {
   }
 }
 
-// A folder standing at the name of the .mid or of a temporary file of old is never removed.
+// A folder standing at the name of the .mid or of a temporary file of old is never removed; the
+// .mid that cannot be written is said, and the run's status tells it.
 TEST(FileSafety, FoldersBesideARecordingAreKept) {
   WorkFolder folder;
   for (const char* name : {"TXT2MIDI.000.mid", "TXT2MIDI.000.mid.tmp"})
     fs::create_directory(folder / name);
   const RunResult r = folder.Run(kRecord);
-  ASSERT_EQ(r.exit_status, 0) << r.err;
+  ASSERT_EQ(r.exit_status, kOutputFailedStatus) << r.err;
+  EXPECT_NE(r.err.find("TXT2MIDI.000.mid"), std::string::npos) << r.err;
   EXPECT_TRUE(EndsWhole(folder.Read("TXT2MIDI.000")));
   EXPECT_TRUE(fs::is_directory(folder / "TXT2MIDI.000.mid"));
   EXPECT_TRUE(fs::is_directory(folder / "TXT2MIDI.000.mid.tmp"));
@@ -221,8 +223,26 @@ TEST(FileSafety, AFullDiskKeepsTheOldFiles) {
   }
 }
 
-// A recording that fills the disk closes whole, quietly; the .mid that no longer fits is left out
-// and leaves nothing behind.
+// Something not a regular file at the name of a recording's .mid: the recording is whole, what
+// stands there is left alone, and the .mid, an output like any other, is said with its status.
+TEST(FileSafety, AMidThatCannotBeWrittenBesideARecordingIsSaid) {
+  for (const NameCase& c : NotRegularFiles()) {
+    SCOPED_TRACE(c.what);
+    WorkFolder folder;
+    const fs::path outside = folder / "outside";
+    fs::create_directory(outside);
+    if (!c.make(folder / "TXT2MIDI.000.mid", outside)) continue;
+    const auto before = Listing(folder.path());
+    const RunResult r = folder.Run(kRecord);
+    EXPECT_EQ(r.exit_status, kOutputFailedStatus) << r.err;
+    EXPECT_NE(r.err.find("TXT2MIDI.000.mid: "), std::string::npos) << r.err;
+    EXPECT_TRUE(EndsWhole(folder.Read("TXT2MIDI.000")));
+    EXPECT_EQ(Without(Listing(folder.path()), {"TXT2MIDI.000"}), before);
+  }
+}
+
+// A recording that fills the disk closes whole, quietly; the .mid that no longer fits is left out,
+// said, and leaves nothing behind.
 TEST(FileSafety, ARecordingThatFillsTheDiskEndsWhole) {
   WorkFolder folder;
   SmallDisk disk(folder.path(), 256);
@@ -230,10 +250,11 @@ TEST(FileSafety, ARecordingThatFillsTheDiskEndsWhole) {
   disk.Fill("filler", 4096);
   const RunResult r = folder.Run({"--headless", "--clock", "12:00:00.00", "--keys",
                                   "M wait:100 W wait:10000 W Q"});
-  EXPECT_EQ(r.exit_status, 0) << r.err;
   const std::string at = folder.path().string() + "/";
-  EXPECT_EQ(r.err, "qel30g8: recording to " + at + "TXT2MIDI.000\nqel30g8: saved " + at +
-                       "TXT2MIDI.000\n");
+  EXPECT_EQ(r.exit_status, kOutputFailedStatus) << r.err;
+  EXPECT_NE(r.err.find("TXT2MIDI.000.mid: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("qel30g8: recording to " + at + "TXT2MIDI.000\n"), 0u) << r.err;
   const std::string text = folder.Read("TXT2MIDI.000");
   EXPECT_TRUE(EndsWhole(text)) << text.substr(text.size() > 80 ? text.size() - 80 : 0);
   EXPECT_GT(text.size(), 1000u) << "notes were recorded up to the full disk";
@@ -268,6 +289,21 @@ TEST(FileSafety, ARunThatNeverStartsLeavesEveryEarlierOutputAsItWas) {
       EXPECT_EQ(Listing(folder.path()), before) << r.err;
     }
   }
+}
+
+// A disk full from the start: not even the recording's first lines fit, and the empty file it made
+// goes again (quietly, as the recording's faults), so nothing is left of it.
+TEST(FileSafety, ARecordingOnAFullDiskLeavesNoEmptyFile) {
+  WorkFolder folder;
+  SmallDisk disk(folder.path(), 256);
+  if (!disk.available()) GTEST_SKIP() << disk.why_not();
+  disk.Fill("filler");
+  const RunResult r = folder.Run({"--headless", "--clock", "12:00:00.00", "--keys",
+                                  "M wait:100 W wait:1000 W Q"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(fs::exists(folder / "TXT2MIDI.000"));
+  EXPECT_EQ(Listing(folder.path()).size(), 2u) << "the title program, the filler";
 }
 
 // The title check looks at regular files only: a FIFO would hang the start for ever.

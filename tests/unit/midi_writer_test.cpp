@@ -256,23 +256,34 @@ TEST_F(MidiWriter, AFullDiskLosesNotesButNeverTheEndLines) {
   EXPECT_TRUE(fs::exists("TXT2MIDI.000.mid"));
 }
 
-// Even the header does not fit: nothing is recorded and the empty file stays free for later.
-TEST_F(MidiWriter, NoRoomForTheHeaderLeavesAFreeEmptyFile) {
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limited = saved;
-  limited.rlim_cur = 100;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  EXPECT_EQ(MidiOpen(p(), 0, "Major      ", "Mira a=1"), 0);
-  const bool open = p().midi.file.is_open();
-  MidiNote(p(), 60);
-  MidiClose(p());
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old_handler);
-  EXPECT_FALSE(open);
-  EXPECT_EQ(fs::file_size("TXT2MIDI.000"), 0u);
-  EXPECT_EQ(MidiOpen(p(), 0, "Major      ", "again"), 0);
+// Even the header does not fit: nothing is recorded, the file the recording made goes again, and
+// an empty file that stood there before stays, free for later.
+TEST_F(MidiWriter, NoRoomForTheHeaderLeavesNoFileOfItsOwn) {
+  for (const bool stood_before : {false, true}) {
+    SCOPED_TRACE(stood_before ? "an empty file stood there" : "nothing stood there");
+    if (stood_before) std::ofstream("TXT2MIDI.000").close();
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    EXPECT_EQ(MidiOpen(p(), 0, "Major      ", "Mira a=1"), 0);
+    const bool open = p().midi.file.is_open();
+    MidiNote(p(), 60);
+    MidiClose(p());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(open);
+    EXPECT_EQ(fs::exists("TXT2MIDI.000"), stood_before);
+    if (stood_before) {
+      EXPECT_EQ(fs::file_size("TXT2MIDI.000"), 0u);
+    }
+    EXPECT_EQ(MidiOpen(p(), 0, "Major      ", "again"), 0);
+    MidiClose(p());
+    fs::remove("TXT2MIDI.000");
+    fs::remove("TXT2MIDI.000.mid");
+  }
 }
 
 TEST_F(MidiWriter, OpeningAgainFinishesTheOpenRecording) {
