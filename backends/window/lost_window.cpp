@@ -37,6 +37,16 @@ void CatchLostWindow(SDL_Window* window) {
 
 bool WindowLost() { return g_window_lost; }
 
+void ReadyLostWindowForDestroy() {
+  if (!g_display || !g_window_lost) return;
+  XEvent unmapped{};
+  unmapped.xunmap.type = UnmapNotify;
+  unmapped.xunmap.display = g_display;
+  unmapped.xunmap.event = g_window;
+  unmapped.xunmap.window = g_window;
+  XPutBackEvent(g_display, &unmapped);
+}
+
 void SettleLostWindow() {
   if (g_display && g_window_lost) XSync(g_display, False);
 }

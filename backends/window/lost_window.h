@@ -13,6 +13,10 @@ namespace qel::platform {
 void CatchLostWindow(SDL_Window* window);
 // Whether the window was destroyed from outside.
 bool WindowLost();
+// Before SDL destroys a lost window: SDL hides a window first and waits for the display to say it
+// is unmapped, which a window destroyed from outside may never hear again (the notice went by, or
+// never came), so the run would hang at its very end. The notice is put in its queue here.
+void ReadyLostWindowForDestroy();
 // After the window was destroyed: takes in the errors still on their way (SDL gives Xlib its own
 // answer back when it ends).
 void SettleLostWindow();

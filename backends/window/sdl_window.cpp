@@ -58,6 +58,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, std::string
 
 SdlWindow::~SdlWindow() {
   UseRenderer(false);
+  ReadyLostWindowForDestroy();
   SDL_DestroyWindow(window_);
   SettleLostWindow();
 }

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <sstream>
@@ -138,6 +139,25 @@ class VirtualDisplay {
   std::string name_;
 };
 
+// openbox on the display, a window manager that reparents the windows it manages, until the object
+// goes; it says when it is ready.
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& display) {
+    ready_ = openbox_.Start(
+                 {"openbox", "--sm-disable", "--startup", "touch " + (scratch_ / "ready").string()},
+                 Environment({{"DISPLAY", display}}), scratch_.path(), {}, {}) &&
+             PollUntil([&] { return fs::exists(scratch_ / "ready"); }, kPatience_s);
+  }
+  ~WindowManager() { openbox_.Stop(); }
+  bool ready() const { return ready_; }
+
+ private:
+  TempFolder scratch_;
+  ChildProcess openbox_;
+  bool ready_ = false;
+};
+
 // A tool run to its end in the scratch folder.
 RunResult RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env,
                   const fs::path& scratch) {
@@ -205,8 +225,10 @@ class WindowProgram {
   // The window's id, once it exists: the program's window, or (title_program) the title
   // program's, while it shows. A search fails at once when a window it looks at goes away
   // meanwhile: it is tried again.
-  bool FindWindow(bool title_program = false) {
+  // own_only: the window of this very process, for tests that run several at once.
+  bool FindWindow(bool title_program = false, bool own_only = false) {
     std::vector<std::string> search = {"xdotool", "search", "--sync", "--name", kWindowTitle};
+    if (own_only) search.insert(search.begin() + 3, {"--all", "--pid", std::to_string(program_.pid())});
     // The program's window stays hidden, and so out of this search, until the title has ended.
     if (title_program) search = {"xdotool", "search", "--sync", "--onlyvisible", "--name",
                                  "^The Zelvarine$"};
@@ -785,13 +807,10 @@ TEST_F(WindowTest, FullScreenSaysWhatWasSavedBesideThePicture) {
   if (!Installed("openbox")) GTEST_SKIP() << "openbox is not installed (./scripts/setup test)";
   const std::string headless_shot = HeadlessFinalWaitShot();
 
-  // A window manager makes full screen what it is on a desktop; it says when it is ready.
+  // A window manager makes full screen what it is on a desktop.
+  WindowManager manager(display_.name());
+  ASSERT_TRUE(manager.ready());
   TempFolder scratch;
-  ChildProcess manager;
-  ASSERT_TRUE(manager.Start(
-      {"openbox", "--sm-disable", "--startup", "touch " + (scratch / "ready").string()},
-      Environment({{"DISPLAY", display_.name()}}), scratch.path(), {}, {}));
-  ASSERT_TRUE(PollUntil([&] { return fs::exists(scratch / "ready"); }, kPatience_s));
 
   WindowProgram run(display_.name(), kFinalWait, 120, {}, false);
   ASSERT_TRUE(run.started());
@@ -875,6 +894,38 @@ TEST_F(WindowTest, SignalsAndALostWindowEndTheRunWhole) {
     EXPECT_TRUE(fs::is_regular_file(run.folder() / "TXT2MIDI.000.mid"));
     EXPECT_TRUE(fs::is_regular_file(run.folder() / "final.txt"));
     EXPECT_EQ(run.Err().find("X Error"), std::string::npos) << run.Err();
+  }
+}
+
+// Under a window manager that reparents the window (openbox), a window destroyed from outside
+// during a recording used to leave the run waiting at its very end for a notice the display never
+// sent. Every try ends, with the status of a close request and the recording whole.
+TEST_F(WindowTest, AWindowDestroyedUnderAWindowManagerEndsEveryTime) {
+  if (!Installed("openbox")) GTEST_SKIP() << "openbox is not installed (./scripts/setup test)";
+  WindowManager manager(display_.name());
+  ASSERT_TRUE(manager.ready());
+  // Twenty tries, four at a time, so the test stays quick.
+  constexpr int kRounds = 5, kAtOnce = 4;
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<std::unique_ptr<WindowProgram>> runs;
+    for (int i = 0; i < kAtOnce; ++i) {
+      runs.push_back(std::make_unique<WindowProgram>(
+          display_.name(), std::vector<std::string>{"--keys", "wait:300 M Enter W"}, 120,
+          std::map<std::string, std::string>{}, false));
+      ASSERT_TRUE(runs.back()->started());
+    }
+    for (auto& run : runs) {
+      ASSERT_TRUE(run->FindWindow(false, true)) << run->Err();
+      ASSERT_TRUE(PollUntil([&] { return run->Title().find(" - recording") != std::string::npos; }))
+          << run->Title();
+    }
+    Nap(0.2);  // a few notes
+    for (auto& run : runs) run->DestroyWindow();
+    for (auto& run : runs) {
+      ASSERT_EQ(run->process().Wait(kPatience_s), std::optional<int>(0)) << run->Err();
+      EXPECT_TRUE(run->folder().Read("TXT2MIDI.000").ends_with(" Meta TrkEnd\r\nTrkEnd\r\n"));
+    }
   }
 }
 

@@ -39,6 +39,7 @@ class ChildProcess {
              const std::filesystem::path& folder, const std::filesystem::path& out_path,
              const std::filesystem::path& err_path, int extra_fd = -1);
   bool Running();
+  pid_t pid() const { return pid_; }
   // The exit status, or nullopt when the process still runs after timeout_s.
   std::optional<int> Wait(double timeout_s);
   void Kill();

@@ -20,7 +20,9 @@ test('a journal kept with Ctrl+F7 replays to the same picture in the page and he
   await page.keyboard.press('F7');
   await page.keyboard.up('Control');
   const journal = await downloads.arrived('qel-session-000.txt');
-  assert.match(journal.toString(), /^qel30g8 session journal\n/);
+  assert.match(journal.toString(), /^qel30g8 session journal 2\n/);
+  // The page's clock is the reads' own, so the journal needs no time of day.
+  assert.doesNotMatch(journal.toString(), /\nclock /);
   assert.match(journal.toString(), /\nkey \d+ N\n/);
   const journalPath = path.join(downloads.folder, 'qel-session-000.txt');
 
