@@ -20,6 +20,7 @@ struct ChildRun {
   int wait_status = -1;  // as waitpid gives it; -1 when the process did not start
   double cpu_s = 0;      // user + system
   double wall_s = 0;
+  double peak_memory_mib = 0;  // the largest resident set the process had
   bool ended_well() const { return wait_status == 0; }
 };
 
@@ -49,6 +50,7 @@ inline ChildRun RunChild(std::vector<std::string> args, const std::string& folde
     if (wait4(pid, &status, 0, &usage) == pid) {
       run.wait_status = status;
       run.cpu_s = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+      run.peak_memory_mib = double(usage.ru_maxrss) / 1024.0;  // given in KiB
     }
   }
   run.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,7 +1,10 @@
 // How fast a headless run is rendered to a video, against the run's own length: 60 seconds of
-// Mira with music, scale 2; and how fast a journal of that run replays, against the scripted run
-// itself. Measured on the whole program, as a user runs it; restrict the cores with taskset
-// (taskset -c 0,1 build/bench/session_bench) to measure a 2-core machine.
+// Mira with music, scale 2; how fast a journal of that run replays, against the scripted run
+// itself; and a long session of each generator (1e9 keyboard reads, about 28 hours at the window's
+// pace), its peak memory and its journal's size. Measured on the whole program, as a user runs it;
+// restrict the cores with taskset (taskset -c 0,1 build/bench/session_bench) to measure a 2-core
+// machine. The long sessions take minutes: --benchmark_filter=LongSession picks them alone,
+// QEL_LONG_SESSION_SECONDS shortens them.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -81,5 +84,32 @@ void BM_Replay(benchmark::State& state) {
       benchmark::Counter(kRun_s * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A long unpaced session of one generator (F1..F10), kept in its journal: memory must stay flat
+// (under 32 MiB) and the journal hold little more than the keys (under 1 MB).
+void BM_LongSession(benchmark::State& state) {
+  const char* seconds = std::getenv("QEL_LONG_SESSION_SECONDS");
+  const std::string run_s = seconds ? seconds : "1000";  // a million reads a second
+  const std::string key = "F" + std::to_string(state.range(0));
+  Folder folder;
+  const std::vector<std::string> args = {"--headless", "--speed", "max", "--clock", "01:02:03.04",
+                                         "--max-seconds", run_s, "--keys", key,
+                                         "--journal", "run.txt"};
+  qel::bench::ChildRun run;
+  for (auto _ : state) {
+    std::vector<std::string> all = {(fs::path(QEL_OUTPUT_DIR) / "qel30g8").string()};
+    all.insert(all.end(), args.begin(), args.end());
+    run = qel::bench::RunChild(std::move(all), folder.path.string());
+    if (!run.ended_well()) state.SkipWithError("the run failed");
+  }
+  std::error_code ignored;
+  state.counters["peak_memory_MiB"] = run.peak_memory_mib;
+  state.counters["journal_bytes"] = double(fs::file_size(folder.path / "run.txt", ignored));
+  state.counters["reads_per_s"] =
+      benchmark::Counter(std::stod(run_s) * 1e6 * double(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LongSession)->DenseRange(1, 10)->Unit(benchmark::kSecond)->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
