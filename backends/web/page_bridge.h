@@ -33,6 +33,9 @@ int qel_page_take_click();
 int qel_page_audio_running();
 // Queues samples (16-bit mono at the synthesizer's rate) right after those queued before.
 void qel_page_queue_sound(const int16_t* samples, int count);
+// The sound queued next is MIDI note key for sound_s seconds: Web MIDI out sends it as it is
+// heard, when a port is chosen.
+void qel_page_note(int key, double sound_s);
 // Silences the page's sound, or lets it be heard again; the music keeps its pace either way.
 void qel_page_mute(int muted);
 // Seconds of queued sound not yet played.

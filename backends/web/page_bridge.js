@@ -34,7 +34,11 @@ mergeInto(LibraryManager.library, {
     return Module.page.audio.running() ? 1 : 0;
   },
   qel_page_queue_sound: function (samples, count) {
-    Module.page.audio.queue(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+    const at = Module.page.audio.queue(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+    Module.page.midi.queued(at, Module.page.audio);
+  },
+  qel_page_note: function (key, sound_s) {
+    Module.page.midi.note(key, sound_s, Module.page.audio);
   },
   qel_page_mute: function (muted) {
     Module.page.audio.mute(muted !== 0);

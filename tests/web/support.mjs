@@ -87,10 +87,12 @@ export function withChromium(extraArgs = []) {
 // draws. Console errors and uncaught exceptions are kept in page.problems.
 // viewport: a puppeteer viewport (a phone's: { width: 390, height: 844, deviceScaleFactor: 3,
 // isMobile: true, hasTouch: true }); address: the page's address instead of the server's with
-// the parameters.
+// the parameters; beforeLoad: a function run in the page before its own scripts.
 export async function openPage({ browser, server }, params = {},
-                               { viewport = { width: 1300, height: 1050 }, address } = {}) {
+                               { viewport = { width: 1300, height: 1050 }, address,
+                                 beforeLoad } = {}) {
   const page = await browser.newPage();
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.setViewport(viewport);
   page.problems = [];
   page.on('console', (m) => { if (m.type() === 'error') page.problems.push(m.text()); });

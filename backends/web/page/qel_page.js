@@ -90,10 +90,106 @@ class PageAudio {
     const at = this.end_s > ctx.currentTime ? this.end_s : ctx.currentTime + PageAudio.kLead_s;
     source.start(at);
     this.end_s = at + samples.length / PageAudio.kRate_hz;
+    return at;
   }
 
   leftSeconds() {
     return this.running() ? Math.max(0, this.end_s - this.context.currentTime) : 0;
+  }
+}
+
+// Live MIDI out through Web MIDI, where the browser offers it: a choice of output port on the
+// status line, and every note sent as its sound is heard (the square lead, as the window's live out).
+// Where Web MIDI is not there or not allowed, the page says so and plays on.
+class PageMidi {
+  static kProgram = [0xC0, 80];
+  static kAllNotesOff = [0xB0, 123, 0];
+
+  constructor(place, say) {
+    this.say = say;
+    this.access = null;
+    this.output = null;
+    this.programSent = false;
+    this.pending = null;  // the note whose sound is queued next
+    this.choice = document.createElement('select');
+    this.choice.id = 'midi-out';
+    this.choice.setAttribute('aria-label', 'MIDI out');
+    // Out of the Tab order, which goes from the screen to the pad's keys.
+    this.choice.tabIndex = -1;
+    this.choice.style.cssText = 'font: inherit; font-size: 12px; margin-left: 8px; ' +
+                                'background: #000; color: #5ff; border: 1px solid #333;';
+    this.choice.append(new Option('MIDI out: off', ''));
+    place.append(this.choice);
+    if (!navigator.requestMIDIAccess) {
+      this.choice.options[0].text = 'MIDI out: not offered by this browser';
+      this.choice.disabled = true;
+      return;
+    }
+    // Access is asked for when the user first opens the choice, not before.
+    this.choice.addEventListener('focus', () => this.ask(), { once: true });
+    this.choice.addEventListener('change', () => this.choose(this.choice.value));
+    window.addEventListener('pagehide', () => this.choose(''));
+  }
+
+  async ask() {
+    try {
+      this.access = await navigator.requestMIDIAccess();
+    } catch (e) {
+      this.choice.options[0].text = 'MIDI out: not allowed';
+      this.say(`MIDI out is not allowed here (${e.name}); the music plays on the page`);
+      return;
+    }
+    const list = () => {
+      for (const option of [...this.choice.options].slice(1))
+        if (!this.access.outputs.has(option.value)) option.remove();
+      for (const [id, port] of this.access.outputs)
+        if (![...this.choice.options].some((o) => o.value === id))
+          this.choice.append(new Option('MIDI out to ' + port.name, id));
+      if (this.output && !this.access.outputs.has(this.output.id)) {
+        this.say(`MIDI out to ${this.output.name} ended: the port went away`);
+        this.output = null;
+        this.choice.value = '';
+      }
+    };
+    this.access.onstatechange = list;
+    list();
+    if (this.access.outputs.size === 0) this.say('MIDI out: the browser offers no output port');
+  }
+
+  // Every sounding note ends on the port left, as the choice changes.
+  choose(id) {
+    if (this.output) {
+      if (this.output.clear) this.output.clear();
+      this.output.send(PageMidi.kAllNotesOff);
+    }
+    this.output = id && this.access ? this.access.outputs.get(id) || null : null;
+    this.programSent = false;
+    if (this.output) this.say('MIDI out to ' + this.output.name);
+  }
+
+  note(key, sound_s, audio) {
+    if (!this.output) return;
+    this.pending = { key, sound_s };
+    if (!audio.running()) this.send(performance.now());  // silent: heard at once, as it were
+  }
+
+  // The pending note's sound starts at at_s on the audio context's clock.
+  queued(at_s, audio) {
+    if (!this.output || !this.pending) return;
+    const ts = audio.context.getOutputTimestamp();
+    const ms = ts.performanceTime
+      ? ts.performanceTime + (at_s - ts.contextTime) * 1000
+      : performance.now() + (at_s - audio.context.currentTime) * 1000;
+    this.send(ms);
+  }
+
+  send(at_ms) {
+    const { key, sound_s } = this.pending;
+    this.pending = null;
+    if (!this.programSent) this.output.send(PageMidi.kProgram, at_ms);
+    this.programSent = true;
+    this.output.send([0x90, key, 100], at_ms);
+    this.output.send([0x80, key, 0], at_ms + sound_s * 1000);
   }
 }
 
@@ -312,6 +408,7 @@ class QelPage {
     this.waker = new PageWaker();
     this.audio = new PageAudio(params.has('tap'));
     this.files = new PageFiles(document.getElementById('saved'));
+    this.midi = new PageMidi(document.getElementById('status'), (text) => this.note(text));
     this.stats = { presents: 0, frames: 0, reads: 0 };
     this.ended = null;
     this.clicked = false;
