@@ -115,8 +115,13 @@ class RtPort final : public MidiPort {
     if (jack_) std::this_thread::sleep_for(kJackCycles);
   }
   // Ends with the sender, in the background: the program does not wait for JACK's last cycles.
+  // RtMidi's JACK output frees what its process callback reads before it leaves the server: the
+  // port is closed first, and a cycle in flight ends, before it goes.
   ~RtPort() override {
-    if (jack_) std::this_thread::sleep_for(kJackCycles);
+    if (!jack_) return;
+    std::this_thread::sleep_for(kJackCycles);
+    out_->closePort();
+    std::this_thread::sleep_for(kJackCycles);
   }
   void Send(std::span<const uint8_t> message) override {
     out_->sendMessage(message.data(), message.size());

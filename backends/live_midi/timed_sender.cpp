@@ -47,6 +47,17 @@ void TimedSender::Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, uint8_t ke
   {
     std::lock_guard lock(mutex_);
     if (lost_) return;
+    // One voice: a note that comes before the one before it has ended (the estimate of when a
+    // sound is heard wavers by a little) ends that one where it begins.
+    for (auto e = events_.rbegin(); e != events_.rend(); ++e) {
+      if (e->kind != Kind::kOff) continue;
+      if (e->at_ns > on_ns) {
+        const Event moved{on_ns, Kind::kOff, e->key};
+        events_.erase(std::next(e).base());
+        Insert(moved);
+      }
+      break;
+    }
     Insert({on_ns, Kind::kOn, key});
     Insert({std::max(on_ns, off_ns), Kind::kOff, key});
     quiet_at_ns_ = std::max(end_ns, off_ns) + kQuiet_ns;
@@ -129,6 +140,10 @@ void TimedSender::Send(const Event& event) {
   }
   const bool on = event.kind == Kind::kOn;
   if (!on && !sounding_[event.key]) return;  // silenced already
+  if (on && sounding_[event.key]) {
+    const uint8_t off[] = {kNoteOff, event.key, 0};  // every note on of a key has its note off
+    port_->Send(off);
+  }
   if (on && !program_sent_) {
     const uint8_t change[] = {kProgram, program_};
     port_->Send(change);

@@ -73,6 +73,20 @@ TEST(TimedSender, SendsTheProgramThenEachNoteAtItsTimesInOrder) {
   EXPECT_GE(sent.at_ns[4], t0 + 50 * kMs);
 }
 
+// When a sound is heard is an estimate that wavers: a note may come before the one before it has
+// ended. It ends that one where it begins, so every note on has its note off, in order.
+TEST(TimedSender, ANoteBeforeTheLastOneEndsEndsThatOne) {
+  Sent sent;
+  auto sender = MakeSender(sent);
+  const int64_t t0 = SteadyNowNs() + 20 * kMs;
+  sender->Note(t0, t0 + 40 * kMs, t0 + 40 * kMs, 60);
+  sender->Note(t0 + 35 * kMs, t0 + 60 * kMs, t0 + 60 * kMs, 60);  // the same key, 5 ms early
+  sender->Note(t0 + 55 * kMs, t0 + 70 * kMs, t0 + 70 * kMs, 62);  // another key, 5 ms early
+  ASSERT_TRUE(test::PollUntil([&] { return sent.size() >= 7; }, 10));
+  EXPECT_EQ(sent.Messages(), (std::vector<Message>{{0xC0, 80}, On(60), Off(60), On(60), Off(60),
+                                                   On(62), Off(62)}));
+}
+
 TEST(TimedSender, AQuietAfterTheLastSoundSendsAllNotesOffOnce) {
   Sent sent;
   auto sender = MakeSender(sent);
