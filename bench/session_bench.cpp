@@ -92,9 +92,9 @@ void BM_LongSession(benchmark::State& state) {
   const std::string run_s = seconds ? seconds : "1000";  // a million reads a second
   const std::string key = "F" + std::to_string(state.range(0));
   Folder folder;
-  const std::vector<std::string> args = {"--headless", "--speed", "max", "--clock", "01:02:03.04",
-                                         "--max-seconds", run_s, "--keys", key,
-                                         "--journal", "run.txt"};
+  const std::vector<std::string> args = {"--headless",  "--speed",       "max",    "--clock",
+                                         "01:02:03.04", "--max-seconds", run_s,    "--keys",
+                                         key,           "--journal",     "run.txt"};
   qel::bench::ChildRun run;
   for (auto _ : state) {
     std::vector<std::string> all = {(fs::path(QEL_OUTPUT_DIR) / "qel30g8").string()};
@@ -105,11 +105,13 @@ void BM_LongSession(benchmark::State& state) {
   std::error_code ignored;
   state.counters["peak_memory_MiB"] = run.peak_memory_mib;
   state.counters["journal_bytes"] = double(fs::file_size(folder.path / "run.txt", ignored));
-  state.counters["reads_per_s"] =
-      benchmark::Counter(std::stod(run_s) * 1e6 * double(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  state.counters["reads_per_s"] = benchmark::Counter(
+      std::stod(run_s) * 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LongSession)->DenseRange(1, 10)->Unit(benchmark::kSecond)->Iterations(1)
+BENCHMARK(BM_LongSession)
+    ->DenseRange(1, 10)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
     ->UseRealTime();
 
 }  // namespace

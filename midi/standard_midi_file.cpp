@@ -302,7 +302,8 @@ bool WriteStandardMidiFile(std::string_view text, const std::string& mid_path) {
                  mid_path.c_str());
     return false;
   }
-  // Said, unlike the recording's own faults: the .mid is written whole or not at all, as any output.
+  // Said, unlike the recording's own faults: the .mid is written whole or not at all, as any
+  // output.
   return platform::WriteWholeFile(mid_path, "MIDI file", *smf);
 }
 

@@ -1,8 +1,9 @@
 #include "session/session_journal.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -86,9 +87,8 @@ class Reader {
       return true;
     }
     if (number == 3) {
-      const std::optional<int64_t> start = w.size() == 3 && w[0] == "start"
-                                               ? Number(w[1], 0, kDay_ns - 1)
-                                               : std::nullopt;
+      const std::optional<int64_t> start =
+          w.size() == 3 && w[0] == "start" ? Number(w[1], 0, kDay_ns - 1) : std::nullopt;
       const std::optional<int64_t> pace =
           w.size() == 3 ? Number(w[2], 1, kMaxPace_ns) : std::nullopt;
       if (!start || !pace) return Fail(number, "no start line");
@@ -96,9 +96,8 @@ class Reader {
       j_.pace_ns = *pace;
       return true;
     }
-    const bool with_value =
-        w.size() == 3 && (w[0] == "key" || w[0] == "wait" || w[0] == "date" ||
-                          w[0] == "clock" || w[0] == "shot" || w[0] == "end");
+    const bool with_value = w.size() == 3 && (w[0] == "key" || w[0] == "wait" || w[0] == "date" ||
+                                              w[0] == "clock" || w[0] == "shot" || w[0] == "end");
     if (w.size() != 2 && !with_value) return Fail(number, "not an event line");
     const std::optional<int64_t> read = Count(w[1]);
     if (!read) return Fail(number, "a bad read number");
@@ -252,12 +251,16 @@ std::optional<SessionJournal> ReadJournalFile(const std::string& path, std::stri
   }
   const std::string too_large = "it is larger than " + std::to_string(kMaxJournalBytes >> 20) +
                                 " MiB, more than any session's journal";
-  if (S_ISDIR(info.st_mode)) *error = "it is a folder";
-  else if (!S_ISREG(info.st_mode)) *error = "it is not a regular file (a FIFO, a device or a socket)";
-  else if (info.st_size == 0) *error = "it is empty";
-  else if (info.st_size > kMaxJournalBytes) *error = too_large;
-  if (!S_ISREG(info.st_mode) || info.st_size == 0 || info.st_size > kMaxJournalBytes)
+  const char* refusal = S_ISDIR(info.st_mode) ? "it is a folder"
+                        : !S_ISREG(info.st_mode)
+                            ? "it is not a regular file (a FIFO, a device or a socket)"
+                        : info.st_size == 0               ? "it is empty"
+                        : info.st_size > kMaxJournalBytes ? too_large.c_str()
+                                                          : nullptr;
+  if (refusal) {
+    *error = refusal;
     return std::nullopt;
+  }
 
   std::string why;
   Reader reader(&why);

@@ -18,7 +18,8 @@
 //   key 1234 M                   the key delivered at read 1234, as a key script names it
 //   shot 1300 2                  a screenshot (Ctrl+F5 in the window) while the second sound
 //                                after read 1300 played; 0: after the sounds, before the next read
-//   quit 5678                    from read 5678 on every read delivered Esc (window closed, time up)
+//   quit 5678                    from read 5678 on every read delivered Esc (window closed,
+//                                time up)
 //   end 5690 613000000000        the read at which the run ended, and the session's length on
 //                                the reads' own clock
 //
@@ -80,8 +81,8 @@ struct SessionJournal {
   std::string version;  // the program's version
   std::string engine;   // the random source's engine
   std::string build;    // the commit the program was built from (not needed to replay)
-  int64_t start_ns = 0;       // the time of day at the start, since midnight
-  int64_t pace_ns = 1;        // what a keyboard read takes on the reads' own clock
+  int64_t start_ns = 0;  // the time of day at the start, since midnight
+  int64_t pace_ns = 1;   // what a keyboard read takes on the reads' own clock
   // In the order they were made.
   std::vector<JournalClock> clocks;
   std::vector<JournalDate> dates;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "backends/common/numbered_captures.h"
 #include "backends/common/quit_signals.h"
@@ -19,7 +19,7 @@ Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
                  std::optional<double> default_max_seconds, std::shared_ptr<LiveOut> live_out)
     : options_(options),
       replay_journal_(std::move(replay)),
-      start_ns_(replay_journal_       ? replay_journal_->start_ns
+      start_ns_(replay_journal_         ? replay_journal_->start_ns
                 : options.clock_seconds ? TimeOfDayNs(*options.clock_seconds)
                                         : TimeOfDayNs(RealTimeOfDaySeconds())),
       // A replay ends where its journal ends, not at the usual limit.
@@ -82,7 +82,8 @@ double Backend::TimeOfDaySeconds() {
     clock_read_ = reads_;
     if (replay_) {
       const std::vector<JournalClock>& clocks = replay_->clocks;
-      for (; replay_clock_ < clocks.size() && clocks[replay_clock_].read <= reads_; ++replay_clock_) {
+      for (; replay_clock_ < clocks.size() && clocks[replay_clock_].read <= reads_;
+           ++replay_clock_) {
         clock_offset_ns_ = clocks[replay_clock_].offset_ns;
         journal_.clocks.push_back(clocks[replay_clock_]);
       }
@@ -179,8 +180,9 @@ int64_t Backend::ReplayWaitNs() {
   if (!replay_) return 0;
   const std::vector<JournalWait>& waits = replay_->waits;
   while (replay_wait_ < waits.size() && waits[replay_wait_].read < reads_) ++replay_wait_;
-  const int64_t ns =
-      replay_wait_ < waits.size() && waits[replay_wait_].read == reads_ ? waits[replay_wait_].ns : 0;
+  const int64_t ns = replay_wait_ < waits.size() && waits[replay_wait_].read == reads_
+                         ? waits[replay_wait_].ns
+                         : 0;
   // The time limit holds within a wait too, so a long one cannot fill the disk with silence.
   replay_wait_ns_ = std::clamp<int64_t>(deadline_ns_ - ElapsedNs(), 0, ns);
   return replay_wait_ns_;

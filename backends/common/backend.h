@@ -73,8 +73,8 @@ class Backend : public System, protected SoundOutput {
   int64_t reads() const { return reads_; }
   // A wait for a key begins: one read, and how long it lasts goes into the journal.
   void BeginWait();
-  // In a replay: how long the session's wait at this read lasted, for the backend to let pass; never
-  // beyond the time limit.
+  // In a replay: how long the session's wait at this read lasted, for the backend to let pass;
+  // never beyond the time limit.
   int64_t ReplayWaitNs();
   // What the read delivers, given the backend's own key (empty: none): journaled, and in a replay
   // the journal's key instead; Esc after a quit request. waiting: a wait for a key, which the
@@ -137,8 +137,8 @@ class Backend : public System, protected SoundOutput {
   // The reads' own clock: the time of day follows it, in the session and in its replay.
   VirtualReadClock read_clock_;
   int64_t wait_start_read_clock_ns_ = 0;
-  int64_t clock_offset_ns_ = 0;   // the time of day minus the reads' own clock
-  int64_t clock_read_ = -1;       // the read of the latest time of day read
+  int64_t clock_offset_ns_ = 0;  // the time of day minus the reads' own clock
+  int64_t clock_read_ = -1;      // the read of the latest time of day read
 };
 
 // Writes the journal's text as one whole file; on failure says so on standard error.

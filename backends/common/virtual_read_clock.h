@@ -19,7 +19,8 @@ class VirtualReadClock {
 
   explicit VirtualReadClock(const Options& options) : VirtualReadClock(PeriodNs(options)) {}
   explicit VirtualReadClock(int64_t period_ns)
-      : period_ns_(period_ns), last_read_ns_(-period_ns_) {}  // the first read may take place at once
+      : period_ns_(period_ns),
+        last_read_ns_(-period_ns_) {}  // the first read may take place at once
 
   // What a keyboard read takes at the options' --speed.
   static int64_t PeriodNs(const Options& options) {

@@ -248,8 +248,8 @@ TEST(FileSafety, ARecordingThatFillsTheDiskEndsWhole) {
   SmallDisk disk(folder.path(), 256);
   if (!disk.available()) GTEST_SKIP() << disk.why_not();
   disk.Fill("filler", 4096);
-  const RunResult r = folder.Run({"--headless", "--clock", "12:00:00.00", "--keys",
-                                  "M wait:100 W wait:10000 W Q"});
+  const RunResult r =
+      folder.Run({"--headless", "--clock", "12:00:00.00", "--keys", "M wait:100 W wait:10000 W Q"});
   const std::string at = folder.path().string() + "/";
   EXPECT_EQ(r.exit_status, kOutputFailedStatus) << r.err;
   EXPECT_NE(r.err.find("TXT2MIDI.000.mid: "), std::string::npos) << r.err;
@@ -298,8 +298,8 @@ TEST(FileSafety, ARecordingOnAFullDiskLeavesNoEmptyFile) {
   SmallDisk disk(folder.path(), 256);
   if (!disk.available()) GTEST_SKIP() << disk.why_not();
   disk.Fill("filler");
-  const RunResult r = folder.Run({"--headless", "--clock", "12:00:00.00", "--keys",
-                                  "M wait:100 W wait:1000 W Q"});
+  const RunResult r =
+      folder.Run({"--headless", "--clock", "12:00:00.00", "--keys", "M wait:100 W wait:1000 W Q"});
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_FALSE(fs::exists(folder / "TXT2MIDI.000"));

@@ -2,7 +2,6 @@
 // that is damaged or from another version is refused before anything plays, and so is one that
 // would hang, run for ever or take all memory.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -142,24 +141,33 @@ TEST(Replay, AJournalMadeToHarmEndsPromptlyAndWritesNothing) {
   };
   auto text = [](std::string t) { return [t](const fs::path& at) { Write(at, t); }; };
   const std::vector<Case> cases = {
-      {"an end a million million reads on", text(Replaced(good, end, "end 1000000000000 1")), {},
+      {"an end a million million reads on",
+       text(Replaced(good, end, "end 1000000000000 1")),
+       {},
        "line "},
-      {"an end after a week", text(Replaced(good, end, end.substr(0, end.rfind(' ')) +
-                                                          " 604800000000001")),
-       {}, "a session longer than 168:00:00.00"},
+      {"an end after a week",
+       text(Replaced(good, end, end.substr(0, end.rfind(' ')) + " 604800000000001")),
+       {},
+       "a session longer than 168:00:00.00"},
       {"a wait of thirty years, with a sound file and a time limit",
        text(Replaced(good, wait, wait_read + " 1000000000000000000")),
-       {"--wav", "sound.wav", "--max-seconds", "5"}, "waits longer than 168:00:00.00"},
-      {"a FIFO", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, {},
+       {"--wav", "sound.wav", "--max-seconds", "5"},
+       "waits longer than 168:00:00.00"},
+      {"a FIFO",
+       [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+       {},
        "it is not a regular file"},
-      {"an endless stream", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }, {},
+      {"an endless stream",
+       [](const fs::path& at) { fs::create_symlink("/dev/zero", at); },
+       {},
        "it is not a regular file"},
       {"a terabyte after a good start",
        [&](const fs::path& at) {
          Write(at, good.substr(0, good.find("\nkey ") + 1));
          fs::resize_file(at, uintmax_t(1) << 40);
        },
-       {}, "it is larger than 16 MiB"},
+       {},
+       "it is larger than 16 MiB"},
       {"a folder", [](const fs::path& at) { fs::create_directory(at); }, {}, "it is a folder"},
       {"an empty file", text(""), {}, "it is empty"},
   };
@@ -195,10 +203,9 @@ TEST(Replay, TheTimeLimitHoldsWithinAReplayedWait) {
   journal = Replaced(journal, end, end.substr(0, end.rfind(' ')) + " " + hour);
   WorkFolder folder;
   Write(folder / "j.txt", journal);
-  const RunResult r = RunToEnd(
-      {ProgramPath().string(), "--headless", "--replay", "j.txt", "--wav", "sound.wav",
-       "--max-seconds", "5"},
-      folder.path(), {}, 120);
+  const RunResult r = RunToEnd({ProgramPath().string(), "--headless", "--replay", "j.txt", "--wav",
+                                "sound.wav", "--max-seconds", "5"},
+                               folder.path(), {}, 120);
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_NE(r.err.find("qel30g8: replaying j.txt: a session of 1:00:00.00 ("), std::string::npos)
       << r.err;

@@ -2,13 +2,14 @@
 // presses go through the window's event translation; numbered text and PNG dumps from the key
 // script show, every quarter second, what the program made of them.
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sndfile.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,9 +31,9 @@
 
 #include "backends/window/window_feedback.h"
 #include "machine/screen_png.h"
+#include "tests/support/file_cases.h"
 #include "tests/support/jack_session.h"
 #include "tests/support/midi_reading.h"
-#include "tests/support/file_cases.h"
 #include "tests/support/run_program.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/sound_analysis.h"
@@ -228,7 +229,8 @@ class WindowProgram {
   // own_only: the window of this very process, for tests that run several at once.
   bool FindWindow(bool title_program = false, bool own_only = false) {
     std::vector<std::string> search = {"xdotool", "search", "--sync", "--name", kWindowTitle};
-    if (own_only) search.insert(search.begin() + 3, {"--all", "--pid", std::to_string(program_.pid())});
+    if (own_only)
+      search.insert(search.begin() + 3, {"--all", "--pid", std::to_string(program_.pid())});
     // The program's window stays hidden, and so out of this search, until the title has ended.
     if (title_program) search = {"xdotool", "search", "--sync", "--onlyvisible", "--name",
                                  "^The Zelvarine$"};
@@ -440,7 +442,8 @@ TEST(WindowTestClock, StartsAFirstDrawingThatRunsLong) {
         folder.Run({"--headless", "--replay", "probe.txt", "--journal", "again.txt"});
     ASSERT_EQ(replay.exit_status, 0) << replay.err;
     EXPECT_EQ(folder.Read("again.txt").find("\nclock 2 0\n"), std::string::npos)
-        << "a drawing after the first began: choose another kClock\n" << folder.Read("j.txt");
+        << "a drawing after the first began: choose another kClock\n"
+        << folder.Read("j.txt");
   }
 }
 

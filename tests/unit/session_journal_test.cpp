@@ -128,11 +128,9 @@ TEST(SessionJournal, DamageIsRefusedNamingTheLine) {
        "waits longer than 168:00:00.00"},
       {"waits that make a week", replaced("wait 900 1", "wait 900 604799000000000"),
        "waits longer than"},
-      {"reads beyond a week", replaced("end 960", "end 1000000000000"),
-       "a session longer than"},
+      {"reads beyond a week", replaced("end 960", "end 1000000000000"), "a session longer than"},
       {"reads a fortnight long at its pace",
-       replaced("end 960", "end 2000000")
-           .replace(good.find(" 100000\n"), 7, " 1000000000"),
+       replaced("end 960", "end 2000000").replace(good.find(" 100000\n"), 7, " 1000000000"),
        "a session longer than"},
   };
   for (const Case& c : cases) {

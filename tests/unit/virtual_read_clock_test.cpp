@@ -11,8 +11,8 @@ namespace qel::platform {
 namespace {
 
 struct Step {
-  enum Kind { kRead, kAdvance, kAdvanceTo } kind;
-  int64_t ns;      // for kAdvance and kAdvanceTo
+  enum Kind { kRead, kAdvance, kAdvanceTo, kEndWait } kind;
+  int64_t ns;      // for kAdvance, kAdvanceTo and kEndWait
   int64_t now_ns;  // the clock afterwards
 };
 
@@ -53,6 +53,14 @@ TEST(VirtualReadClock, ReadsArePacedAndOtherTimeAdds) {
        0,
        1000,
        {{Step::kRead, 0, 0}, {Step::kRead, 0, 1000}, {Step::kRead, 0, 2000}}},
+      {"a wait is a read that lasts: the next read comes a period after its end",
+       10000,
+       100'000,
+       {{Step::kRead, 0, 0},
+        {Step::kEndWait, 2'500'000, 2'500'000},
+        {Step::kRead, 0, 2'600'000},
+        {Step::kEndWait, 2'600'000, 2'600'000},
+        {Step::kRead, 0, 2'700'000}}},
       {"one read a second",
        1,
        1'000'000'000,
@@ -71,6 +79,7 @@ TEST(VirtualReadClock, ReadsArePacedAndOtherTimeAdds) {
       if (step.kind == Step::kRead) clock.Read();
       if (step.kind == Step::kAdvance) clock.Advance(step.ns);
       if (step.kind == Step::kAdvanceTo) clock.AdvanceTo(step.ns);
+      if (step.kind == Step::kEndWait) clock.EndWait(step.ns);
       EXPECT_EQ(clock.now_ns(), step.now_ns) << "step " << i + 1;
     }
     EXPECT_DOUBLE_EQ(clock.now_s(), double(c.steps.back().now_ns) * 1e-9);
