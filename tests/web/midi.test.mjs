@@ -2,10 +2,8 @@
 // (a port of the test's own, put in the browser's place), and a browser without Web MIDI told
 // about while the program plays on.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import { test } from 'node:test';
-import { noteFrequency, openPage, runHeadless, waitForEnd, withChromium } from './support.mjs';
+import { headlessNotes, noteFrequency, openPage, waitForEnd, withChromium } from './support.mjs';
 
 const chromium = withChromium();
 const kRun = { clock: '12:00:00.00', date: '12-24-2026' };
@@ -23,11 +21,9 @@ function fakeWebMidi() {
 
 test('the chosen port gets the notes as they are heard', async () => {
   const options = { ...kRun, keys: 'wait:2500 M wait:1500 M', 'max-seconds': '5' };
-  const headless = runHeadless({ ...options, 'music-log': 'music.log' });
+  const headless = headlessNotes(options);
   assert.equal(headless.status, 0, headless.stderr);
-  const logged = fs.readFileSync(path.join(headless.folder, 'music.log'), 'utf8')
-    .split('\n').map((line) => / n=(\d+)$/.exec(line)).filter(Boolean).map((m) => Number(m[1]));
-  fs.rmSync(headless.folder, { recursive: true, force: true });
+  const logged = headless.notes;
   assert.ok(logged.length >= 10, 'notes played');
 
   const page = await openPage(chromium, options, { beforeLoad: fakeWebMidi });

@@ -4,19 +4,16 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { catchDownloads, noteFrequency, notesIn, openPage, runHeadless, waitForEnd, withChromium }
-  from './support.mjs';
+import { catchDownloads, headlessNotes, noteFrequency, notesIn, openPage, runHeadless, waitForEnd,
+         withChromium } from './support.mjs';
 
 const chromium = withChromium();
 const kRun = { clock: '12:00:00.00', date: '12-24-2026' };
 
 test('M plays the notes of the music log through the audio graph', async () => {
   const options = { ...kRun, keys: 'wait:500 M wait:1500 M', 'max-seconds': '3' };
-  const headless = runHeadless({ ...options, 'music-log': 'music.log' });
-  assert.equal(headless.status, 0, headless.stderr);
-  const logged = fs.readFileSync(path.join(headless.folder, 'music.log'), 'utf8')
-    .split('\n').map((line) => / n=(\d+)$/.exec(line)).filter(Boolean).map((m) => Number(m[1]));
-  fs.rmSync(headless.folder, { recursive: true, force: true });
+  const { status, stderr, notes: logged } = headlessNotes(options);
+  assert.equal(status, 0, stderr);
   assert.ok(logged.length >= 10, 'notes played');
 
   const page = await openPage(chromium, { ...options, tap: '' });

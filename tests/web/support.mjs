@@ -172,6 +172,18 @@ export function runHeadless(options) {
   return { folder, status: run.status, stderr: run.stderr };
 }
 
+// The notes (the K of each "n=K") a headless run with these options logs, in order; its exit
+// status and standard error beside them.
+export function headlessNotes(options) {
+  const headless = runHeadless({ ...options, 'music-log': 'music.log' });
+  const log = headless.status === 0
+    ? fs.readFileSync(path.join(headless.folder, 'music.log'), 'utf8') : '';
+  fs.rmSync(headless.folder, { recursive: true, force: true });
+  const notes = log.split('\n').map((line) => / n=(\d+)$/.exec(line)).filter(Boolean)
+    .map((m) => Number(m[1]));
+  return { status: headless.status, stderr: headless.stderr, notes };
+}
+
 // Downloads of the page land in a folder of their own; done(name) waits until one has arrived.
 export async function catchDownloads(page) {
   const folder = temporaryFolder('qel-downloads');
