@@ -1,10 +1,10 @@
 // qel30g8 as started: a small launcher. A headless run without a video needs neither the window
 // nor the video libraries, and loading them would take longer than the whole start of such a run,
 // so it runs a program built without them (nor RtMidi: live MIDI out is the whole program's);
-// every other run (and a bad command line) goes to the whole program (ChooseNativeBuild). Both are in libexec/ beside this one in the build, in the
-// libexec folder of the prefix when installed (app/files_folder.h: which folder it runs in), and
-// either takes this process's place with the same arguments. --help and --version need neither:
-// the launcher answers them itself.
+// every other run (and a bad command line) goes to the whole program (ChooseNativeBuild). Both
+// are in libexec/ beside this one in the build, in the libexec folder of the prefix when
+// installed (app/files_folder.h: which folder it runs in), and either takes this process's place
+// with the same arguments. --help and --version need neither: the launcher answers them itself.
 #include <unistd.h>
 
 #include <cerrno>

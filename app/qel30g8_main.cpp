@@ -52,9 +52,10 @@ int main(int argc, char** argv) {
     return ListMidiPorts(run->options) ? 0 : kBadCommandLineStatus;
   if (!OpenLiveOut(*run)) return kBadCommandLineStatus;
   std::string error;
-  std::unique_ptr<System> system = ChooseBackend(run->options, Host::kNative) == Backend::kHeadless
-                                       ? MakeHeadlessSystem(run->options, run->replay, run->live_out)
-                                       : MakeSdlSystem(*run, &error);
+  std::unique_ptr<System> system =
+      ChooseBackend(run->options, Host::kNative) == Backend::kHeadless
+          ? MakeHeadlessSystem(run->options, run->replay, run->live_out)
+          : MakeSdlSystem(*run, &error);
   if (!system) {
     std::fprintf(stderr, "qel30g8: %s\n", error.c_str());
     return 1;

@@ -36,10 +36,10 @@ void LiveOnsetsAgainstTheSound(benchmark::State& state) {
       return;
     }
     WorkFolder folder;
-    const RunResult run = folder.Run(
-        {"--headless", "--clock", "12:00:00.00", "--keys",
-         "M wait:100 W wait:" + std::to_string(kRun_s * 1000) + " Q", "--midi", "heard.mid",
-         "--midi-out", "qel-bench", "--midi-api", "jack"});
+    const RunResult run =
+        folder.Run({"--headless", "--clock", "12:00:00.00", "--keys",
+                    "M wait:100 W wait:" + std::to_string(kRun_s * 1000) + " Q", "--midi",
+                    "heard.mid", "--midi-out", "qel-bench", "--midi-api", "jack"});
     recorder.Stop();
     const std::vector<MidiNote> live = RecordedNotes(recorder.Events());
     const std::optional<MidiContent> heard = ReadMidi(folder.Read("heard.mid"));

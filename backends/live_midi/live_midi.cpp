@@ -1,13 +1,13 @@
 #include "backends/live_midi/live_midi.h"
 
+#include <RtMidi.h>
+
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
 
-#include <RtMidi.h>
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -170,15 +170,16 @@ class RtLiveOut final : public LiveOut {
       for (size_t i = 0; i < names.size(); ++i) {
         if (!ContainsFolded(names[i], port_)) continue;
         out->openPort(unsigned(i), kClientName);
-        if (!out->isPortOpen()) return Fail(error, "cannot open MIDI port " + names[i] + ": " + complaint);
+        if (!out->isPortOpen())
+          return Fail(error, "cannot open MIDI port " + names[i] + ": " + complaint);
         return Start(std::move(out), names[i], names[i]);
       }
       for (const std::string& name : names)
         listed += (listed.empty() ? "" : ", ") + name + " (" + system->name + ")";
     }
     if (!reached) return Fail(error, "no MIDI system to send to: " + absent);
-    return Fail(error, "no MIDI port matches '" + port_ + "'; the ports there are: " +
-                           (listed.empty() ? "none" : listed) +
+    return Fail(error, "no MIDI port matches '" + port_ +
+                           "'; the ports there are: " + (listed.empty() ? "none" : listed) +
                            (absent.empty() ? "" : " (" + absent + ")"));
   }
 
@@ -229,7 +230,7 @@ class RtLiveOut final : public LiveOut {
 
   const std::string port_;  // a part of the port's name; empty: the virtual port
   const MidiApi api_;
-  const uint8_t program_;   // as sent, counted from 0
+  const uint8_t program_;  // as sent, counted from 0
   std::unique_ptr<TimedSender> sender_;
   std::thread closing_;  // the sender closed last, while it ends
   std::string name_;

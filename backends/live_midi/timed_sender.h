@@ -69,7 +69,7 @@ class TimedSender {
   std::function<void()> on_lost_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<Event> events_;  // in time order
+  std::deque<Event> events_;         // in time order
   int64_t quiet_at_ns_ = INT64_MAX;  // all notes off when nothing comes before this
   bool stop_ = false;
   int64_t stop_at_ns_ = INT64_MAX;  // once stopping: events due after this are dropped

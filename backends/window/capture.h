@@ -1,7 +1,7 @@
 // The window's capture and sound keys: Ctrl+F5 keeps the screen as a PNG, Ctrl+F6 starts and
 // stops keeping the sound, Ctrl+F7 keeps the session's journal, Ctrl+F8 renders the session to a
-// video, Ctrl+F9 mutes and unmutes, Ctrl+F10 turns live MIDI out on and off. They belong to the window, not to the program: its key
-// tables never see them.
+// video, Ctrl+F9 mutes and unmutes, Ctrl+F10 turns live MIDI out on and off. They belong to the
+// window, not to the program: its key tables never see them.
 #pragma once
 
 #include <SDL2/SDL_keycode.h>

@@ -1,8 +1,9 @@
 // Live MIDI out, end to end: the program's port connected to a recording JACK client, on a JACK
 // server of the test's own with its dummy driver. What the client gets is held against the MIDI
 // file of what was heard, from the same run.
-#include <gtest/gtest.h>
 #include <signal.h>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
@@ -62,9 +63,9 @@ class LiveMidiTest : public ::testing::Test {
 };
 
 TEST_F(LiveMidiTest, TheLiveStreamIsWhatTheMidiFileOfTheRunHeard) {
-  const RunResult run = folder_.Run({"--headless", "--clock", "12:00:00.00", "--keys",
-                                     "M wait:100 W wait:3000 Q", "--midi", "heard.mid",
-                                     "--midi-out", kRecorder, "--midi-api", "jack"});
+  const RunResult run =
+      folder_.Run({"--headless", "--clock", "12:00:00.00", "--keys", "M wait:100 W wait:3000 Q",
+                   "--midi", "heard.mid", "--midi-out", kRecorder, "--midi-api", "jack"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_NE(run.err.find("MIDI out to qel-recorder:input"), std::string::npos) << run.err;
   recorder_.Stop();
@@ -91,8 +92,8 @@ TEST_F(LiveMidiTest, TheLiveStreamIsWhatTheMidiFileOfTheRunHeard) {
 
 TEST_F(LiveMidiTest, AnotherProgramIsChosenByItsGeneralMidiNumber) {
   const RunResult run =
-      folder_.Run({"--headless", "--clock", "12:00:00.00", "--keys", "M wait:300 Q",
-                   "--midi-out", kRecorder, "--midi-api", "jack", "--midi-program", "1"});
+      folder_.Run({"--headless", "--clock", "12:00:00.00", "--keys", "M wait:300 Q", "--midi-out",
+                   kRecorder, "--midi-api", "jack", "--midi-program", "1"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   recorder_.Stop();
   const std::vector<RecordedEvent> events = recorder_.Events();
@@ -117,9 +118,9 @@ TEST_F(LiveMidiTest, SigtermWhileNotesSoundLeavesNoneSounding) {
 
 TEST_F(LiveMidiTest, ARecorderThatGoesAwayLeavesTheProgramDrawing) {
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(StartProgram({"--headless", "--clock", "12:00:00.00", "--keys", "M",
-                            "--max-seconds", "4", "--music-log", "music.log", "--midi-out",
-                            kRecorder, "--midi-api", "jack"}));
+  ASSERT_TRUE(
+      StartProgram({"--headless", "--clock", "12:00:00.00", "--keys", "M", "--max-seconds", "4",
+                    "--music-log", "music.log", "--midi-out", kRecorder, "--midi-api", "jack"}));
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   recorder_.Kill();
   EXPECT_EQ(program_.Wait(60), 0);

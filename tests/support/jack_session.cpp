@@ -11,8 +11,7 @@
 namespace qel::test {
 
 bool JackServer::Installed() {
-  return RunToEnd({"sh", "-c", "command -v jackd"},
-                  std::filesystem::temp_directory_path())
+  return RunToEnd({"sh", "-c", "command -v jackd"}, std::filesystem::temp_directory_path())
              .exit_status == 0;
 }
 
@@ -21,12 +20,11 @@ bool JackServer::Start(int period_frames, std::string* why) {
   ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
   // Real-time scheduling where the machine grants it (jackd goes on without it where not), so
   // that a busy machine does not make the clients late.
-  server_.Start({"jackd", "-n", name_, "-d", "dummy", "-r",
-                 std::to_string(kRate_hz), "-p", std::to_string(period_frames)},
+  server_.Start({"jackd", "-n", name_, "-d", "dummy", "-r", std::to_string(kRate_hz), "-p",
+                 std::to_string(period_frames)},
                 OwnEnvironment(), folder_.path(), folder_ / "jackd.out", folder_ / "jackd.err");
   const bool up = PollUntil([] {
-    return RunToEnd({"jack_wait", "-c"}, std::filesystem::temp_directory_path()).out ==
-           "running\n";
+    return RunToEnd({"jack_wait", "-c"}, std::filesystem::temp_directory_path()).out == "running\n";
   });
   if (!up) *why = "the JACK server did not start: " + folder_.Read("jackd.err");
   return up;

@@ -4,10 +4,11 @@
 // no clock to go by: its dummy driver's cycles run late, a little each; the time each cycle began
 // is.
 //   midi_recorder CLIENT   (its port: CLIENT:input)
-#include <jack/jack.h>
-#include <jack/midiport.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
 
 #include <atomic>
 #include <cstdint>

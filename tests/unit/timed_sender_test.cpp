@@ -65,8 +65,7 @@ TEST(TimedSender, SendsTheProgramThenEachNoteAtItsTimesInOrder) {
   sender->Note(t0, t0 + 30 * kMs, t0 + 40 * kMs, 60);
   sender->Note(t0 + 30 * kMs, t0 + 50 * kMs, t0 + 60 * kMs, 60);
   ASSERT_TRUE(test::PollUntil([&] { return sent.size() >= 5; }, 10));
-  EXPECT_EQ(sent.Messages(),
-            (std::vector<Message>{{0xC0, 80}, On(60), Off(60), On(60), Off(60)}));
+  EXPECT_EQ(sent.Messages(), (std::vector<Message>{{0xC0, 80}, On(60), Off(60), On(60), Off(60)}));
   std::lock_guard lock(sent.mutex);
   EXPECT_GE(sent.at_ns[1], t0) << "never early";
   EXPECT_GE(sent.at_ns[2], t0 + 30 * kMs);
@@ -83,8 +82,8 @@ TEST(TimedSender, ANoteBeforeTheLastOneEndsEndsThatOne) {
   sender->Note(t0 + 35 * kMs, t0 + 60 * kMs, t0 + 60 * kMs, 60);  // the same key, 5 ms early
   sender->Note(t0 + 55 * kMs, t0 + 70 * kMs, t0 + 70 * kMs, 62);  // another key, 5 ms early
   ASSERT_TRUE(test::PollUntil([&] { return sent.size() >= 7; }, 10));
-  EXPECT_EQ(sent.Messages(), (std::vector<Message>{{0xC0, 80}, On(60), Off(60), On(60), Off(60),
-                                                   On(62), Off(62)}));
+  EXPECT_EQ(sent.Messages(),
+            (std::vector<Message>{{0xC0, 80}, On(60), Off(60), On(60), Off(60), On(62), Off(62)}));
 }
 
 TEST(TimedSender, AQuietAfterTheLastSoundSendsAllNotesOffOnce) {
@@ -101,7 +100,7 @@ TEST(TimedSender, SilenceNowEndsWhatSoundsAndDropsWhatIsToCome) {
   Sent sent;
   auto sender = MakeSender(sent);
   const int64_t t0 = SteadyNowNs();
-  sender->Note(t0, t0 + 10'000 * kMs, t0 + 10'000 * kMs, 50);    // long
+  sender->Note(t0, t0 + 10'000 * kMs, t0 + 10'000 * kMs, 50);                 // long
   sender->Note(t0 + 20'000 * kMs, t0 + 30'000 * kMs, t0 + 30'000 * kMs, 52);  // far ahead
   ASSERT_TRUE(test::PollUntil([&] { return sent.size() >= 2; }, 10));
   sender->SilenceNow();
