@@ -91,7 +91,11 @@ test('at phone, laptop and 4K sizes the picture fills the page and every control
   const page = await openPage(chromium, {}, { viewport: kSizes[0] });
   for (const size of kSizes) {
     await page.setViewport(size);
-    await page.waitForFunction((w) => innerWidth === w && qelPage.plan, {}, size.width);
+    // The layout of this size, not the one before: a resize may come after the new size shows.
+    await page.waitForFunction(
+        (w, h) => innerWidth === w && innerHeight === h && qelPage.plan &&
+                  qelPage.plan.for.w === w && qelPage.plan.for.h === h,
+        {}, size.width, size.height);
     const { controls } = await checkLayout(page, `${size.width}x${size.height}`);
     assert.equal(controls, 52, 'the canvas, five tools and the pad\'s 46 keys');
   }

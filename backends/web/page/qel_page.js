@@ -625,6 +625,7 @@ class QelPage {
       this.canvas.height = this.picture.height * scale;
       this.paint();
     }
+    plan.for = { w: window.innerWidth, h: window.innerHeight };  // the size it was made for
     this.plan = plan;
   }
 
