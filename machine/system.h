@@ -4,6 +4,7 @@
 // start only through here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "machine/announcement.h"
@@ -33,8 +34,15 @@ class System {
   virtual MusicPlayer& music() = 0;
 
   // Non-waiting key read. Called once per generator pass: cheap when no key is waiting. After a
-  // quit request it delivers Esc on every call.
-  virtual KeyText ReadKey() = 0;
+  // quit request it delivers Esc on every call. Inline, so that a generator's loop keeps its
+  // values in registers across the reads the backend knows to bring nothing.
+  KeyText ReadKey() {
+    if (quiet_reads_left_ > 0) {
+      --quiet_reads_left_;
+      return {};
+    }
+    return ReadKeyDue();
+  }
   // Polls until a key comes (pauses, the final wait). Headless with no script keys left: a quit
   // request, and Esc is returned.
   virtual KeyText WaitKey() = 0;
@@ -60,6 +68,13 @@ class System {
   // A file the user keeps was begun or written (a recording and its .mid, a shot: or text: file,
   // a capture): said on standard error, and the window shows it for a few seconds.
   virtual void Announce(const Announcement& /*announcement*/) {}
+
+ protected:
+  // The read when something may be due.
+  virtual KeyText ReadKeyDue() = 0;
+  // The coming reads that deliver nothing and need nothing of the backend; a backend that sets it
+  // accounts for the reads taken before it next looks at its clock.
+  int64_t quiet_reads_left_ = 0;
 
  private:
   Screen screen_;

@@ -64,6 +64,7 @@ void Backend::SendLive(int64_t onset_sample, int64_t sound_samples, int64_t tota
 }
 
 void Backend::BeginWait() {
+  SettleQuietReads();
   NextRead();
   wait_start_read_clock_ns_ = read_clock_.now_ns();
   wait_start_ns_ = ElapsedNs();
@@ -76,6 +77,7 @@ void Backend::BeginWait() {
 Backend::~Backend() = default;
 
 double Backend::TimeOfDaySeconds() {
+  SettleQuietReads();
   // The time of day moves with the reads' own clock; where the backend's strays from it, the
   // journal says so, at the first time of day read of a keyboard read, and a replay follows.
   if (reads_ != clock_read_) {
@@ -99,6 +101,7 @@ double Backend::TimeOfDaySeconds() {
 }
 
 Date Backend::Today() {
+  SettleQuietReads();
   const bool from_journal = replay_ && replay_date_ < replay_->dates.size();
   const Date date = from_journal    ? replay_->dates[replay_date_++].date
                     : options_.date ? *options_.date
@@ -125,12 +128,14 @@ KeyText Backend::Delivered(KeyText key, bool waiting) {
 }
 
 void Backend::JournalScreenshot(bool during_read) {
+  SettleQuietReads();
   // Within read R + 1, nothing has happened since the sounds after read R.
   journal_.shots.push_back(during_read ? JournalShot{reads_ - 1, 0}
                                        : JournalShot{reads_, sounds_since_read_});
 }
 
 void Backend::Play(std::span<const int16_t> samples, double duration_s) {
+  SettleQuietReads();
   ++sounds_since_read_;
   read_clock_.Advance(NsFromSeconds(duration_s));
   if (replay_) TakeReplayShots(false);
@@ -205,6 +210,7 @@ void Backend::QuitWhenDue(int64_t now_ns) {
 }
 
 void Backend::RequestQuit() {
+  SettleQuietReads();
   quit_ = true;
   // Ended from outside while music plays, the sound still queued is not heard out, nor are its
   // notes. A wait has had its silence already, where the sound before it ends.
@@ -213,10 +219,12 @@ void Backend::RequestQuit() {
 }
 
 void Backend::Announce(const Announcement& announcement) {
+  SettleQuietReads();
   std::fprintf(stderr, "qel30g8: %s\n", announcement.full.c_str());
 }
 
 bool Backend::Finish() {
+  SettleQuietReads();
   if (finished_) return written_;
   finished_ = true;
   FinishSound();

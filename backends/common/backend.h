@@ -4,6 +4,7 @@
 // its keyboard, where the sound goes, and how the title program runs.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -69,6 +70,25 @@ class Backend : public System, protected SoundOutput {
     read_clock_.Read();
     return NextRead();
   }
+  // Lets the next count reads deliver nothing without coming to the backend (never as far as a
+  // read a replay has something for). Every other call settles the ones taken first.
+  void GrantQuietReads(int64_t count) {
+    if (replay_due_read_ != INT64_MAX) count = std::min(count, replay_due_read_ - reads_ - 1);
+    quiet_reads_granted_ = quiet_reads_left_ = std::max<int64_t>(count, 0);
+  }
+  // The quiet reads taken since the grant, not yet counted.
+  int64_t quiet_reads_taken() const { return quiet_reads_granted_ - quiet_reads_left_; }
+  // Counts them as the reads they were, and ends the grant.
+  void SettleQuietReads() {
+    if (quiet_reads_granted_ == 0) return;
+    const int64_t taken = quiet_reads_taken();
+    quiet_reads_granted_ = quiet_reads_left_ = 0;
+    if (taken == 0) return;
+    read_clock_.Read(taken);
+    reads_ += taken;
+    sounds_since_read_ = 0;
+    OnQuietReads(taken);
+  }
   // The keyboard reads so far, counted as above.
   int64_t reads() const { return reads_; }
   // A wait for a key begins: one read, and how long it lasts goes into the journal.
@@ -95,6 +115,8 @@ class Backend : public System, protected SoundOutput {
   // How far the time of day may stray from the reads' own clock before the journal notes where it
   // is: 0 for a backend whose clock is that clock.
   virtual int64_t ClockSlackNs() const { return 0; }
+  // The backend's own clock moves on by count reads taken quietly.
+  virtual void OnQuietReads(int64_t /*count*/) {}
   // The backend's answer to a quit request, so its next read comes to Esc at once.
   virtual void OnQuitRequest() = 0;
   // What must happen to the sound before the run's files are written.
@@ -123,6 +145,7 @@ class Backend : public System, protected SoundOutput {
   bool finished_ = false;
   bool written_ = true;  // every output so far
   int64_t reads_ = 0;
+  int64_t quiet_reads_granted_ = 0;  // the grant the reads left count down from
   SessionJournal journal_;
   const SessionJournal* replay_ = nullptr;  // the journal in a replay
   int64_t replay_due_read_ = INT64_MAX;     // the next read a replay has something for

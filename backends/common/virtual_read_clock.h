@@ -37,6 +37,17 @@ class VirtualReadClock {
     if (now_ns_ < last_read_ns_ + period_ns_) now_ns_ = last_read_ns_ + period_ns_;
     last_read_ns_ = now_ns_;
   }
+  // count reads one after the other, with nothing between them.
+  void Read(int64_t count) {
+    if (count <= 0) return;
+    now_ns_ = NowAfterReads(count);
+    last_read_ns_ = now_ns_;
+  }
+  // The clock after count such reads.
+  int64_t NowAfterReads(int64_t count) const {
+    if (count <= 0) return now_ns_;
+    return std::max(now_ns_, last_read_ns_ + period_ns_) + (count - 1) * period_ns_;
+  }
   // Time that passes besides the reads: a sound's duration, a wait.
   void Advance(int64_t ns) { now_ns_ += ns; }
   // Time passes up to at_ns, if it is not there already.

@@ -65,7 +65,7 @@ int64_t HeadlessSystem::HeardAtNs(int64_t onset_sample) const {
   return start_steady_ns_ + onset_sample * 1'000'000'000 / kSampleRate_hz;
 }
 
-double HeadlessSystem::NowSeconds() const { return clock_.now_s(); }
+double HeadlessSystem::NowSeconds() const { return double(now_ns()) * 1e-9; }
 
 void HeadlessSystem::OnQuitRequest() {
   next_event_ns_ = std::numeric_limits<int64_t>::min();  // every read now comes to OnEvent

@@ -22,26 +22,33 @@ class HeadlessSystem final : public Backend {
                           std::optional<SessionJournal> replay = std::nullopt,
                           std::shared_ptr<LiveOut> live_out = nullptr);
 
-  // Runs once per generator pass: two comparisons when nothing falls due.
-  KeyText ReadKey() override {
-    clock_.Read();
-    if (real_time_) HoldToRealTime();
-    const bool replay_due = CountRead();
-    if (clock_.now_ns() < next_event_ns_ && !replay_due) return {};
-    return Delivered(OnEvent(), false);
-  }
   KeyText WaitKey() override;
   bool RunTitleProgram(const std::string& path, std::string* error) override;
 
   // The virtual clock: nanoseconds since the start of the run.
-  int64_t now_ns() const { return clock_.now_ns(); }
+  int64_t now_ns() const { return clock_.NowAfterReads(quiet_reads_taken()); }
   // Sound takes virtual time: the clock moves on by the sound's exact duration.
   SoundOutput& sound_output() { return *this; }
 
  private:
+  // Two comparisons when nothing falls due; then the reads until the next event are let pass
+  // quietly, as they would find nothing either.
+  KeyText ReadKeyDue() override {
+    SettleQuietReads();
+    clock_.Read();
+    if (real_time_) HoldToRealTime();
+    const bool replay_due = CountRead();
+    if (clock_.now_ns() < next_event_ns_ && !replay_due) {
+      // Held to real time, every read must look at the steady clock.
+      if (!real_time_) GrantQuietReads((next_event_ns_ - 1 - clock_.now_ns()) / clock_.period_ns());
+      return {};
+    }
+    return Delivered(OnEvent(), false);
+  }
+  void OnQuietReads(int64_t count) override { clock_.Read(count); }
   void PlaySound(std::span<const int16_t> samples, double duration_s) override;
   double NowSeconds() const override;
-  int64_t ElapsedNs() const override { return clock_.now_ns(); }
+  int64_t ElapsedNs() const override { return now_ns(); }
   int64_t HeardAtNs(int64_t onset_sample) const override;
   void OnQuitRequest() override;
   void FinishSound() override;

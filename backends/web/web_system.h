@@ -23,7 +23,7 @@ class WebSystem final : public Backend {
   ~WebSystem() override;
 
   // Runs once per generator pass: a comparison and a countdown when nothing falls due.
-  KeyText ReadKey() override {
+  KeyText ReadKeyDue() override {
     const bool replay_due = CountRead();
     clock_.Read();
     if (!replay_due && clock_.now_ns() < next_event_ns_ && --countdown_ > 0) return {};

@@ -26,7 +26,7 @@ class SdlSystem final : public Backend {
   ~SdlSystem() override;
 
   // Runs once per generator pass: a countdown and a few tests when no key waits.
-  KeyText ReadKey() override {
+  KeyText ReadKeyDue() override {
     const bool replay_due = CountRead();
     if (--countdown_ > 0 && !attention_ && !replay_due && !ScriptDue()) return {};
     return SlowRead();
