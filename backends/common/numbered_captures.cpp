@@ -26,13 +26,22 @@ std::string FreeNumberedStem(std::string_view stem,
   return {};
 }
 
-std::string SaveScreenshot(const Screen& screen) {
-  const std::string stem = FreeNumberedStem("qel-shot", {".png"});
-  if (stem.empty()) {
-    std::fprintf(stderr,
-                 "qel30g8: no free name for a screenshot (qel-shot-000.png to qel-shot-999.png)\n");
-    return {};
+std::string FreeNumberedStemOrSay(std::string_view stem,
+                                  std::initializer_list<std::string_view> endings,
+                                  std::string_view what) {
+  std::string free = FreeNumberedStem(stem, endings);
+  if (free.empty()) {
+    const std::string ending(*endings.begin());
+    std::fprintf(stderr, "qel30g8: no free name for a %.*s (%s to %s)\n", int(what.size()),
+                 what.data(), (NumberedName(stem, 0, "") + ending).c_str(),
+                 (NumberedName(stem, kLastNumberedName, "") + ending).c_str());
   }
+  return free;
+}
+
+std::string SaveScreenshot(const Screen& screen) {
+  const std::string stem = FreeNumberedStemOrSay("qel-shot", {".png"}, "screenshot");
+  if (stem.empty()) return {};
   // The name free now; it is settled when the file is complete, in case another program took it.
   const std::optional<std::string> png = EncodePng(screen.Capture());
   OutputFile file;

@@ -14,6 +14,11 @@ namespace qel::platform {
 // working folder; empty when all are taken.
 std::string FreeNumberedStem(std::string_view stem,
                              std::initializer_list<std::string_view> endings);
+// The same, saying on standard error when all are taken that there is no free name for what (a
+// "screenshot", a "journal", ...), by the range of names of the first ending.
+std::string FreeNumberedStemOrSay(std::string_view stem,
+                                  std::initializer_list<std::string_view> endings,
+                                  std::string_view what);
 
 // Writes what the screen shows to the next free qel-shot-NNN.png; returns its name, or empty when
 // it could not be written (said on standard error).

@@ -143,13 +143,8 @@ bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
 }
 
 void SdlSystem::SaveSessionJournal() {
-  const std::string stem = FreeNumberedStem("qel-session", {".txt"});
-  if (stem.empty()) {
-    std::fprintf(stderr,
-                 "qel30g8: no free name for a journal (qel-session-000.txt to "
-                 "qel-session-999.txt)\n");
-    return;
-  }
+  const std::string stem = FreeNumberedStemOrSay("qel-session", {".txt"}, "journal");
+  if (stem.empty()) return;
   if (SaveJournal(Journal(), stem + ".txt"))
     Announce(AnnounceFiles("saved", {stem + ".txt"}));
   else
@@ -162,13 +157,8 @@ void SdlSystem::RenderSession() {
               "a video is being made already: " + render_.video_name()});
     return;
   }
-  const std::string stem = FreeNumberedStem("qel-session", {".mp4"});
-  if (stem.empty()) {
-    std::fprintf(stderr,
-                 "qel30g8: no free name for a video (qel-session-000.mp4 to "
-                 "qel-session-999.mp4)\n");
-    return;
-  }
+  const std::string stem = FreeNumberedStemOrSay("qel-session", {".mp4"}, "video");
+  if (stem.empty()) return;
   std::string error;
   if (!render_.Start(Journal(), stem + ".mp4", &error)) {
     std::fprintf(stderr, "qel30g8: cannot render %s.mp4: %s\n", stem.c_str(), error.c_str());
@@ -195,11 +185,8 @@ void SdlSystem::ToggleSoundCapture() {
     capture_stem_.clear();
     return;
   }
-  const std::string stem = FreeNumberedStem("qel-sound", {".wav", ".mid"});
+  const std::string stem = FreeNumberedStemOrSay("qel-sound", {".wav", ".mid"}, "sound capture");
   if (stem.empty()) {
-    std::fprintf(stderr,
-                 "qel30g8: no free name for a sound capture (qel-sound-000.wav to "
-                 "qel-sound-999.wav)\n");
     NoteOutputFailed();
     return;
   }
