@@ -227,7 +227,7 @@ bool Backend::Finish() {
   SettleQuietReads();
   if (finished_) return written_;
   finished_ = true;
-  FinishSound();
+  FinishCaptures();
   if (live_out_) live_out_->Close();
   bool ok = script_.all_written();
   if (!options_.screenshot.empty())

@@ -119,8 +119,8 @@ class Backend : public System, protected SoundOutput {
   virtual void OnQuietReads(int64_t /*count*/) {}
   // The backend's answer to a quit request, so its next read comes to Esc at once.
   virtual void OnQuitRequest() = 0;
-  // What must happen to the sound before the run's files are written.
-  virtual void FinishSound() {}
+  // What the backend's own sound and captures must finish before the run's files are written.
+  virtual void FinishCaptures() {}
   // Where the player's sounds go: the backend's own, after the journal has counted them.
   virtual void PlaySound(std::span<const int16_t> samples, double duration_s) = 0;
   void Play(std::span<const int16_t> samples, double duration_s) final;

@@ -93,7 +93,7 @@ double HeadlessSystem::Share() const {
   return deadline_ns() > 0 ? double(clock_.now_ns()) / double(deadline_ns()) : 1;
 }
 
-void HeadlessSystem::FinishSound() {
+void HeadlessSystem::FinishCaptures() {
   // A video that failed on the way has said why; the run's status tells it too.
   const bool video_failed =
       !options().video.empty() && !video_.Close(clock_.now_ns(), music().NowSample(), screen());

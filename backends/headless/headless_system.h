@@ -51,7 +51,7 @@ class HeadlessSystem final : public Backend {
   int64_t ElapsedNs() const override { return now_ns(); }
   int64_t HeardAtNs(int64_t onset_sample) const override;
   void OnQuitRequest() override;
-  void FinishSound() override;
+  void FinishCaptures() override;
   // What falls due now: frames, progress, the time limit, and the script's key.
   KeyText OnEvent();
   int64_t NextEventNs();

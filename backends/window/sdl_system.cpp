@@ -54,7 +54,6 @@ SdlSystem::~SdlSystem() {
   sound_.reset();
   window_.reset();
   SDL_Quit();
-  render_.Finish();  // a video still being made is finished, not cut off
 }
 
 void SdlSystem::PlaySound(std::span<const int16_t> samples, double duration_s) {
@@ -144,7 +143,10 @@ bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
 
 void SdlSystem::SaveSessionJournal() {
   const std::string stem = FreeNumberedStemOrSay("qel-session", {".txt"}, "journal");
-  if (stem.empty()) return;
+  if (stem.empty()) {
+    NoteOutputFailed();
+    return;
+  }
   if (SaveJournal(Journal(), stem + ".txt"))
     Announce(AnnounceFiles("saved", {stem + ".txt"}));
   else
@@ -158,10 +160,14 @@ void SdlSystem::RenderSession() {
     return;
   }
   const std::string stem = FreeNumberedStemOrSay("qel-session", {".mp4"}, "video");
-  if (stem.empty()) return;
+  if (stem.empty()) {
+    NoteOutputFailed();
+    return;
+  }
   std::string error;
   if (!render_.Start(Journal(), stem + ".mp4", &error)) {
     std::fprintf(stderr, "qel30g8: cannot render %s.mp4: %s\n", stem.c_str(), error.c_str());
+    NoteOutputFailed();
     return;
   }
   Announce(AnnounceFiles("rendering the session to", {stem + ".mp4"}));
@@ -242,9 +248,11 @@ void SdlSystem::UpdateTitle(int64_t now_ns) {
     const SessionRender::Change change = render_.Poll();
     if (change == SessionRender::Change::kDone)
       Announce(AnnounceFiles("saved", {render_.video_name()}));
-    if (change == SessionRender::Change::kFailed)
+    if (change == SessionRender::Change::kFailed) {
       Announce({"video failed",
                 "the video " + render_.video_name() + " could not be made: " + render_.failure()});
+      NoteOutputFailed();
+    }
   }
   NoticeLostMidiPort();
   if (!message_.empty() && now_ns >= message_until_ns_) message_.clear();
@@ -352,9 +360,15 @@ bool SdlSystem::RunTitleProgram(const std::string& path, std::string* error) {
   return started;
 }
 
-void SdlSystem::FinishSound() {
+void SdlSystem::FinishCaptures() {
   if (sound_->capturing()) ToggleSoundCapture();
   sound_->Drain(0.5);
+  // A video still being made is finished, not cut off, and counts among the run's outputs; the
+  // window has nothing more to show meanwhile.
+  if (render_.running()) {
+    window_->Hide();
+    if (!render_.Finish()) NoteOutputFailed();
+  }
 }
 
 std::unique_ptr<System> MakeSdlSystem(const RunInputs& run, std::string* error) {

@@ -53,8 +53,9 @@ class SdlSystem final : public Backend {
   // than this, so a journal needs a line for it rarely. A PC's clock ticked every 55 ms.
   int64_t ClockSlackNs() const override { return 50'000'000; }
   void OnQuitRequest() override;
-  // A capture still running ends with the run, and what is queued plays out.
-  void FinishSound() override;
+  // A capture still running ends with the run, what is queued plays out, and a video being made
+  // is waited for.
+  void FinishCaptures() override;
 
   KeyText SlowRead();
   // The script's key that falls due first, or else the next typed key.

@@ -28,6 +28,7 @@ class SdlWindow {
   void Present(const Screen& screen);
   void ToggleFullScreen();
   void SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+  void Hide() { SDL_HideWindow(window_); }
   // What goes on, shown in full screen (where the title cannot be seen) beside the picture, and
   // with may_cover_picture over a corner of it where no bar holds it. Empty: nothing.
   void SetFeedback(const std::string& text, bool may_cover_picture);

@@ -128,8 +128,8 @@ SessionRender::Change SessionRender::Ended(int status) {
   return Change::kFailed;
 }
 
-void SessionRender::Finish() {
-  if (!running()) return;
+bool SessionRender::Finish() {
+  if (!running()) return true;
   std::error_code ignored;
   const std::string path = fs::absolute(video_name_, ignored).string();
   std::fprintf(stderr, "qel30g8: finishing the video %s (%d%% made)\n", path.c_str(), percent_);
@@ -143,11 +143,13 @@ void SessionRender::Finish() {
     // A closed pipe wakes at once: the child is about to end, look again shortly.
     if (poll(&wake, 1, 100) > 0 && !(wake.revents & POLLIN)) usleep(10'000);
   }
-  if (Ended(status) == Change::kDone)
+  if (Ended(status) == Change::kDone) {
     std::fprintf(stderr, "qel30g8: saved %s\n", path.c_str());
-  else
-    std::fprintf(stderr, "qel30g8: the video %s could not be made: %s\n", path.c_str(),
-                 failure_.c_str());
+    return true;
+  }
+  std::fprintf(stderr, "qel30g8: the video %s could not be made: %s\n", path.c_str(),
+               failure_.c_str());
+  return false;
 }
 
 void SessionRender::RemoveFolder() {

@@ -31,8 +31,8 @@ class SessionRender {
 
   // Reads the child's progress; says when it has ended, and how.
   Change Poll();
-  // Waits for a render still running, saying so on standard error.
-  void Finish();
+  // Waits for a render still running, saying so on standard error; false when it failed.
+  bool Finish();
 
  private:
   Change Ended(int status);

@@ -803,6 +803,33 @@ TEST_F(WindowTest, ScreenshotInTheWindowIsTheHeadlessOne) {
   ExpectTheHeadlessShot(run, headless_shot);
 }
 
+// A capture key that finds every numbered name taken saves nothing, says so, and the run ends
+// with the status of an output that failed.
+TEST_F(WindowTest, ACaptureWithNoFreeNameIsAFailedOutput) {
+  struct Case {
+    const char* key;
+    const char* ending;
+    const char* what;
+  };
+  for (const Case& c : {Case{"ctrl+F7", ".txt", "journal"}, Case{"ctrl+F8", ".mp4", "video"}}) {
+    SCOPED_TRACE(c.key);
+    WindowProgram run(display_.name(), {}, 120, {}, false);
+    ASSERT_TRUE(run.started());
+    for (int n = 0; n <= 999; ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "qel-session-%03d%s", n, c.ending);
+      std::ofstream(run.folder() / name) << "earlier";
+    }
+    ASSERT_TRUE(run.FindWindow()) << run.Err();
+    run.Press({c.key});
+    ASSERT_TRUE(run.WaitForErr(std::string("qel30g8: no free name for a ") + c.what))
+        << run.Err();
+    run.DestroyWindow();
+    EXPECT_EQ(run.process().Wait(kPatience_s), std::optional<int>(3)) << run.Err();
+    EXPECT_EQ(run.folder().Read(std::string("qel-session-999") + c.ending), "earlier");
+  }
+}
+
 // Full screen hides the title: what it says shows in the window's own pixels, in the bar beside
 // the picture (a 1280x1024 display leaves 32 rows below it), never in the emulated screen, so
 // Ctrl+F5 still saves what headless saves.
