@@ -40,7 +40,7 @@ CaptionText KamCaption(const KamParams& k) {
 void RunKamTorus(Program& p, float Range, const KamParams& k) {
   const KamTurn turn = KamTurnOf(k);
   int16_t j = 0;
-  RunDrawing([&] { p.state.Caption = KamCaption(k); },
+  RunDrawing([&] { p.state.Caption.Defer([k] { return KamCaption(k); }); },
              [&] {
                for (float r = kKamFirstStart; r <= kKamLastStart; r = r + kKamStartStep) {
                  KamPoint q = KamStart(r);

@@ -165,17 +165,24 @@ void Screen::TouchRow(int py, int x1, int x2) {
   drawn_groups_ |= uint64_t{1} << (py / kRowGroup);
   if (x2 < watch_x1_) return;
   for (Watched& w : watched_) {
-    if (w.area.Meets(py, x1, x2)) w.touched = true;
+    if (w.area.Meets(py, x1, x2)) {
+      w.touched = true;
+      ++watch_generation_;
+    }
   }
 }
 
 void Screen::TouchWatched(int px, int py) {
   for (Watched& w : watched_) {
-    if (w.area.Meets(py, px, px)) w.touched = true;
+    if (w.area.Meets(py, px, px)) {
+      w.touched = true;
+      ++watch_generation_;
+    }
   }
 }
 
 void Screen::ForgetWatched() {
+  ++watch_generation_;
   kept_ = Area{};
   for (Watched& w : watched_) w.area = Area{};
   watch_x1_ = kWidth;
@@ -466,6 +473,7 @@ void Screen::Watch(int x1, int y1, int x2, int y2) {
   }
   if (slot == next_watch_) next_watch_ = (next_watch_ + 1) % kWatched;
   watched_[slot] = {{x1, y1, x2, y2, draw_page_}, false};
+  ++watch_generation_;
   watch_x1_ = kWidth;
   for (const Watched& w : watched_) {
     if (w.area.x1 <= w.area.x2) watch_x1_ = std::min(watch_x1_, w.area.x1);

@@ -124,6 +124,21 @@ class Screen {
   // is watched and nothing has been drawn in it since, on this page.
   void Watch(int x1, int y1, int x2, int y2);
   bool Untouched(int x1, int y1, int x2, int y2) const;
+  // Untouched for every one of these rectangles. `untouched_at` is the caller's own, kNever at
+  // first: it remembers when they were last all found untouched, and while nothing watched has
+  // changed since, the answer stands without a search (asked before every drawing).
+  struct Rect {
+    int x1, y1, x2, y2;
+  };
+  static constexpr uint64_t kNever = ~uint64_t{0};
+  bool AllUntouched(std::span<const Rect> rects, uint64_t& untouched_at) const {
+    if (untouched_at == watch_generation_) return true;
+    for (const Rect& r : rects) {
+      if (!Untouched(r.x1, r.y1, r.x2, r.y2)) return false;
+    }
+    untouched_at = watch_generation_;
+    return true;
+  }
 
   // --- Text -----------------------------------------------------------------------------
   void SetTextColour(int colour) { text_colour_ = colour & 15; }
@@ -218,6 +233,8 @@ class Screen {
   mutable int last_found_watch_ = kWatched - 1;  // where Untouched starts looking
   int watch_x1_ = kWidth;             // the leftmost column of any watched rectangle
   std::vector<uint8_t> kept_pixels_;  // a whole page, only the kept viewport used
+  // Moves on with every change to watched_ (AllUntouched).
+  uint64_t watch_generation_ = 0;
 
   ScreenMode mode_ = ScreenMode::Text80x25;
   int height_ = 400;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "program/caption_field.h"
 #include "program/fixed_text.h"
 
 namespace qel {
@@ -31,7 +32,7 @@ struct ProgramState {
   FixedText<3> TextureText;
   int16_t Sym = 0;
   FixedText<7> StyleText;
-  FixedText<255> Caption;
+  CaptionField Caption;  // 255 characters
   FixedText<6> MeterText;
   int16_t PanelHidden = 0;
   int16_t XOn = 0;

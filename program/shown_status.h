@@ -19,6 +19,10 @@ struct ShownStatus {
   bool known = false;  // written all at once, and watched on the screen since
   StatusValues values;
   std::string scale_name;
+  // When the screen last found the rectangles of the status lines and of the panel's fixed parts
+  // untouched (Screen::AllUntouched; ~0 for never).
+  uint64_t untouched_at = ~uint64_t{0};
+  uint64_t fixed_parts_untouched_at = ~uint64_t{0};
 };
 
 }  // namespace qel

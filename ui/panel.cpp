@@ -97,19 +97,14 @@ void DrawFixedParts(Program& p) {
 
 // Where the fixed parts lie, in pixels: the frame's two boxes edge by edge, text rows 2 to 38 and
 // the rule of row 49 (8 pixels a row, the text in columns 65 to 79).
-struct Area {
-  int x1, y1, x2, y2;
-};
-constexpr Area kFixedAreas[] = {
+constexpr platform::Screen::Rect kFixedAreas[] = {
     {502, 0, 639, 1},   {502, 478, 639, 479}, {502, 2, 503, 477},
     {638, 2, 639, 477}, {512, 8, 631, 303},   {512, 384, 631, 391},
 };
 
 bool FixedPartsShown(Program& p) {
   platform::Screen& screen = p.screen();
-  for (const Area& a : kFixedAreas) {
-    if (!screen.Untouched(a.x1, a.y1, a.x2, a.y2)) return false;
-  }
+  if (!screen.AllUntouched(kFixedAreas, p.shown_status.fixed_parts_untouched_at)) return false;
   // The banner is the program's: still the one shown?
   for (int row = 0; row < 4; ++row) {
     if (!screen.CellsHold(row + 2, kPanelColumn, p.state.Banner[row])) return false;
@@ -117,13 +112,15 @@ bool FixedPartsShown(Program& p) {
   return true;
 }
 
+// Text is written in absolute cells, whatever the viewport: only the fixed parts' boxes need the
+// whole screen as it.
 void DrawKeyPanel(Program& p, bool status_shown) {
   platform::Screen& screen = p.screen();
-  screen.ResetViewport();
-  screen.ResetWindow();
   if (!FixedPartsShown(p)) {
+    screen.ResetViewport();
+    screen.ResetWindow();
     DrawFixedParts(p);
-    for (const Area& a : kFixedAreas) screen.Watch(a.x1, a.y1, a.x2, a.y2);
+    for (const auto& a : kFixedAreas) screen.Watch(a.x1, a.y1, a.x2, a.y2);
   }
   screen.SetTextColour(kWhite);
   WriteDrawingStatus(p, status_shown);
@@ -135,6 +132,12 @@ double PlotRange(float Range) {
   const double r = std::fabs(static_cast<double>(Range));
   if (std::isinf(r)) return std::numeric_limits<float>::max();
   return r >= kTinyRange ? r : kTinyRange;  // also catches NaN
+}
+
+// Over the drawing area already set as the viewport.
+void SetPlotWindowOverDrawingArea(platform::Screen& screen, float Range) {
+  const double range = PlotRange(Range);
+  screen.SetWindow(-range, -range, range, range, true);
 }
 
 }  // namespace
@@ -157,15 +160,15 @@ void DrawPanel(Program& p, float Range) {
   // The drawing area, framed in a 640 by 480 logical grid squeezed onto its 501 columns. Cleared
   // and framed once; after that the kept pixels are put back where the last drawing changed them.
   SetDrawingArea(screen);
-  screen.SetWindow(0, 0, 639, 479, false);
   if (!screen.RestoreKeptViewport()) {
+    screen.SetWindow(0, 0, 639, 479, false);
     screen.ClearViewport();
     screen.Box(0, 0, 639, 479, kLightBlue);
     screen.Box(1, 1, 638, 478, kDarkGrey);
     screen.KeepViewport();
   }
 
-  SetPlotWindow(screen, Range);
+  SetPlotWindowOverDrawingArea(screen, Range);
 
   WriteDrawingStatusAfter(p, status_shown);
   if (!status_shown) KeepDrawingStatus(p);
@@ -175,8 +178,7 @@ void DrawPanel(Program& p, float Range) {
 
 void SetPlotWindow(platform::Screen& screen, float Range) {
   SetDrawingArea(screen);
-  const double range = PlotRange(Range);
-  screen.SetWindow(-range, -range, range, range, true);
+  SetPlotWindowOverDrawingArea(screen, Range);
 }
 
 }  // namespace qel

@@ -54,10 +54,8 @@ std::string CoordinateText(float v) {
 
 // Where the lines written before every drawing lie, in absolute pixels of the 60-row grid: rows
 // 40 to 47 and 51 to 52, columns 65 to 80 (no line is longer than 16 characters).
-struct PixelArea {
-  int x1, y1, x2, y2;
-};
-constexpr PixelArea kDrawingStatusAreas[] = {{512, 312, 639, 375}, {512, 400, 639, 415}};
+constexpr platform::Screen::Rect kDrawingStatusAreas[] = {{512, 312, 639, 375},
+                                                          {512, 400, 639, 415}};
 
 // Every value those lines are made from.
 StatusValues DrawingStatusValues(const ProgramState& s) {
@@ -136,9 +134,7 @@ bool DrawingStatusShown(Program& p) {
   const ShownStatus& shown = p.shown_status;
   platform::Screen& screen = p.screen();
   if (!shown.known || p.state.PanelHidden != 0 || screen.text_rows() != 60) return false;
-  for (const PixelArea& a : kDrawingStatusAreas) {
-    if (!screen.Untouched(a.x1, a.y1, a.x2, a.y2)) return false;
-  }
+  if (!screen.AllUntouched(kDrawingStatusAreas, p.shown_status.untouched_at)) return false;
   return shown.values == DrawingStatusValues(p.state) && shown.scale_name == ScaleNameOf(p.state);
 }
 
@@ -176,7 +172,7 @@ void KeepDrawingStatus(Program& p) {
   shown.known = p.state.PanelHidden == 0 && p.screen().text_rows() == 60 &&
                 p.screen().text_colour() == platform::kWhite;
   if (!shown.known) return;
-  for (const PixelArea& a : kDrawingStatusAreas) p.screen().Watch(a.x1, a.y1, a.x2, a.y2);
+  for (const auto& a : kDrawingStatusAreas) p.screen().Watch(a.x1, a.y1, a.x2, a.y2);
   shown.values = DrawingStatusValues(p.state);
   shown.scale_name = ScaleNameOf(p.state);
 }

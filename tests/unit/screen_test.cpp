@@ -610,7 +610,15 @@ TEST(Screen, AWatchedRectangleIsUntouchedUntilSomethingIsDrawnInIt) {
       {"a box through it", [](Screen& s) { s.Box(90, 30, 100, 60, 2); }, false},
       {"a clear", [](Screen& s) { s.ClearViewport(); }, false},
       {"a cleared screen", [](Screen& s) { s.ClearScreen(); }, false},
+      {"a pixel in it, then watched anew", [](Screen& s) {
+         s.SetPixel(139, 44, 3);
+         s.Watch(100, 40, 139, 47);
+       }, true},
+      {"a pixel in the other watched one", [](Screen& s) { s.SetPixel(300, 200, 3); }, true},
   };
+  // Also asked through AllUntouched, with the answer remembered from before the drawing: the
+  // remembered one must follow every change.
+  const Screen::Rect watched[] = {{100, 40, 139, 47}};
   for (const Case& c : cases) {
     Screen s;
     s.SetMode(ScreenMode::Vga640x480);
@@ -618,11 +626,30 @@ TEST(Screen, AWatchedRectangleIsUntouchedUntilSomethingIsDrawnInIt) {
     s.Locate(6, 13);
     s.Print("abcde", false);
     s.Watch(100, 40, 139, 47);
+    s.Watch(300, 200, 301, 201);
     EXPECT_TRUE(s.Untouched(100, 40, 139, 47));
     EXPECT_FALSE(s.Untouched(100, 40, 139, 48)) << "not the watched one";
+    uint64_t untouched_at = Screen::kNever;
+    EXPECT_TRUE(s.AllUntouched(watched, untouched_at));
     c.draw(s);
     EXPECT_EQ(s.Untouched(100, 40, 139, 47), c.untouched) << c.what;
+    EXPECT_EQ(s.AllUntouched(watched, untouched_at), c.untouched) << c.what << ", remembered";
   }
+}
+
+TEST(Screen, AllUntouchedIsFalseWhenAnyOneOfItsRectanglesWasDrawnIn) {
+  Screen s;
+  s.SetMode(ScreenMode::Vga640x480);
+  const Screen::Rect both[] = {{10, 10, 19, 19}, {30, 10, 39, 19}};
+  s.Watch(10, 10, 19, 19);
+  uint64_t untouched_at = Screen::kNever;
+  EXPECT_FALSE(s.AllUntouched(both, untouched_at)) << "the second one is not watched";
+  s.Watch(30, 10, 39, 19);
+  EXPECT_TRUE(s.AllUntouched(both, untouched_at));
+  EXPECT_TRUE(s.AllUntouched(both, untouched_at)) << "asked again, nothing changed";
+  s.SetPixel(35, 15, 1);
+  EXPECT_FALSE(s.AllUntouched(both, untouched_at));
+  EXPECT_FALSE(s.AllUntouched(both, untouched_at)) << "stays touched";
 }
 
 TEST(Screen, LeavingGraphicsKeepsTheLastScreen) {
