@@ -204,6 +204,9 @@ void Screen::SetViewport(int x1, int y1, int x2, int y2) {
   x2 = std::min(x2, kWidth - 1);
   y2 = std::min(y2, height_ - 1);
   if (x1 > x2 || y1 > y2) return;  // nothing of it on the screen: keep the old one
+  // The mapping always follows the viewport and window in force: the same again changes nothing
+  // (set before every drawing).
+  if (x1 == vx1_ && y1 == vy1_ && x2 == vx2_ && y2 == vy2_) return;
   vx1_ = x1;
   vy1_ = y1;
   vx2_ = x2;
@@ -238,10 +241,15 @@ void Screen::ClearScreen() {
 void Screen::SetWindow(double x1, double y1, double x2, double y2, bool y_up) {
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
   if (x1 == x2 || y1 == y2) return;
-  win_x1_ = std::min(x1, x2);
-  win_x2_ = std::max(x1, x2);
-  win_y1_ = std::min(y1, y2);
-  win_y2_ = std::max(y1, y2);
+  const double left = std::min(x1, x2), right = std::max(x1, x2);
+  const double bottom = std::min(y1, y2), top = std::max(y1, y2);
+  if (window_on_ && window_y_up_ == y_up && win_x1_ == left && win_x2_ == right &&
+      win_y1_ == bottom && win_y2_ == top)
+    return;  // the same window again
+  win_x1_ = left;
+  win_x2_ = right;
+  win_y1_ = bottom;
+  win_y2_ = top;
   window_on_ = true;
   window_y_up_ = y_up;
   UpdateMapping();

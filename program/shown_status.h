@@ -5,15 +5,22 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace qel {
 
 struct StatusValues {
   std::array<int16_t, 8> numbers{};  // Offset, ImproviseOn, Sym, Tempo, Scale, CF, XOn, YOn
-  std::array<char, 7 + 6 + 3 + 11> texts{};  // StyleText, MeterText, TextureText, GeneratorName
-  bool operator==(const StatusValues&) const = default;
+  // StyleText, MeterText, TextureText, GeneratorName, and a byte to spare that leaves no padding,
+  // so that the whole is compared in a few words (compared before every drawing).
+  std::array<char, 7 + 6 + 3 + 11 + 1> texts{};
+  bool operator==(const StatusValues& other) const {
+    return std::memcmp(this, &other, sizeof *this) == 0;
+  }
 };
+static_assert(std::has_unique_object_representations_v<StatusValues>);
 
 struct ShownStatus {
   bool known = false;  // written all at once, and watched on the screen since

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -57,14 +58,21 @@ std::string CoordinateText(float v) {
 constexpr platform::Screen::Rect kDrawingStatusAreas[] = {{512, 312, 639, 375},
                                                           {512, 400, 639, 415}};
 
+template <std::size_t N>
+char* PutText(char* at, const FixedText<N>& text) {
+  std::memcpy(at, text.view().data(), N);
+  return at + N;
+}
+
 // Every value those lines are made from.
 StatusValues DrawingStatusValues(const ProgramState& s) {
   StatusValues v;
   v.numbers = {s.Offset, s.ImproviseOn, s.Sym, s.Tempo, s.Scale, s.CF, s.XOn, s.YOn};
   char* at = v.texts.data();
-  for (const std::string_view text : {s.StyleText.view(), s.MeterText.view(), s.TextureText.view(),
-                                      s.GeneratorName.view()})
-    at = std::copy(text.begin(), text.end(), at);
+  at = PutText(at, s.StyleText);
+  at = PutText(at, s.MeterText);
+  at = PutText(at, s.TextureText);
+  PutText(at, s.GeneratorName);
   return v;
 }
 

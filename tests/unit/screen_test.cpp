@@ -52,6 +52,39 @@ TEST_F(DrawingArea, PlotWindowCornersAndCentre) {
   EXPECT_FALSE(s.MapToPixel(0, -R * 1.01, px, py));
 }
 
+TEST_F(DrawingArea, TheMappingFollowsEveryViewportAndWindowTheSameOnesSetAgainToo) {
+  struct Step {
+    const char* what;
+    void (*set)(Screen& s);
+    int px, py;  // where the logical corner (22, 22) lands
+  };
+  const Step steps[] = {
+      {"the plot window", [](Screen& s) { s.SetWindow(-22, -22, 22, 22, true); }, 500, 0},
+      {"the same again", [](Screen& s) { s.SetWindow(-22, -22, 22, 22, true); }, 500, 0},
+      {"the same viewport again", [](Screen& s) { s.SetViewport(0, 0, 500, 479); }, 500, 0},
+      {"off, then the same again", [](Screen& s) {
+         s.ResetWindow();
+         s.SetWindow(-22, -22, 22, 22, true);
+       }, 500, 0},
+      {"the same corners in screen form", [](Screen& s) { s.SetWindow(-22, -22, 22, 22, false); },
+       500, 479},
+      {"the corners the other way round", [](Screen& s) { s.SetWindow(22, 22, -22, -22, false); },
+       500, 479},
+      {"another viewport, then this one", [](Screen& s) {
+         s.SetViewport(100, 100, 200, 200);
+         s.SetViewport(0, 0, 500, 479);
+       }, 500, 479},
+      {"the whole screen", [](Screen& s) { s.ResetViewport(); }, 639, 479},
+  };
+  for (const Step& step : steps) {
+    step.set(s);
+    int px = -1, py = -1;
+    ASSERT_TRUE(s.MapToPixel(22, 22, px, py)) << step.what;
+    EXPECT_EQ(px, step.px) << step.what;
+    EXPECT_EQ(py, step.py) << step.what;
+  }
+}
+
 TEST_F(DrawingArea, ScreenFormWindowFramesTheArea) {
   for (int y = 0; y < 480; ++y) Put(s, 501, y, 5);  // just outside the viewport
   s.SetWindow(0, 0, 639, 479, false);
