@@ -21,6 +21,7 @@ class FixedText {
   std::string_view view() const { return {chars_.data(), N}; }
   std::string str() const { return std::string(view()); }
   bool operator==(std::string_view s) const { return view() == s; }
+  bool operator==(const FixedText& other) const { return view() == other.view(); }
   static constexpr std::size_t size() { return N; }
 
  private:

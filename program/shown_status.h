@@ -5,22 +5,38 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
-#include <type_traits>
+
+#include "program/fixed_text.h"
 
 namespace qel {
 
+// The values the status lines are made from, each of the type it has in ProgramState.
 struct StatusValues {
-  std::array<int16_t, 8> numbers{};  // Offset, ImproviseOn, Sym, Tempo, Scale, CF, XOn, YOn
-  // StyleText, MeterText, TextureText, GeneratorName, and a byte to spare that leaves no padding,
-  // so that the whole is compared in a few words (compared before every drawing).
-  std::array<char, 7 + 6 + 3 + 11 + 1> texts{};
-  bool operator==(const StatusValues& other) const {
-    return std::memcmp(this, &other, sizeof *this) == 0;
-  }
+  int16_t Offset = 0, ImproviseOn = 0, Sym = 0, Tempo = 0, Scale = 0, CF = 0, XOn = 0, YOn = 0;
+  FixedText<7> StyleText;
+  FixedText<6> MeterText;
+  FixedText<3> TextureText;
+  FixedText<11> GeneratorName;
 };
-static_assert(std::has_unique_object_representations_v<StatusValues>);
+
+// Calls `each(value, state_value)` for every one of them, `values` and `state` being a
+// StatusValues and a ProgramState: the one list of them, for keeping and for comparing.
+template <typename Values, typename State, typename Each>
+void ForEachStatusValue(Values& values, State& state, Each&& each) {
+  each(values.Offset, state.Offset);
+  each(values.ImproviseOn, state.ImproviseOn);
+  each(values.Sym, state.Sym);
+  each(values.Tempo, state.Tempo);
+  each(values.Scale, state.Scale);
+  each(values.CF, state.CF);
+  each(values.XOn, state.XOn);
+  each(values.YOn, state.YOn);
+  each(values.StyleText, state.StyleText);
+  each(values.MeterText, state.MeterText);
+  each(values.TextureText, state.TextureText);
+  each(values.GeneratorName, state.GeneratorName);
+}
 
 struct ShownStatus {
   bool known = false;  // written all at once, and watched on the screen since

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -58,22 +57,14 @@ std::string CoordinateText(float v) {
 constexpr platform::Screen::Rect kDrawingStatusAreas[] = {{512, 312, 639, 375},
                                                           {512, 400, 639, 415}};
 
-template <std::size_t N>
-char* PutText(char* at, const FixedText<N>& text) {
-  std::memcpy(at, text.view().data(), N);
-  return at + N;
-}
-
-// Every value those lines are made from.
-StatusValues DrawingStatusValues(const ProgramState& s) {
-  StatusValues v;
-  v.numbers = {s.Offset, s.ImproviseOn, s.Sym, s.Tempo, s.Scale, s.CF, s.XOn, s.YOn};
-  char* at = v.texts.data();
-  at = PutText(at, s.StyleText);
-  at = PutText(at, s.MeterText);
-  at = PutText(at, s.TextureText);
-  PutText(at, s.GeneratorName);
-  return v;
+// Whether the lines would be made from the values they were made from when kept. Compared in
+// place, field by field, before every drawing.
+bool SameStatusValues(const StatusValues& kept, const ProgramState& s) {
+  bool same = true;
+  ForEachStatusValue(kept, s, [&same](const auto& value, const auto& now) {
+    same = same && value == now;
+  });
+  return same;
 }
 
 std::string_view ScaleNameOf(const ProgramState& s) {
@@ -143,7 +134,7 @@ bool DrawingStatusShown(Program& p) {
   platform::Screen& screen = p.screen();
   if (!shown.known || p.state.PanelHidden != 0 || screen.text_rows() != 60) return false;
   if (!screen.AllUntouched(kDrawingStatusAreas, p.shown_status.untouched_at)) return false;
-  return shown.values == DrawingStatusValues(p.state) && shown.scale_name == ScaleNameOf(p.state);
+  return SameStatusValues(shown.values, p.state) && shown.scale_name == ScaleNameOf(p.state);
 }
 
 void WriteDrawingStatus(Program& p, bool shown) {
@@ -181,7 +172,7 @@ void KeepDrawingStatus(Program& p) {
                 p.screen().text_colour() == platform::kWhite;
   if (!shown.known) return;
   for (const auto& a : kDrawingStatusAreas) p.screen().Watch(a.x1, a.y1, a.x2, a.y2);
-  shown.values = DrawingStatusValues(p.state);
+  ForEachStatusValue(shown.values, p.state, [](auto& value, const auto& now) { value = now; });
   shown.scale_name = ScaleNameOf(p.state);
 }
 
