@@ -112,8 +112,8 @@ bool FixedPartsShown(Program& p) {
   return true;
 }
 
-// Text is written in absolute cells, whatever the viewport: only the fixed parts' boxes need the
-// whole screen as it.
+// Text goes into absolute cells whatever the viewport: only the boxes of the fixed parts need the
+// whole screen as the viewport and no window.
 void DrawKeyPanel(Program& p, bool status_shown) {
   platform::Screen& screen = p.screen();
   if (!FixedPartsShown(p)) {
