@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -19,12 +20,11 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
+#include "backends/video/video_picture.h"
 #include "files/output_file.h"
 #include "machine/sound/music_player.h"
-#include "machine/vga_palette.h"
 #include "session/video_formats.h"
 
 namespace qel::platform {
@@ -77,12 +77,10 @@ struct VideoFile::Impl {
   int scale = 2;
   AVFormatContext* muxer = nullptr;
   Encoder video, audio;
-  SwsContext* to_yuv = nullptr;
   SwrContext* resampler = nullptr;
   AVAudioFifo* fifo = nullptr;
   AVPacket* packet = nullptr;
-  std::vector<uint32_t> rgb;   // the scaled screen, 0RGB
-  std::vector<uint8_t> shown;  // the screen's pixels in the last frame
+  std::optional<VideoPicture> picture;
   std::atomic<bool> failed = false;
 
   // The frames and sounds are encoded on a thread of their own, in the order they come, while the
@@ -106,7 +104,6 @@ struct VideoFile::Impl {
       if (muxer->pb) avio_closep(&muxer->pb);
       avformat_free_context(muxer);
     }
-    sws_freeContext(to_yuv);
     swr_free(&resampler);
     if (fifo) av_audio_fifo_free(fifo);
     av_packet_free(&packet);
@@ -200,14 +197,8 @@ struct VideoFile::Impl {
     video.frame->width = c->width;
     video.frame->height = c->height;
     if (av_frame_get_buffer(video.frame, 0) < 0) return Fail("out of memory");
-    if (!format->exact_colours) {
-      rgb.assign(size_t(c->width) * size_t(c->height), 0);
-      to_yuv = sws_getContext(c->width, c->height, AV_PIX_FMT_0RGB32, c->width, c->height,
-                              c->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
-      if (!to_yuv) return Fail("no colour conversion");
-      sws_setColorspaceDetails(to_yuv, sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                               sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-    }
+    picture.emplace(format->exact_colours ? VideoPicture::Form::kRgb : VideoPicture::Form::kYuv420,
+                    scale);
     return true;
   }
 
@@ -343,33 +334,13 @@ bool VideoFile::Impl::EncodeFrame(const Snapshot& shot) {
   // Keeps the picture when the encoder holds none of it, copies it when it does.
   if (av_frame_make_writable(f) < 0) return v.Fail("out of memory");
   f->pts = v.video.next_pts++;
-  // Most frames show what the one before showed: the picture in the frame is still right.
-  if (shot.pixels == v.shown && f->pts > 0) return v.Encode(v.video, f);
-  v.shown = shot.pixels;
-  // Each pixel a scale x scale block of its palette colour: straight into the frame where it
-  // takes the screen's colours as they are, otherwise into the picture the colours are converted
-  // from. Rows below a shorter screen stay black.
-  const int s = v.scale, width = Screen::kWidth * s, height = Screen::kMaxHeight * s;
-  uint32_t* picture = v.to_yuv ? v.rgb.data() : reinterpret_cast<uint32_t*>(f->data[0]);
-  const size_t stride = v.to_yuv ? size_t(width) : size_t(f->linesize[0]) / 4;
-  const int rows = std::min(shot.height, Screen::kMaxHeight);
-  for (int y = 0; y < rows; ++y) {
-    uint32_t* line = picture + size_t(y) * s * stride;
-    for (int x = 0; x < std::min(shot.width, Screen::kWidth); ++x) {
-      const Rgb c = kVgaPalette[shot.pixels[size_t(y) * shot.width + x] & 15];
-      const uint32_t rgb = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
-      std::fill(line + x * s, line + x * s + s, rgb);
-    }
-    std::fill(line + std::min(shot.width, Screen::kWidth) * s, line + width, 0u);
-    for (int k = 1; k < s; ++k) std::copy(line, line + width, line + size_t(k) * stride);
+  // The frame still holds the last picture, so only what changed is painted again.
+  VideoPicture::Planes planes;
+  for (size_t i = 0; i < planes.data.size(); ++i) {
+    planes.data[i] = f->data[i];
+    planes.bytes_per_line[i] = f->linesize[i];
   }
-  for (int y = rows * s; y < height; ++y)
-    std::fill(picture + size_t(y) * stride, picture + size_t(y) * stride + width, 0u);
-  if (v.to_yuv) {
-    const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(v.rgb.data())};
-    const int source_stride[1] = {width * 4};
-    sws_scale(v.to_yuv, source, source_stride, 0, height, f->data, f->linesize);
-  }
+  v.picture->Paint(shot, planes);
   return v.Encode(v.video, f);
 }
 
