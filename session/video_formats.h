@@ -20,12 +20,13 @@ struct VideoFormat {
 };
 
 // Each pixel is a block of at least 2x2 by default, so the 4:2:0 formats' shared chroma stays
-// inside one colour.
+// inside one colour. FFV1 keys by its own count of the frames it gets, not by their time, so there
+// every frame is a key frame (g=1).
 inline constexpr std::array<VideoFormat, 3> kVideoFormats{{
     {".mp4", "mp4", "libx264", false, "preset=veryfast:crf=18", "aac", "movflags=+faststart"},
     {".webm", "webm", "libvpx-vp9", false, "deadline=realtime:cpu-used=8:row-mt=1:crf=24:b=0",
      "libopus", ""},
-    {".mkv", "matroska", "ffv1", true, "level=3:slices=4:slicecrc=1", "flac", ""},
+    {".mkv", "matroska", "ffv1", true, "level=3:slices=4:slicecrc=1:g=1", "flac", ""},
 }};
 
 // The format for a file name (the ending in any case), or nullptr.

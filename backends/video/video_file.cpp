@@ -81,6 +81,7 @@ struct VideoFile::Impl {
   AVAudioFifo* fifo = nullptr;
   AVPacket* packet = nullptr;
   std::optional<VideoPicture> picture;
+  bool holding = false;  // the last frame showed what the one before did and was not encoded
   std::atomic<bool> failed = false;
 
   // The frames and sounds are encoded on a thread of their own, in the order they come, while the
@@ -153,6 +154,7 @@ struct VideoFile::Impl {
   }
 
   bool EncodeFrame(const Snapshot& shot);
+  bool EndHeldPicture();
   bool EncodeSound(std::span<const int16_t> samples) {
     const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples.data())};
     return Convert(in, int(samples.size())) && DrainAudio(false);
@@ -333,15 +335,34 @@ bool VideoFile::Impl::EncodeFrame(const Snapshot& shot) {
   AVFrame* f = v.video.frame;
   // Keeps the picture when the encoder holds none of it, copies it when it does.
   if (av_frame_make_writable(f) < 0) return v.Fail("out of memory");
-  f->pts = v.video.next_pts++;
+  const int64_t pts = v.video.next_pts++;
   // The frame still holds the last picture, so only what changed is painted again.
   VideoPicture::Planes planes;
   for (size_t i = 0; i < planes.data.size(); ++i) {
     planes.data[i] = f->data[i];
     planes.bytes_per_line[i] = f->linesize[i];
   }
-  v.picture->Paint(shot, planes);
+  const bool changed = v.picture->Paint(shot, planes);
+  // Most frames show what the one before showed (a drawing adds its points a few times a second):
+  // such a frame is not encoded again, the one before lasts on. An encoder that keys only now and
+  // then still gets a key frame every gop_size frames' time, so players seek as quickly as ever.
+  const int gop_size = v.video.context->gop_size;
+  const bool key_due = gop_size > 1 && pts % gop_size == 0;
+  v.holding = !changed && pts > 0 && !key_due;
+  if (v.holding) return true;
+  f->pts = pts;
+  f->pict_type = key_due ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
   return v.Encode(v.video, f);
+}
+
+// A last picture held on is encoded once more at the last frame's time, so the pictures last as
+// long as the sound.
+bool VideoFile::Impl::EndHeldPicture() {
+  if (!holding) return true;
+  holding = false;
+  video.frame->pts = video.next_pts - 1;
+  video.frame->pict_type = AV_PICTURE_TYPE_NONE;
+  return Encode(video, video.frame);
 }
 
 bool VideoFile::AddSound(std::span<const int16_t> samples) {
@@ -357,7 +378,7 @@ bool VideoFile::Close() {
     return false;
   }
   Impl& v = *impl_;
-  bool ok = v.Convert(nullptr, 0) && v.DrainAudio(true) && v.Encode(v.audio, nullptr) &&
+  bool ok = v.EndHeldPicture() && v.Convert(nullptr, 0) && v.DrainAudio(true) && v.Encode(v.audio, nullptr) &&
             v.Encode(v.video, nullptr);
   if (ok) {
     const int trailer = av_write_trailer(v.muxer);

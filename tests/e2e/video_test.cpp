@@ -55,6 +55,28 @@ int DifferingPixels(const std::string& rgb, const platform::Snapshot& shot, int 
   return differing;
 }
 
+// The frames of a video's stream as stored, or as shown 30 times a second: pts and checksum each.
+std::vector<std::pair<std::string, std::string>> Frames(const WorkFolder& folder,
+                                                        const std::string& file, bool as_shown) {
+  std::vector<std::string> args = {"ffmpeg", "-v", "error", "-i", file, "-map", "0:v"};
+  if (as_shown) {
+    args.insert(args.end(), {"-vf", "fps=30"});
+  } else {
+    args.insert(args.end(), {"-fps_mode", "passthrough"});
+  }
+  args.insert(args.end(), {"-f", "framemd5", "-pix_fmt", "rgb24", "-"});
+  std::vector<std::pair<std::string, std::string>> frames;
+  for (const std::string& line : Lines(folder.RunTool(args).out)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, ',');)
+      fields.push_back(field.substr(field.find_first_not_of(' ')));
+    if (fields.size() == 6) frames.emplace_back(fields[2], fields[5]);
+  }
+  return frames;
+}
+
 class VideoTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,11 +108,12 @@ TEST_F(VideoTest, LosslessVideoHoldsTheScreenAndTheSoundExactly) {
     EXPECT_EQ(Probe(folder, "run.mkv", "v:0")["codec_name"], "ffv1");
     EXPECT_EQ(Probe(folder, "run.mkv", "v:0")["width"], std::to_string(640 * c.scale));
     EXPECT_EQ(Probe(folder, "run.mkv", "a:0")["codec_name"], "flac");
-    // The frame at the shot's time, pixel for pixel.
+    // The frame shown at the shot's time, pixel for pixel.
     const int frame = int(std::lround(c.shot_s * 30));
     const RunResult decoded = folder.RunTool(
-        {"ffmpeg", "-v", "error", "-i", "run.mkv", "-vf", "select=eq(n\\," + std::to_string(frame) + ")",
-         "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "frame.rgb"});
+        {"ffmpeg", "-v", "error", "-i", "run.mkv", "-vf",
+         "fps=30,select=eq(n\\," + std::to_string(frame) + ")", "-frames:v", "1", "-f", "rawvideo",
+         "-pix_fmt", "rgb24", "frame.rgb"});
     ASSERT_EQ(decoded.exit_status, 0) << decoded.err;
     const std::optional<platform::Snapshot> shot = platform::ReadPng((folder / "shot.png").string());
     ASSERT_TRUE(shot);
@@ -107,6 +130,16 @@ TEST_F(VideoTest, LosslessVideoHoldsTheScreenAndTheSoundExactly) {
     EXPECT_TRUE(ReadSoundFile((folder / "sound.wav").string()) == wav) << "the sound differs";
     const double duration_s = std::stod(Probe(folder, "run.mkv", "")["duration"]);
     EXPECT_NEAR(duration_s, double(wav.size()) / 44100, 1.0 / 30 + 0.002);
+
+    // A frame that shows what the one before showed is not stored: the one before shows on, to
+    // the end of the run, where the last picture is stored once more to end with the sound.
+    const auto stored = Frames(folder, "run.mkv", false);
+    const auto shown = Frames(folder, "run.mkv", true);
+    ASSERT_FALSE(stored.empty());
+    EXPECT_LT(stored.size(), shown.size() / 2);
+    for (size_t i = 1; i + 1 < stored.size(); ++i)
+      EXPECT_NE(stored[i].second, stored[i - 1].second) << "stored again at " << stored[i].first;
+    EXPECT_NEAR(double(shown.size()), double(wav.size()) / 44100 * 30, 1.5);
   }
 }
 
@@ -119,8 +152,8 @@ TEST_F(VideoTest, SharingFormatsOpenWithTheirStreams) {
                         Case{"run.webm", "vp9", "opus", "48000"}}) {
     SCOPED_TRACE(c.file);
     WorkFolder folder;
-    const RunResult r = folder.Run({"--headless", "--clock", "12:00:00.00", "--max-seconds", "2",
-                                    "--keys", "M", "--video", c.file, "--wav", "run.wav"});
+    const RunResult r = folder.Run({"--headless", "--clock", "12:00:00.00", "--max-seconds",
+                                    "4.5", "--keys", "M", "--video", c.file, "--wav", "run.wav"});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     std::map<std::string, std::string> video = Probe(folder, c.file, "v:0");
     std::map<std::string, std::string> audio = Probe(folder, c.file, "a:0");
@@ -132,6 +165,18 @@ TEST_F(VideoTest, SharingFormatsOpenWithTheirStreams) {
     EXPECT_EQ(audio["channels"], "1");
     const double run_s = double(ReadSoundFile((folder / "run.wav").string()).size()) / 44100;
     EXPECT_NEAR(std::stod(Probe(folder, c.file, "")["duration"]), run_s, 0.05);
+    // Frames showing what the one before showed are not stored, but a key frame is, every 2 s.
+    const RunResult packets = folder.RunTool({"ffprobe", "-v", "error", "-select_streams", "v:0",
+                                              "-show_entries", "packet=pts_time,flags", "-of",
+                                              "csv=p=0", c.file});
+    std::vector<double> key_times_s;
+    for (const std::string& line : Lines(packets.out))
+      if (line.find(",K") != std::string::npos) key_times_s.push_back(std::stod(line));
+    ASSERT_EQ(key_times_s.size(), 3u) << packets.out;
+    for (size_t i = 1; i < key_times_s.size(); ++i)
+      EXPECT_NEAR(key_times_s[i] - key_times_s[i - 1], 2.0, 0.002);
+    EXPECT_LT(Lines(packets.out).size(), size_t(run_s * 30 / 2));
+    EXPECT_NEAR(double(Frames(folder, c.file, true).size()), run_s * 30, 1.5);
     EXPECT_FALSE(std::filesystem::exists(folder / (std::string(c.file) + ".tmp")));
   }
 }
