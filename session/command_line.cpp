@@ -169,6 +169,11 @@ bool ParseMidiPorts(const OptionRow&, std::string_view, Options& options, std::s
   return true;
 }
 
+bool ParseMidiClock(const OptionRow&, std::string_view, Options& options, std::string*) {
+  options.midi_clock = true;
+  return true;
+}
+
 bool ParseMidiProgram(const OptionRow& option, std::string_view value, Options& options,
                       std::string* error) {
   auto program = ParseInteger(value, 1, 128);
@@ -191,7 +196,7 @@ bool ParseFileName(const OptionRow& option, std::string_view value, Options& opt
   return true;
 }
 
-constexpr std::array<OptionRow, 24> kOptions = {{
+constexpr std::array<OptionRow, 25> kOptions = {{
     {"--headless", "", ParseHeadless, "", "no window and no sound device; a virtual clock"},
     {"--keys", "", ParseKeys, "SCRIPT", "keys to deliver, in order (blank-separated tokens)"},
     {"--clock", "", ParseClockOption, "HH:MM:SS.cc", "the time of day at start"},
@@ -230,6 +235,8 @@ constexpr std::array<OptionRow, 24> kOptions = {{
     {"--midi-ports", "", ParseMidiPorts, "", "list the MIDI output ports there are, and end"},
     {"--midi-program", "", ParseMidiProgram, "N",
      "live out's General MIDI program, 1..128 (default 81, the square lead)"},
+    {"--midi-clock", "", ParseMidiClock, "",
+     "with live out, MIDI clock too: 24 a quarter note at the music's tempo"},
     {"--progress", "", ParseProgress, "",
      "headless: the progress line even where standard error is no terminal"},
     {"--help", "-h", ParseHelp, "", "the usage on standard output"},
@@ -298,6 +305,10 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
   if (message.empty() && !options.video.empty() && !options.headless &&
       options.action == Action::Run)
     message = "--video needs --headless (in the window, Ctrl+F8 renders the session)";
+  // The clock goes with live out: headless, only --midi-out turns that on.
+  if (message.empty() && options.midi_clock && options.headless && !options.midi_out &&
+      options.action == Action::Run)
+    message = "--midi-clock needs live out: --midi-out (in the window, Ctrl+F10 turns it on)";
   if (!message.empty()) {
     if (error) *error = message;
     return std::nullopt;

@@ -38,7 +38,8 @@ struct Options {
   bool progress = false;   // the progress line even where standard error is no terminal
   std::optional<std::string> midi_out;  // live out to the port so named; "": the virtual port
   MidiApi midi_api = MidiApi::kAny;
-  int midi_program = 81;  // General MIDI's numbering, from 1: the square lead
+  int midi_program = 81;    // General MIDI's numbering, from 1: the square lead
+  bool midi_clock = false;  // live out sends MIDI clock (24 a quarter note, Start and Stop) too
 
   // Not from the command line: given by the program before the machine starts.
   std::string engine;  // the random source's engine, for the journal

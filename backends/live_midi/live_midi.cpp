@@ -143,7 +143,8 @@ class RtLiveOut final : public LiveOut {
   explicit RtLiveOut(const Options& options)
       : port_(options.midi_out.value_or("")),
         api_(options.midi_api),
-        program_(uint8_t(options.midi_program - 1)) {}
+        program_(uint8_t(options.midi_program - 1)),
+        clock_(options.midi_clock) {}
   ~RtLiveOut() override {
     Close();
     if (closing_.joinable()) closing_.join();
@@ -197,6 +198,10 @@ class RtLiveOut final : public LiveOut {
   void Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, int key) override {
     if (sender_) sender_->Note(on_ns, off_ns, end_ns, uint8_t(key));
   }
+  void Tempo(int quarters_per_minute) override {
+    tempo_ = quarters_per_minute;
+    if (sender_) sender_->Tempo(quarters_per_minute);
+  }
   void SilenceAt(int64_t at_ns) override {
     if (sender_) sender_->SilenceAt(at_ns);
   }
@@ -222,15 +227,20 @@ class RtLiveOut final : public LiveOut {
   bool Start(std::unique_ptr<RtMidiOut> out, const std::string& shown, const std::string& listed) {
     name_ = shown;
     sender_ = std::make_unique<TimedSender>(
-        std::make_unique<RtPort>(std::move(out), listed), program_, [shown] {
+        std::make_unique<RtPort>(std::move(out), listed), program_,
+        [shown] {
           std::fprintf(stderr, "qel30g8: %s; live out is off\n", LostMessage(shown).c_str());
-        });
+        },
+        clock_);
+    sender_->Tempo(tempo_);
     return true;
   }
 
   const std::string port_;  // a part of the port's name; empty: the virtual port
   const MidiApi api_;
   const uint8_t program_;  // as sent, counted from 0
+  const bool clock_;       // MIDI clock too
+  int tempo_ = 120;        // the music's, kept for the next sender
   std::unique_ptr<TimedSender> sender_;
   std::thread closing_;  // the sender closed last, while it ends
   std::string name_;

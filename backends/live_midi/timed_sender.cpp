@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "backends/common/wall_clock.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr uint8_t kNoteOn = 0x90, kNoteOff = 0x80, kControl = 0xB0, kProgram = 0xC0;
 constexpr uint8_t kAllNotesOff = 123;
+constexpr uint8_t kClockPulse = 0xF8, kClockStart = 0xFA, kClockStop = 0xFC;
 constexpr uint8_t kVelocity = 100;  // as the MIDI file of what was heard
 
 std::chrono::steady_clock::time_point AtNs(int64_t ns) {
@@ -22,8 +24,8 @@ std::chrono::steady_clock::time_point AtNs(int64_t ns) {
 }  // namespace
 
 TimedSender::TimedSender(std::unique_ptr<MidiPort> port, uint8_t program,
-                         std::function<void()> on_lost)
-    : port_(std::move(port)), on_lost_(std::move(on_lost)), program_(program) {
+                         std::function<void()> on_lost, bool clock)
+    : port_(std::move(port)), on_lost_(std::move(on_lost)), program_(program), clock_(clock) {
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -58,11 +60,16 @@ void TimedSender::Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, uint8_t ke
       }
       break;
     }
-    Insert({on_ns, Kind::kOn, key});
+    Insert({on_ns, Kind::kOn, key, tempo_});
     Insert({std::max(on_ns, off_ns), Kind::kOff, key});
     quiet_at_ns_ = std::max(end_ns, off_ns) + kQuiet_ns;
   }
   wake_.notify_one();
+}
+
+void TimedSender::Tempo(int quarters_per_minute) {
+  std::lock_guard lock(mutex_);
+  if (quarters_per_minute > 0) tempo_ = quarters_per_minute;
 }
 
 void TimedSender::SilenceAt(int64_t at_ns) {
@@ -111,6 +118,12 @@ void TimedSender::Run() {
       }
       continue;
     }
+    if (next_pulse_ns_ <= now && (events_.empty() || PulseBefore(events_.front()))) {
+      lock.unlock();
+      SendPulse();
+      lock.lock();
+      continue;
+    }
     if (!events_.empty() && events_.front().at_ns <= now) {
       const Event event = events_.front();
       events_.pop_front();
@@ -126,7 +139,8 @@ void TimedSender::Run() {
       lock.lock();
       continue;
     }
-    int64_t until = std::min(next_check_ns, events_.empty() ? quiet_at_ns_ : events_.front().at_ns);
+    int64_t until = std::min(
+        {next_check_ns, next_pulse_ns_, events_.empty() ? quiet_at_ns_ : events_.front().at_ns});
     wake_.wait_until(lock, AtNs(until));
   }
   lock.unlock();
@@ -149,6 +163,7 @@ void TimedSender::Send(const Event& event) {
     port_->Send(change);
     program_sent_ = true;
   }
+  if (on && clock_) ClockAtNote(event.at_ns, event.tempo);
   const uint8_t message[] = {on ? kNoteOn : kNoteOff, event.key, uint8_t(on ? kVelocity : 0)};
   port_->Send(message);
   sounding_[event.key] = on;
@@ -157,6 +172,12 @@ void TimedSender::Send(const Event& event) {
 
 void TimedSender::SendSilence() {
   if (!any_since_silence_) return;  // silent already
+  if (clock_running_) {
+    const uint8_t stop[] = {kClockStop};  // the music stops: so does a DAW that follows it
+    port_->Send(stop);
+    clock_running_ = false;
+    next_pulse_ns_ = INT64_MAX;
+  }
   for (int key = 0; key < 128; ++key) {
     if (!sounding_[key]) continue;
     const uint8_t off[] = {kNoteOff, uint8_t(key), 0};
@@ -166,6 +187,46 @@ void TimedSender::SendSilence() {
   const uint8_t all_off[] = {kControl, kAllNotesOff, 0};
   port_->Send(all_off);
   any_since_silence_ = false;
+}
+
+// Each note begins on a pulse: the pulse nearest to it is moved to it (sent now when the next one
+// is nearer than the last), and the pulses after it are counted from it at the note's tempo. So
+// the pulses follow the sound as the notes do, however its timing wavers.
+void TimedSender::ClockAtNote(int64_t at_ns, int tempo) {
+  pulse_ns_ = 60e9 / (double(tempo) * kPulsesPerQuarter);
+  const bool start = !clock_running_;
+  if (start) {
+    const uint8_t message[] = {kClockStart};
+    port_->Send(message);
+    clock_running_ = true;
+  }
+  pulse_anchor_ns_ = at_ns;
+  pulses_since_anchor_ = 0;
+  if (start || double(at_ns - last_pulse_ns_) >= pulse_ns_ / 2) {
+    SendPulse();
+  } else {
+    pulses_since_anchor_ = 1;
+    next_pulse_ns_ = at_ns + std::llround(pulse_ns_);
+  }
+}
+
+void TimedSender::SendPulse() {
+  const uint8_t pulse[] = {kClockPulse};
+  port_->Send(pulse);
+  last_pulse_ns_ = pulse_anchor_ns_ + std::llround(double(pulses_since_anchor_) * pulse_ns_);
+  // A thread held up past the next pulse skips what it missed rather than sending a burst; the
+  // next note sets the pulses in step again.
+  const int64_t now = SteadyNowNs();
+  do {
+    ++pulses_since_anchor_;
+    next_pulse_ns_ = pulse_anchor_ns_ + std::llround(double(pulses_since_anchor_) * pulse_ns_);
+  } while (next_pulse_ns_ < now - int64_t(pulse_ns_ / 2));
+}
+
+// A pulse due at the time of a note goes first; a silence at its time ends the music before it.
+bool TimedSender::PulseBefore(const Event& event) const {
+  return next_pulse_ns_ < event.at_ns ||
+         (next_pulse_ns_ == event.at_ns && event.kind != Kind::kSilence);
 }
 
 }  // namespace qel::platform

@@ -34,11 +34,16 @@ class TimedSender {
   static constexpr int64_t kQuiet_ns = 50'000'000;
   // As long as the end of a run lets the sound still queued play out.
   static constexpr int64_t kDrain_ns = 500'000'000;
+  // MIDI clock's pulses a quarter note.
+  static constexpr int kPulsesPerQuarter = 24;
 
   // Starts the thread; the program change goes out just before the first note (a port just
   // connected may not take what comes at once). on_lost is called once, from the
-  // thread, when the port has gone away.
-  TimedSender(std::unique_ptr<MidiPort> port, uint8_t program, std::function<void()> on_lost);
+  // thread, when the port has gone away. clock: MIDI clock too, while the notes sound: Start with
+  // the first note after a silence, kPulsesPerQuarter pulses a quarter note at the notes' tempo,
+  // each note on a pulse, and Stop with the silence.
+  TimedSender(std::unique_ptr<MidiPort> port, uint8_t program, std::function<void()> on_lost,
+              bool clock = false);
   // What falls due within kDrain_ns still goes out; then note offs for what sounds and all notes
   // off, and the thread ends.
   ~TimedSender();
@@ -47,6 +52,8 @@ class TimedSender {
 
   // Times are on the steady clock (SteadyNowNs); see LiveOut.
   void Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, uint8_t key);
+  // The tempo of the notes from the next one on, in quarter notes per minute (120 until told).
+  void Tempo(int quarters_per_minute);
   void SilenceAt(int64_t at_ns);
   void SilenceNow();
   // The port went away: nothing more is sent.
@@ -58,12 +65,17 @@ class TimedSender {
     int64_t at_ns;
     Kind kind;
     uint8_t key;
+    int tempo = 0;  // a note on's: quarter notes per minute
   };
 
   void Insert(Event event);  // in time order; called with mutex_ held
   void Run();
   void Send(const Event& event);  // the thread's own: the port and what sounds
   void SendSilence();
+  // The clock's part: at a note on (at_ns, its time), and a pulse when due.
+  void ClockAtNote(int64_t at_ns, int tempo);
+  void SendPulse();
+  bool PulseBefore(const Event& event) const;
 
   std::unique_ptr<MidiPort> port_;
   std::function<void()> on_lost_;
@@ -74,11 +86,20 @@ class TimedSender {
   bool stop_ = false;
   int64_t stop_at_ns_ = INT64_MAX;  // once stopping: events due after this are dropped
   bool lost_ = false;
+  int tempo_ = 120;  // the next note's
   // The thread's own.
   std::bitset<128> sounding_;
   uint8_t program_;
   bool program_sent_ = false;
   bool any_since_silence_ = true;  // a note sent since the last all notes off (or none yet)
+  const bool clock_;
+  bool clock_running_ = false;  // Start sent, Stop not yet
+  // The pulses since the latest note are counted from it, so that they keep in step with it.
+  int64_t pulse_anchor_ns_ = 0;
+  int64_t pulses_since_anchor_ = 0;
+  double pulse_ns_ = 0;
+  int64_t last_pulse_ns_ = 0;
+  int64_t next_pulse_ns_ = INT64_MAX;  // INT64_MAX while the clock is stopped
   std::thread thread_;
 };
 

@@ -141,6 +141,8 @@ void MusicPlayer::SetNoteListener(NoteListener listener) {
   impl_->note_listener = std::move(listener);
 }
 
+int MusicPlayer::tempo() const { return impl_->state.tempo; }
+
 int64_t MusicPlayer::NowSample() const { return impl_->NowSample(); }
 
 void MusicPlayer::StartMidiCapture() {

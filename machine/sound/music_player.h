@@ -58,6 +58,8 @@ class MusicPlayer {
   using NoteListener = std::function<void(int64_t onset_sample, int64_t sound_samples,
                                           int64_t total_samples, double freq_hz)>;
   void SetNoteListener(NoteListener listener);
+  // The tempo now, in quarter notes per minute (the music strings' T).
+  int tempo() const;
   // The sound timeline's position now: where the sound file ends if the run ended here.
   int64_t NowSample() const;
   // A MIDI file of what is played from now on, saved by SaveMidiCapture (the window's sound

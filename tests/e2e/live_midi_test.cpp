@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -99,6 +100,51 @@ TEST_F(LiveMidiTest, AnotherProgramIsChosenByItsGeneralMidiNumber) {
   const std::vector<RecordedEvent> events = recorder_.Events();
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.front().bytes, (std::vector<uint8_t>{0xC0, 0})) << "the grand piano";
+}
+
+// --midi-clock: the tempo raised to 160 (Home, four times), the music on for two seconds, then
+// off (M). The clock runs while the music sounds, 24 pulses a quarter note at its tempo, with each
+// note on a pulse.
+TEST_F(LiveMidiTest, MidiClockFollowsTheMusicsTempoWhileItSounds) {
+  constexpr int kTempo = 160;
+  const RunResult run =
+      folder_.Run({"--headless", "--clock", "12:00:00.00", "--keys",
+                   "Home Home Home Home M wait:2000 M wait:1000 Q", "--music-log", "music.log",
+                   "--midi-out", kRecorder, "--midi-api", "jack", "--midi-clock"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  ASSERT_NE(folder_.Read("music.log").find("T =160"), std::string::npos);
+  recorder_.Stop();
+  const std::vector<RecordedEvent> events = recorder_.Events();
+  ExpectNothingLeftSounding(events);
+  std::vector<int64_t> starts, stops, pulses, note_ons;
+  for (const RecordedEvent& e : events) {
+    const uint8_t status = e.bytes.at(0);
+    if (status == 0xFA) starts.push_back(e.at_us);
+    if (status == 0xFC) stops.push_back(e.at_us);
+    if (status == 0xF8) pulses.push_back(e.at_us);
+    if ((status & 0xF0) == 0x90) note_ons.push_back(e.at_us);
+  }
+  ASSERT_EQ(starts.size(), 1u);
+  ASSERT_EQ(stops.size(), 1u);
+  ASSERT_GT(note_ons.size(), 20u);
+  EXPECT_LE(starts[0], note_ons.front()) << "Start before the first note";
+  EXPECT_GT(stops[0], note_ons.back()) << "Stop once the music is off";
+  EXPECT_LT(stops[0] - note_ons.back(), 500'000) << "not at the end of the run a second later";
+  for (int64_t at : pulses) {
+    EXPECT_GE(at, starts[0]);
+    EXPECT_LE(at, stops[0]) << "no pulse after Stop";
+  }
+  const double pulse_us = 60e6 / (kTempo * 24);
+  const double expected = double(stops[0] - starts[0]) / pulse_us;
+  EXPECT_NEAR(double(pulses.size()), expected, 2.0);
+  // Each note on a pulse: the recorder takes both in the same JACK cycle.
+  const double cycle_us = 1e6 * kPeriod_frames / JackServer::kRate_hz;
+  for (int64_t on : note_ons) {
+    const auto nearest = std::min_element(pulses.begin(), pulses.end(), [on](int64_t a, int64_t b) {
+      return std::abs(a - on) < std::abs(b - on);
+    });
+    EXPECT_LE(std::abs(*nearest - on), cycle_us + 100) << "the note at " << on << " us";
+  }
 }
 
 TEST_F(LiveMidiTest, SigtermWhileNotesSoundLeavesNoneSounding) {

@@ -22,21 +22,50 @@ struct TokenCase {
 
 TEST(KeyScript, EveryTokenFormGivesItsItem) {
   const std::vector<TokenCase> cases = {
-      {"M", Char('M')},          {"w", Char('w')},           {"5", Char('5')},
-      {"!", Char('!')},          {"~", Char('~')},           {"@", Char('@')},
-      {"Space", Char(32)},       {"Enter", Char(13)},        {"Esc", Char(27)},
-      {"Home", Ext(71)},         {"End", Ext(79)},           {"Right", Ext(77)},
-      {"Left", Ext(75)},         {"Up", Ext(72)},            {"PgUp", Ext(73)},
-      {"Down", Ext(80)},         {"PgDn", Ext(81)},          {"F1", Ext(59)},
-      {"F2", Ext(60)},           {"F5", Ext(63)},            {"F9", Ext(67)},
-      {"F10", Ext(68)},          {"Shift+F1", Ext(84)},      {"Shift+F2", Ext(85)},
-      {"Shift+F9", Ext(92)},     {"Shift+F10", Ext(93)},     {"Ctrl+Up", Ext(141)},
-      {"Ctrl+Down", Ext(145)},   {"Ctrl+PgUp", Ext(132)},    {"Ctrl+PgDn", Ext(118)},
-      {"Ctrl+Home", Ext(119)},   {"Ctrl+End", Ext(117)},     {"Ctrl+5", Ext(143)},
-      {"Ctrl+Left", Ext(115)},   {"Ctrl+Right", Ext(116)},   {"Ctrl+Ins", Ext(146)},
-      {"Ctrl+Del", Ext(147)},    {"code:178", Char(178)},    {"code:0", Char(0)},
-      {"code:255", Char(255)},   {"code:007", Char(7)},      {"ext:72", Ext(72)},
-      {"ext:0", Ext(0)},         {"ext:255", Ext(255)},
+      {"M", Char('M')},
+      {"w", Char('w')},
+      {"5", Char('5')},
+      {"!", Char('!')},
+      {"~", Char('~')},
+      {"@", Char('@')},
+      {"Space", Char(32)},
+      {"Enter", Char(13)},
+      {"Esc", Char(27)},
+      {"Home", Ext(71)},
+      {"End", Ext(79)},
+      {"Right", Ext(77)},
+      {"Left", Ext(75)},
+      {"Up", Ext(72)},
+      {"PgUp", Ext(73)},
+      {"Down", Ext(80)},
+      {"PgDn", Ext(81)},
+      {"F1", Ext(59)},
+      {"F2", Ext(60)},
+      {"F5", Ext(63)},
+      {"F9", Ext(67)},
+      {"F10", Ext(68)},
+      {"Shift+F1", Ext(84)},
+      {"Shift+F2", Ext(85)},
+      {"Shift+F9", Ext(92)},
+      {"Shift+F10", Ext(93)},
+      {"Ctrl+Up", Ext(141)},
+      {"Ctrl+Down", Ext(145)},
+      {"Ctrl+PgUp", Ext(132)},
+      {"Ctrl+PgDn", Ext(118)},
+      {"Ctrl+Home", Ext(119)},
+      {"Ctrl+End", Ext(117)},
+      {"Ctrl+5", Ext(143)},
+      {"Ctrl+Left", Ext(115)},
+      {"Ctrl+Right", Ext(116)},
+      {"Ctrl+Ins", Ext(146)},
+      {"Ctrl+Del", Ext(147)},
+      {"code:178", Char(178)},
+      {"code:0", Char(0)},
+      {"code:255", Char(255)},
+      {"code:007", Char(7)},
+      {"ext:72", Ext(72)},
+      {"ext:0", Ext(0)},
+      {"ext:255", Ext(255)},
       {"wait:250", ScriptItem{Kind::Wait, {}, 250, ""}},
       {"wait:0", ScriptItem{Kind::Wait, {}, 0, ""}},
       {"wait:1.5", ScriptItem{Kind::Wait, {}, 1.5, ""}},
@@ -68,10 +97,9 @@ TEST(KeyScript, EveryFunctionKeyHasItsScanCode) {
 
 TEST(KeyScript, BadTokensAreNamedInTheMessage) {
   const std::vector<std::string> bad = {
-      "Foo",     "F11",       "F0",      "Shift+F11", "Ctrl+F1", "esc",      "code:256",
-      "code:-1", "code:",     "code:1x", "ext:300",   "ext:",    "wait:",    "wait:-5",
-      "wait:x",  "wait:1.2.3", "shot:",  "text:",     "ab",      "\x7f",     "\xc3\xa9",
-      "Alt+x",   "key:5",
+      "Foo",   "F11",     "F0",      "Shift+F11", "Ctrl+F1",  "esc",     "code:256", "code:-1",
+      "code:", "code:1x", "ext:300", "ext:",      "wait:",    "wait:-5", "wait:x",   "wait:1.2.3",
+      "shot:", "text:",   "ab",      "\x7f",      "\xc3\xa9", "Alt+x",   "key:5",
   };
   for (const std::string& token : bad) {
     std::string error;
@@ -87,7 +115,7 @@ TEST(KeyScript, TokensSeparatedByAnyBlanksKeepTheirOrder) {
   auto items = ParseKeyScript("  M\twait:100  shot:one.png\n Enter text:t.txt Esc ", &error);
   ASSERT_TRUE(items.has_value()) << error;
   const std::vector<ScriptItem> expected = {
-      Char('M'), ScriptItem{Kind::Wait, {}, 100, ""}, ScriptItem{Kind::Shot, {}, 0, "one.png"},
+      Char('M'), ScriptItem{Kind::Wait, {}, 100, ""},    ScriptItem{Kind::Shot, {}, 0, "one.png"},
       Char(13),  ScriptItem{Kind::Text, {}, 0, "t.txt"}, Char(27)};
   EXPECT_EQ(*items, expected);
 }
@@ -115,8 +143,8 @@ TEST(CommandLine, NoArgumentsIsThePlainSystem) {
   EXPECT_EQ(options->speed, 10000);
   EXPECT_FALSE(options->speed_max);
   EXPECT_FALSE(options->max_seconds.has_value());
-  EXPECT_TRUE(options->screenshot.empty() && options->wav.empty() &&
-              options->music_log.empty() && options->text_dump.empty() && options->midi.empty());
+  EXPECT_TRUE(options->screenshot.empty() && options->wav.empty() && options->music_log.empty() &&
+              options->text_dump.empty() && options->midi.empty());
 }
 
 // ./run starts the program in the build's folder and gives it the caller's: file names are the
@@ -149,24 +177,26 @@ TEST(CommandLine, RelativeFileNamesAreTakenFromThePathsFromFolder) {
     EXPECT_EQ((*options).*c.file, c.path) << shown;
   }
   std::string error;
-  auto options = Parse({"--keys", "shot:a.png M text:/abs.txt", "--paths-from", "/c",
-                        "--keys", "text:b.txt"},
-                       &error);
+  auto options =
+      Parse({"--keys", "shot:a.png M text:/abs.txt", "--paths-from", "/c", "--keys", "text:b.txt"},
+            &error);
   ASSERT_TRUE(options.has_value()) << error;
-  EXPECT_EQ(options->script, (std::vector<ScriptItem>{ScriptItem{Kind::Shot, {}, 0, "/c/a.png"},
-                                                      Char('M'),
-                                                      ScriptItem{Kind::Text, {}, 0, "/abs.txt"},
-                                                      ScriptItem{Kind::Text, {}, 0, "/c/b.txt"}}));
+  EXPECT_EQ(options->script,
+            (std::vector<ScriptItem>{ScriptItem{Kind::Shot, {}, 0, "/c/a.png"}, Char('M'),
+                                     ScriptItem{Kind::Text, {}, 0, "/abs.txt"},
+                                     ScriptItem{Kind::Text, {}, 0, "/c/b.txt"}}));
   EXPECT_FALSE(Parse({"--paths-from", ""}, &error).has_value());
 }
 
 TEST(CommandLine, EveryOptionIsTaken) {
   std::string error;
-  auto options = Parse({"--headless", "--keys", "M Esc", "--clock", "13:45:07.25", "--date",
-                        "02-29-2024", "--speed", "500", "--max-seconds", "12.5", "--screenshot",
-                        "s.png", "--wav", "w.wav", "--music-log", "m.log", "--text-dump", "t.txt",
-                        "--midi", "h.mid", "--video", "v.MKV", "--video-scale", "4"},
-                       &error);
+  auto options =
+      Parse({"--headless",  "--keys",       "M Esc",       "--clock",       "13:45:07.25",
+             "--date",      "02-29-2024",   "--speed",     "500",           "--max-seconds",
+             "12.5",        "--screenshot", "s.png",       "--wav",         "w.wav",
+             "--music-log", "m.log",        "--text-dump", "t.txt",         "--midi",
+             "h.mid",       "--video",      "v.MKV",       "--video-scale", "4"},
+            &error);
   ASSERT_TRUE(options.has_value()) << error;
   EXPECT_TRUE(options->headless);
   EXPECT_EQ(options->script, (std::vector<ScriptItem>{Char('M'), Char(27)}));
@@ -213,7 +243,16 @@ TEST(CommandLine, LiveMidiOptions) {
     EXPECT_EQ(options->midi_api, c.api);
     EXPECT_EQ(options->midi_program, c.program);
   }
+  // The clock goes with live out: --midi-out, or in the window Ctrl+F10's.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--headless", "--midi-out", "--midi-clock"}, {"--midi-clock"}}) {
+    std::string error;
+    auto options = Parse(args, &error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_TRUE(options->midi_clock);
+  }
   std::string error;
+  EXPECT_FALSE(Parse({"--midi-out"}, &error)->midi_clock);
   auto listing = Parse({"--midi-ports", "--midi-api", "jack"}, &error);
   ASSERT_TRUE(listing.has_value()) << error;
   EXPECT_EQ(listing->action, Action::ListMidiPorts);
@@ -236,8 +275,8 @@ struct ClockCase {
 
 TEST(CommandLine, ClockForms) {
   const std::vector<ClockCase> cases = {
-      {"00:00:00.00", 0},        {"23:59:59.99", 86399.99}, {"12:00:00", 43200},
-      {"01:02:03.4", 3723.4},    {"01:02:03.04", 3723.04},
+      {"00:00:00.00", 0},     {"23:59:59.99", 86399.99}, {"12:00:00", 43200},
+      {"01:02:03.4", 3723.4}, {"01:02:03.04", 3723.04},
   };
   for (const ClockCase& c : cases) {
     std::string error;
@@ -293,6 +332,9 @@ TEST(CommandLine, BadOptionsAndValuesAreNamed) {
       {{"--midi-program", "0"}, "--midi-program"},
       {{"--midi-program", "129"}, "--midi-program"},
       {{"--midi-ports=yes"}, "--midi-ports"},
+      // Headless, only --midi-out gives live out for the clock to go with.
+      {{"--headless", "--midi-clock"}, "--midi-clock needs live out: --midi-out"},
+      {{"--midi-clock=yes", "--midi-out"}, "--midi-clock"},
   };
   for (const BadCase& c : cases) {
     std::string error;
@@ -337,9 +379,8 @@ TEST(CommandLine, HelpAndVersionAnswerAtOnce) {
 TEST(CommandLine, UsageListsEveryOption) {
   const std::string usage = UsageText();
   for (const char* option : {"--headless", "--keys", "--clock", "--date", "--speed",
-                             "--max-seconds", "--screenshot", "--wav", "--music-log",
-                             "--text-dump", "--midi", "--video", "--video-scale", "-h, --help",
-                             "-V, --version"})
+                             "--max-seconds", "--screenshot", "--wav", "--music-log", "--text-dump",
+                             "--midi", "--video", "--video-scale", "-h, --help", "-V, --version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

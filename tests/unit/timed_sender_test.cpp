@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "backends/common/wall_clock.h"
@@ -48,14 +51,26 @@ class RecordingPort final : public MidiPort {
   Sent& sent_;
 };
 
-std::unique_ptr<TimedSender> MakeSender(Sent& sent, uint8_t program = 80) {
-  return std::make_unique<TimedSender>(std::make_unique<RecordingPort>(sent), program,
-                                       [&sent] { ++sent.lost_calls; });
+std::unique_ptr<TimedSender> MakeSender(Sent& sent, uint8_t program = 80, bool clock = false) {
+  return std::make_unique<TimedSender>(
+      std::make_unique<RecordingPort>(sent), program, [&sent] { ++sent.lost_calls; }, clock);
 }
 
 const Message kAllOff = {0xB0, 123, 0};
 Message On(uint8_t key) { return {0x90, key, 100}; }
 Message Off(uint8_t key) { return {0x80, key, 0}; }
+const Message kPulse = {0xF8}, kStart = {0xFA}, kStop = {0xFC};
+
+int64_t PulseNs(int tempo) { return std::llround(60e9 / (tempo * TimedSender::kPulsesPerQuarter)); }
+int64_t SixteenthNs(int tempo) { return std::llround(240e9 / (tempo * 16)); }
+
+// Where each kind of message was sent, in order.
+std::vector<size_t> Where(const std::vector<Message>& messages, const Message& wanted) {
+  std::vector<size_t> at;
+  for (size_t i = 0; i < messages.size(); ++i)
+    if (messages[i] == wanted) at.push_back(i);
+  return at;
+}
 
 TEST(TimedSender, SendsTheProgramThenEachNoteAtItsTimesInOrder) {
   Sent sent;
@@ -143,6 +158,99 @@ TEST(TimedSender, APortGoneTakesNothingMoreAndIsToldOnce) {
   sender.reset();
   EXPECT_EQ(sent.lost_calls, 1);
   EXPECT_EQ(sent.Messages(), (std::vector<Message>{{0xC0, 80}, On(45)}));
+}
+
+// MIDI clock: Start before the first note, 24 pulses a quarter note at each note's tempo, the
+// pulses counted from each note, and Stop when the music stops.
+TEST(TimedSenderClock, PulsesAtTheTempoOfEachNote) {
+  struct Case {
+    int first_tempo, second_tempo;  // quarter notes per minute, of two sixteenths in a row
+  };
+  const Case cases[] = {{120, 120}, {255, 255}, {40, 40}, {120, 60}, {60, 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first_tempo) + " then " + std::to_string(c.second_tempo));
+    Sent sent;
+    auto sender = MakeSender(sent, 80, true);
+    const int64_t t0 = SteadyNowNs() + 20 * kMs;
+    const int64_t t1 = t0 + SixteenthNs(c.first_tempo), t2 = t1 + SixteenthNs(c.second_tempo);
+    sender->Tempo(c.first_tempo);
+    sender->Note(t0, t0 + SixteenthNs(c.first_tempo) * 7 / 8, t1, 60);
+    sender->Tempo(c.second_tempo);
+    sender->Note(t1, t1 + SixteenthNs(c.second_tempo) * 7 / 8, t2, 62);
+    sender->SilenceAt(t2);  // the end: nothing after the last sixteenth
+    ASSERT_TRUE(test::PollUntil([&] { return !Where(sent.Messages(), kAllOff).empty(); }, 10));
+    const std::vector<Message> messages = sent.Messages();
+    ASSERT_EQ(messages.front(), (Message{0xC0, 80}));
+    EXPECT_EQ(messages[1], kStart);
+    EXPECT_EQ(messages[2], kPulse) << "the first note on a pulse";
+    EXPECT_EQ(messages[3], On(60));
+    EXPECT_EQ(messages[messages.size() - 2], kStop) << "then what sounds ends";
+    EXPECT_EQ(Where(messages, kStart).size(), 1u);
+    const std::vector<size_t> pulses = Where(messages, kPulse);
+    ASSERT_EQ(pulses.size(), 12u) << "six to a sixteenth, none at the end";
+    std::lock_guard lock(sent.mutex);
+    for (size_t k = 0; k < pulses.size(); ++k) {
+      const int64_t due = k < 6 ? t0 + int64_t(k) * PulseNs(c.first_tempo)
+                                : t1 + int64_t(k - 6) * PulseNs(c.second_tempo);
+      EXPECT_GE(sent.at_ns[pulses[k]], due - 1000) << "pulse " << k << " never early";
+    }
+    EXPECT_EQ(messages[pulses[6] + 1], On(62)) << "the second note on its pulse";
+  }
+}
+
+// When a sound is heard wavers, and a note that comes after a gap is off the pulses' beat: the
+// pulse nearest to a note moves to it, so the count keeps to the music and none comes twice.
+TEST(TimedSenderClock, ThePulseNearestToANoteMovesToIt) {
+  const int kTempo = 120;
+  const int64_t pulse = PulseNs(kTempo);
+  struct Case {
+    const char* what;
+    int64_t off_beat_ns;  // the second note's, from where the pulses would put it
+  };
+  const Case cases[] = {{"late", pulse / 4}, {"early", -pulse / 4}, {"far late", pulse * 3 / 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sent sent;
+    auto sender = MakeSender(sent, 80, true);
+    const int64_t t0 = SteadyNowNs() + 20 * kMs;
+    const int64_t t1 = t0 + SixteenthNs(kTempo) + c.off_beat_ns, t2 = t1 + SixteenthNs(kTempo);
+    sender->Note(t0, t0 + SixteenthNs(kTempo) / 2, t0 + SixteenthNs(kTempo), 60);
+    sender->Note(t1, t1 + SixteenthNs(kTempo) / 2, t2, 62);
+    sender->SilenceAt(t2);
+    ASSERT_TRUE(test::PollUntil([&] { return !Where(sent.Messages(), kAllOff).empty(); }, 10));
+    const std::vector<Message> messages = sent.Messages();
+    const std::vector<size_t> pulses = Where(messages, kPulse);
+    // Far late, the note is nearer to the pulse after the one it was due on: a pulse more.
+    EXPECT_EQ(pulses.size(), c.off_beat_ns > pulse / 2 ? 13u : 12u);
+    const size_t second_on = Where(messages, On(62)).front();
+    std::lock_guard lock(sent.mutex);
+    const auto next =
+        std::find_if(pulses.begin(), pulses.end(), [&](size_t i) { return i > second_on; });
+    ASSERT_NE(next, pulses.end());
+    EXPECT_GE(sent.at_ns[*next], t1 + pulse - 1000) << "the pulses counted from the note";
+  }
+}
+
+TEST(TimedSenderClock, StopsWithEverySilenceAndStartsAgainWithTheNextNote) {
+  Sent sent;
+  auto sender = MakeSender(sent, 80, true);
+  const int64_t t0 = SteadyNowNs();
+  sender->Note(t0, t0 + 5 * kMs, t0 + 10 * kMs, 70);
+  // The music stops (M): a quiet after the last sound.
+  ASSERT_TRUE(test::PollUntil([&] { return !Where(sent.Messages(), kStop).empty(); }, 10));
+  const int64_t t1 = SteadyNowNs();
+  sender->Note(t1, t1 + 60'000 * kMs, t1 + 60'000 * kMs, 72);
+  ASSERT_TRUE(test::PollUntil([&] { return Where(sent.Messages(), kStart).size() == 2; }, 10));
+  sender->SilenceNow();  // Esc, a quit signal
+  ASSERT_TRUE(test::PollUntil([&] { return Where(sent.Messages(), kStop).size() == 2; }, 10));
+  sender.reset();
+  const std::vector<Message> messages = sent.Messages();
+  EXPECT_EQ(Where(messages, kStart).size(), 2u);
+  EXPECT_EQ(Where(messages, kStop).size(), 2u) << "no Stop more at the end, stopped already";
+  EXPECT_EQ(messages.back(), kAllOff);
+  // Nothing of the clock between a Stop and the next Start.
+  const size_t first_stop = Where(messages, kStop)[0], second_start = Where(messages, kStart)[1];
+  for (size_t i = first_stop; i < second_start; ++i) EXPECT_NE(messages[i], kPulse) << i;
 }
 
 }  // namespace
