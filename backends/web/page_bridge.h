@@ -36,6 +36,8 @@ void qel_page_queue_sound(const int16_t* samples, int count);
 // The sound queued next is MIDI note key for sound_s seconds: Web MIDI out sends it as it is
 // heard, when a port is chosen.
 void qel_page_note(int key, double sound_s);
+// The General MIDI program (counted from 0, as sent) Web MIDI out chooses before its first note.
+void qel_page_midi_program(int program);
 // Silences the page's sound, or lets it be heard again; the music keeps its pace either way.
 void qel_page_mute(int muted);
 // Seconds of queued sound not yet played.

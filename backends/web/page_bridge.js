@@ -37,6 +37,9 @@ mergeInto(LibraryManager.library, {
     const at = Module.page.audio.queue(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
     Module.page.midi.queued(at, Module.page.audio);
   },
+  qel_page_midi_program: function (program) {
+    Module.page.midi.program = program;
+  },
   qel_page_note: function (key, sound_s) {
     Module.page.midi.note(key, sound_s, Module.page.audio);
   },

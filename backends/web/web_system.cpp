@@ -65,8 +65,9 @@ WebSystem::WebSystem(const Options& options, std::optional<SessionJournal> repla
                  ? kUnpacedBatch
                  : std::clamp<int64_t>(1'000'000 / clock_.period_ns(), 1, kUnpacedBatch)),
       base_ms_(qel_page_now_ms()) {
-  // Web MIDI out: the notes of the MIDI file of what was heard, handed to the page before their
-  // sound, which it sends them with.
+  // Web MIDI out: the program asked for (midi-program), then the notes of the MIDI file of what
+  // was heard, handed to the page before their sound, which it sends them with.
+  qel_page_midi_program(options.midi_program - 1);
   music().SetNoteListener([](int64_t, int64_t sound_samples, int64_t, double freq_hz) {
     if (const std::optional<int> key = NearestMidiNote(freq_hz))
       qel_page_note(*key, double(sound_samples) / kSampleRate_hz);

@@ -49,6 +49,29 @@ test('the chosen port gets the notes as they are heard', async () => {
   await page.close();
 });
 
+// The program change first, as --midi-program chooses it on the command line: 1 to 128 there,
+// sent counted from 0 (without it, the square lead: the test above).
+test('midi-program chooses the program the port gets first', async () => {
+  for (const { given, sent } of [{ given: '1', sent: 0 }, { given: '128', sent: 127 }]) {
+    const options = { ...kRun, keys: 'wait:1500 M wait:800 Q', 'max-seconds': '4',
+                      'midi-program': given };
+    const page = await openPage(chromium, options, { beforeLoad: fakeWebMidi });
+    await page.click('#info');
+    await page.focus('#midi-out');
+    await page.waitForSelector('#midi-out option[value="synth-1"]');
+    await page.select('#midi-out', 'synth-1');
+    await waitForEnd(page);
+    const messages = (await page.evaluate(() => window.testPort.sent)).map((m) => m.data);
+    assert.deepEqual(messages[0], [0xC0, sent], `midi-program ${given}`);
+    assert.equal(messages.filter((m) => m[0] === 0xC0).length, 1, 'once, before the notes');
+    assert.ok(messages.some((m) => m[0] === 0x90), 'notes followed');
+    const status = await page.evaluate(() => document.getElementById('status').textContent);
+    assert.doesNotMatch(status, /not taken in the page/);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  }
+});
+
 test('a browser without Web MIDI says so and plays on', async () => {
   const page = await openPage(chromium, { ...kRun, keys: 'M wait:800 Q', 'max-seconds': '3' }, {
     beforeLoad: () => { delete Navigator.prototype.requestMIDIAccess; },

@@ -99,14 +99,15 @@ class PageAudio {
 }
 
 // Live MIDI out through Web MIDI, where the browser offers it: a choice of output port on the
-// status line, and every note sent as its sound is heard (the square lead, as the window's live out).
+// status line, and every note sent as its sound is heard (the square lead, or the midi-program
+// the page was given, as the window's live out).
 // Where Web MIDI is not there or not allowed, the page says so and plays on.
 class PageMidi {
-  static kProgram = [0xC0, 80];
   static kAllNotesOff = [0xB0, 123, 0];
 
   constructor(place, say) {
     this.say = say;
+    this.program = 80;  // General MIDI's square lead, counted from 0 as sent; the program sets it
     this.access = null;
     this.output = null;
     this.programSent = false;
@@ -186,7 +187,7 @@ class PageMidi {
   send(at_ms) {
     const { key, sound_s } = this.pending;
     this.pending = null;
-    if (!this.programSent) this.output.send(PageMidi.kProgram, at_ms);
+    if (!this.programSent) this.output.send([0xC0, this.program], at_ms);
     this.programSent = true;
     this.output.send([0x90, key, 100], at_ms);
     this.output.send([0x80, key, 0], at_ms + sound_s * 1000);
@@ -385,7 +386,7 @@ class QelPage {
   static kJournalHeader = 'qel30g8 session journal';
   // The options the page takes from its URL parameters; the others belong to the native program.
   static kOptions = new Set(['clock', 'date', 'keys', 'speed', 'max-seconds', 'screenshot',
-                             'text-dump', 'music-log', 'midi', 'journal']);
+                             'text-dump', 'music-log', 'midi', 'journal', 'midi-program']);
   static kPageParameters = new Set(['tap', 'replay']);
   // Keyboard reads a second beyond which the page falls behind (it then runs as fast as it can,
   // on the run's own clock, so the drawing is the same, only slower): unpaced, a page does about
