@@ -118,7 +118,8 @@ void TimedSender::Run() {
       }
       continue;
     }
-    if (next_pulse_ns_ <= now && (events_.empty() || PulseBefore(events_.front()))) {
+    if (next_pulse_ns_ <= now &&
+        (events_.empty() ? next_pulse_ns_ < quiet_at_ns_ : PulseBefore(events_.front()))) {
       lock.unlock();
       SendPulse();
       lock.lock();
@@ -213,14 +214,11 @@ void TimedSender::ClockAtNote(int64_t at_ns, int tempo) {
 void TimedSender::SendPulse() {
   const uint8_t pulse[] = {kClockPulse};
   port_->Send(pulse);
+  // Held up, the thread sends what fell due in order, as it does the notes: none is left out, so a
+  // follower that counts them keeps its place in the music.
   last_pulse_ns_ = pulse_anchor_ns_ + std::llround(double(pulses_since_anchor_) * pulse_ns_);
-  // A thread held up past the next pulse skips what it missed rather than sending a burst; the
-  // next note sets the pulses in step again.
-  const int64_t now = SteadyNowNs();
-  do {
-    ++pulses_since_anchor_;
-    next_pulse_ns_ = pulse_anchor_ns_ + std::llround(double(pulses_since_anchor_) * pulse_ns_);
-  } while (next_pulse_ns_ < now - int64_t(pulse_ns_ / 2));
+  ++pulses_since_anchor_;
+  next_pulse_ns_ = pulse_anchor_ns_ + std::llround(double(pulses_since_anchor_) * pulse_ns_);
 }
 
 // A pulse due at the time of a note goes first; a silence at its time ends the music before it.

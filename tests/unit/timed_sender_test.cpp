@@ -161,7 +161,10 @@ TEST(TimedSender, APortGoneTakesNothingMoreAndIsToldOnce) {
 }
 
 // MIDI clock: Start before the first note, 24 pulses a quarter note at each note's tempo, the
-// pulses counted from each note, and Stop when the music stops.
+// pulses counted from each note, and Stop when the music stops. The notes are handed in well
+// ahead of their times, so that a test held up on a busy machine still gives them in time.
+constexpr int64_t kLead_ns = 100 * kMs;
+
 TEST(TimedSenderClock, PulsesAtTheTempoOfEachNote) {
   struct Case {
     int first_tempo, second_tempo;  // quarter notes per minute, of two sixteenths in a row
@@ -171,7 +174,7 @@ TEST(TimedSenderClock, PulsesAtTheTempoOfEachNote) {
     SCOPED_TRACE(std::to_string(c.first_tempo) + " then " + std::to_string(c.second_tempo));
     Sent sent;
     auto sender = MakeSender(sent, 80, true);
-    const int64_t t0 = SteadyNowNs() + 20 * kMs;
+    const int64_t t0 = SteadyNowNs() + kLead_ns;
     const int64_t t1 = t0 + SixteenthNs(c.first_tempo), t2 = t1 + SixteenthNs(c.second_tempo);
     sender->Tempo(c.first_tempo);
     sender->Note(t0, t0 + SixteenthNs(c.first_tempo) * 7 / 8, t1, 60);
@@ -212,7 +215,7 @@ TEST(TimedSenderClock, ThePulseNearestToANoteMovesToIt) {
     SCOPED_TRACE(c.what);
     Sent sent;
     auto sender = MakeSender(sent, 80, true);
-    const int64_t t0 = SteadyNowNs() + 20 * kMs;
+    const int64_t t0 = SteadyNowNs() + kLead_ns;
     const int64_t t1 = t0 + SixteenthNs(kTempo) + c.off_beat_ns, t2 = t1 + SixteenthNs(kTempo);
     sender->Note(t0, t0 + SixteenthNs(kTempo) / 2, t0 + SixteenthNs(kTempo), 60);
     sender->Note(t1, t1 + SixteenthNs(kTempo) / 2, t2, 62);
