@@ -116,34 +116,34 @@ TEST_F(LiveMidiTest, MidiClockFollowsTheMusicsTempoWhileItSounds) {
   recorder_.Stop();
   const std::vector<RecordedEvent> events = recorder_.Events();
   ExpectNothingLeftSounding(events);
-  std::vector<int64_t> starts, stops, pulses, note_ons;
-  for (const RecordedEvent& e : events) {
-    const uint8_t status = e.bytes.at(0);
-    if (status == 0xFA) starts.push_back(e.at_us);
-    if (status == 0xFC) stops.push_back(e.at_us);
-    if (status == 0xF8) pulses.push_back(e.at_us);
-    if ((status & 0xF0) == 0x90) note_ons.push_back(e.at_us);
+  // The order is the stream's; the times, under load, can stray by a cycle or more (the recorder
+  // spreads a late cycle's events over its length), so only counts and spans go by them.
+  std::vector<size_t> starts, stops, pulses, note_ons;
+  for (size_t i = 0; i < events.size(); ++i) {
+    const uint8_t status = events[i].bytes.at(0);
+    if (status == 0xFA) starts.push_back(i);
+    if (status == 0xFC) stops.push_back(i);
+    if (status == 0xF8) pulses.push_back(i);
+    if ((status & 0xF0) == 0x90) note_ons.push_back(i);
   }
   ASSERT_EQ(starts.size(), 1u);
   ASSERT_EQ(stops.size(), 1u);
   ASSERT_GT(note_ons.size(), 20u);
-  EXPECT_LE(starts[0], note_ons.front()) << "Start before the first note";
-  EXPECT_GT(stops[0], note_ons.back()) << "Stop once the music is off";
-  EXPECT_LT(stops[0] - note_ons.back(), 500'000) << "not at the end of the run a second later";
-  for (int64_t at : pulses) {
-    EXPECT_GE(at, starts[0]);
-    EXPECT_LE(at, stops[0]) << "no pulse after Stop";
-  }
+  const size_t start = starts[0], stop = stops[0];
+  EXPECT_LT(start, note_ons.front()) << "Start before the first note";
+  EXPECT_GT(stop, note_ons.back()) << "Stop once the music is off";
+  EXPECT_LT(events[stop].at_us - events[note_ons.back()].at_us, 500'000)
+      << "not at the end of the run, a second later";
+  EXPECT_GT(pulses.front(), start);
+  EXPECT_LT(pulses.back(), stop) << "no pulse after Stop";
   const double pulse_us = 60e6 / (kTempo * 24);
-  const double expected = double(stops[0] - starts[0]) / pulse_us;
+  const double expected = double(events[stop].at_us - events[start].at_us) / pulse_us;
   EXPECT_NEAR(double(pulses.size()), expected, 2.0);
-  // Each note on a pulse: the recorder takes both in the same JACK cycle.
-  const double cycle_us = 1e6 * kPeriod_frames / JackServer::kRate_hz;
-  for (int64_t on : note_ons) {
-    const auto nearest = std::min_element(pulses.begin(), pulses.end(), [on](int64_t a, int64_t b) {
-      return std::abs(a - on) < std::abs(b - on);
-    });
-    EXPECT_LE(std::abs(*nearest - on), cycle_us + 100) << "the note at " << on << " us";
+  // Each note on a pulse: the last message before it, note offs aside, is one.
+  for (size_t on : note_ons) {
+    size_t before = on - 1;
+    while (before > 0 && (events[before].bytes[0] & 0xF0) == 0x80) --before;
+    EXPECT_EQ(events[before].bytes[0], 0xF8) << "the note at " << events[on].at_us << " us";
   }
 }
 
