@@ -256,5 +256,21 @@ TEST(TimedSenderClock, StopsWithEverySilenceAndStartsAgainWithTheNextNote) {
   for (size_t i = first_stop; i < second_start; ++i) EXPECT_NE(messages[i], kPulse) << i;
 }
 
+// The end of the run, and live out turned off, while the music sounds: Stop, then what sounds
+// ends.
+TEST(TimedSenderClock, EndingWhileTheMusicSoundsStopsTheClock) {
+  Sent sent;
+  auto sender = MakeSender(sent, 80, true);
+  const int64_t t0 = SteadyNowNs();
+  sender->Note(t0, t0 + 60'000 * kMs, t0 + 60'000 * kMs, 40);
+  ASSERT_TRUE(test::PollUntil([&] { return Where(sent.Messages(), kPulse).size() >= 3; }, 10));
+  sender.reset();
+  const std::vector<Message> messages = sent.Messages();
+  ASSERT_GE(messages.size(), 3u);
+  EXPECT_EQ(std::vector<Message>(messages.end() - 3, messages.end()),
+            (std::vector<Message>{kStop, Off(40), kAllOff}));
+  EXPECT_EQ(Where(messages, kStop).size(), 1u);
+}
+
 }  // namespace
 }  // namespace qel::platform
