@@ -1185,9 +1185,9 @@ TEST_F(WindowTest, CtrlF10TurnsLiveMidiOutOffAndOn) {
   ASSERT_TRUE(server.Start(256, &why)) << why;
   MidiRecorder recorder;
   ASSERT_TRUE(recorder.Start("qel-synth"));
-  WindowProgram program(display_.name(),
-                        {"--keys", "M", "--midi-out", "synth", "--midi-api", "jack"}, 120, {},
-                        false);
+  WindowProgram program(
+      display_.name(), {"--keys", "M", "--midi-out", "synth", "--midi-api", "jack", "--midi-clock"},
+      120, {}, false);
   ASSERT_TRUE(program.started());
   ASSERT_TRUE(program.FindWindow());
   const std::string on = "MIDI out to qel-synth:input";
@@ -1230,6 +1230,22 @@ TEST_F(WindowTest, CtrlF10TurnsLiveMidiOutOffAndOn) {
   // Turned off, nothing came for the second that live out was off.
   const int64_t gap_us = events[changes[1]].at_us - first.back().at_us;
   EXPECT_GT(gap_us, 800'000);
+  // The clock (--midi-clock) runs with each stretch: Start and Stop take turns, and it is stopped
+  // when live out is turned off and when the window closes.
+  std::vector<uint8_t> clock;  // Start and Stop, in order
+  size_t pulses = 0;
+  for (size_t i = 0; i < events.size(); ++i) {
+    const uint8_t status = events[i].bytes[0];
+    if (status == 0xFA || status == 0xFC) clock.push_back(status);
+    if (status == 0xF8) ++pulses;
+    if (i + 1 == changes[1]) {
+      ASSERT_FALSE(clock.empty());
+      EXPECT_EQ(clock.back(), 0xFC) << "stopped when turned off";
+    }
+  }
+  ASSERT_GE(clock.size(), 4u);
+  for (size_t i = 0; i < clock.size(); ++i) EXPECT_EQ(clock[i], i % 2 == 0 ? 0xFA : 0xFC) << i;
+  EXPECT_GT(pulses, 48u) << "two seconds and more of music at 120";
 }
 
 }  // namespace
