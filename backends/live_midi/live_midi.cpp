@@ -6,14 +6,16 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "backends/common/wall_clock.h"
+#include "backends/live_midi/jack_cycles.h"
 #include "backends/live_midi/timed_sender.h"
 
 namespace qel::platform {
@@ -98,9 +100,16 @@ std::vector<const MidiSystem*> SystemsFor(MidiApi api) {
 }
 
 // JACK passes messages on once a cycle, and a connection made or a port closed takes effect at a
-// cycle's edge: what is sent just after opening, or just before closing, could be lost without a
-// few cycles' time (PipeWire's cycles are the longest, a few tens of milliseconds).
-constexpr auto kJackCycles = std::chrono::milliseconds(100);
+// cycle's edge: what is sent just after opening, or just before closing, is lost unless a few
+// cycles pass. They are counted as they come (JackCycles), however late a busy machine makes them;
+// a server that stalls is waited for this long at most, and one that has gone not at all.
+constexpr int kOpeningCycles = 3;
+// At the end, enough cycles for a listener's missed one to be reported (an xrun) before the port
+// closes.
+constexpr int kClosingCycles = 8;
+constexpr int64_t kOpeningServer_ns = 1'000'000'000;  // the program waits for this one
+constexpr int64_t kStalledServer_ns = 5'000'000'000;  // in the background, as live out closes
+constexpr char kCyclesClientName[] = "The Zelvarine cycles";
 
 class RtPort final : public MidiPort {
  public:
@@ -110,23 +119,41 @@ class RtPort final : public MidiPort {
   RtPort(std::unique_ptr<RtMidiOut> out, std::string name)
       : out_(std::move(out)),
         name_(std::move(name)),
-        jack_(out_->getCurrentApi() == RtMidi::UNIX_JACK) {
+        cycles_(out_->getCurrentApi() == RtMidi::UNIX_JACK ? JackCycles::Join(kCyclesClientName)
+                                                           : nullptr) {
     out_->setErrorCallback(KeepRtMidiError, nullptr);  // a lost port is found by StillThere
-    if (jack_) std::this_thread::sleep_for(kJackCycles);
+    if (cycles_) cycles_->Wait(kOpeningCycles, kOpeningServer_ns);
   }
   // Ends with the sender, in the background: the program does not wait for JACK's last cycles.
-  // RtMidi's JACK output frees what its process callback reads before it leaves the server: the
-  // port is closed first, and a cycle in flight ends, before it goes.
+  // The last messages (note offs, all notes off) leave in the next cycle and reach the listeners
+  // in it; a listener that missed a cycle meanwhile may never have had them, so they go again.
+  // RtMidi's JACK output then frees what its process callback reads before it leaves the server:
+  // the port is closed first, and a cycle in flight ends, before it goes.
   ~RtPort() override {
-    if (!jack_) return;
-    std::this_thread::sleep_for(kJackCycles);
+    if (!cycles_) return;
+    const int64_t deadline_ns = SteadyNowNs() + kStalledServer_ns;
+    for (;;) {
+      const uint64_t xruns = cycles_->xruns();
+      if (!cycles_->Wait(kClosingCycles, deadline_ns - SteadyNowNs())) break;
+      if (cycles_->xruns() == xruns) break;
+      for (const Message& message : ending_) out_->sendMessage(message.data(), message.size());
+      out_->sendMessage(kAllNotesOffMessage, sizeof kAllNotesOffMessage);
+    }
     out_->closePort();
-    std::this_thread::sleep_for(kJackCycles);
+    if (!cycles_->server_gone()) cycles_->Wait(kOpeningCycles, kStalledServer_ns);
   }
   void Send(std::span<const uint8_t> message) override {
     out_->sendMessage(message.data(), message.size());
+    if (!cycles_) return;
+    // What ends notes after the last one began, to be said again as the port closes.
+    const bool note_on = message.size() == 3 && (message[0] & 0xF0) == 0x90 && message[2] > 0;
+    if (note_on) ending_.clear();
+    if (!note_on && message.size() == 3 && ending_.size() < kEndingKept)
+      ending_.push_back({message[0], message[1], message[2]});
   }
   bool StillThere() override {
+    // JACK's virtual port goes with its server; a gone server takes no more questions either.
+    if (cycles_ && cycles_->server_gone()) return false;
     if (name_.empty()) return true;
     const std::vector<std::string> names = PortNames(*out_);
     return std::find(names.begin(), names.end(), name_) != names.end();
@@ -135,7 +162,10 @@ class RtPort final : public MidiPort {
  private:
   std::unique_ptr<RtMidiOut> out_;
   std::string name_;
-  const bool jack_;
+  using Message = std::array<uint8_t, 3>;
+  static constexpr size_t kEndingKept = 256;  // more than the 128 note offs a silence can take
+  std::unique_ptr<JackCycles> cycles_;        // JACK's only
+  std::vector<Message> ending_;  // the note offs and controllers since the last note on (JACK)
 };
 
 class RtLiveOut final : public LiveOut {

@@ -12,8 +12,7 @@
 namespace qel::platform {
 namespace {
 
-constexpr uint8_t kNoteOn = 0x90, kNoteOff = 0x80, kControl = 0xB0, kProgram = 0xC0;
-constexpr uint8_t kAllNotesOff = 123;
+constexpr uint8_t kNoteOn = 0x90, kNoteOff = 0x80, kProgram = 0xC0;
 constexpr uint8_t kClockPulse = 0xF8, kClockStart = 0xFA, kClockStop = 0xFC;
 constexpr uint8_t kVelocity = 100;  // as the MIDI file of what was heard
 
@@ -185,8 +184,7 @@ void TimedSender::SendSilence() {
     port_->Send(off);
   }
   sounding_.reset();
-  const uint8_t all_off[] = {kControl, kAllNotesOff, 0};
-  port_->Send(all_off);
+  port_->Send(kAllNotesOffMessage);
   any_since_silence_ = false;
 }
 

@@ -32,12 +32,19 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-// Every note on has its note off, and the stream ends with all notes off.
+// Nothing is left sounding at a synth: every note on is ended by its note off or by an all notes
+// off after it, and the stream ends with all notes off.
 void ExpectNothingLeftSounding(const std::vector<RecordedEvent>& events) {
   ASSERT_FALSE(events.empty());
-  for (const MidiNote& note : RecordedNotes(events))
-    EXPECT_GE(note.off_s, note.on_s) << "key " << note.key << " at " << note.on_s << " s hangs";
-  EXPECT_EQ(events.back().bytes, (std::vector<uint8_t>{0xB0, 123, 0}));
+  const std::vector<uint8_t> all_off = {0xB0, 123, 0};
+  double last_all_off_s = -1;
+  for (const RecordedEvent& e : events)
+    if (e.bytes == all_off) last_all_off_s = double(e.at_us) * 1e-6;
+  for (const MidiNote& note : RecordedNotes(events)) {
+    if (note.off_s >= 0) continue;
+    EXPECT_GE(last_all_off_s, note.on_s) << "key " << note.key << " at " << note.on_s << " s hangs";
+  }
+  EXPECT_EQ(events.back().bytes, all_off);
 }
 
 class LiveMidiTest : public ::testing::Test {
@@ -162,6 +169,24 @@ TEST_F(LiveMidiTest, SigtermWhileNotesSoundLeavesNoneSounding) {
   EXPECT_EQ(folder_.Read("err.txt"), "qel30g8: MIDI out to qel-recorder:input\n");
 }
 
+// A machine too busy to run the server's cycles as the run ends: the last note offs and all notes
+// off still leave, as the port closes only once cycles have passed, however late they come.
+TEST_F(LiveMidiTest, AServerStalledAsTheRunEndsStillGetsTheLastNoteOffs) {
+  ASSERT_TRUE(StartProgram({"--headless", "--clock", "12:00:00.00", "--keys", "M wait:1000 Q",
+                            "--midi-out", kRecorder, "--midi-api", "jack"}));
+  ASSERT_TRUE(PollUntil([&] { return !folder_.Read("err.txt").empty(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  server_.Pause();
+  // The run ends meanwhile; it would not wait for the server (nor the test for it) for ever.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  server_.Resume();
+  EXPECT_EQ(program_.Wait(30), 0) << folder_.Read("err.txt");
+  recorder_.Stop();
+  const std::vector<RecordedEvent> events = recorder_.Events();
+  EXPECT_GT(RecordedNotes(events).size(), 3u);
+  ExpectNothingLeftSounding(events);
+}
+
 TEST_F(LiveMidiTest, ARecorderThatGoesAwayLeavesTheProgramDrawing) {
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(
@@ -175,6 +200,23 @@ TEST_F(LiveMidiTest, ARecorderThatGoesAwayLeavesTheProgramDrawing) {
             1u)
       << err;
   // It played on to its time limit, in real time.
+  const std::vector<std::string> log = Lines(folder_.Read("music.log"));
+  ASSERT_FALSE(log.empty());
+  EXPECT_GT(std::stod(log.back()), 3.5);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3900));
+}
+
+// The virtual port goes with its server: a server that stops is noticed as a port gone.
+TEST_F(LiveMidiTest, AServerThatStopsLeavesTheProgramDrawing) {
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(StartProgram({"--headless", "--clock", "12:00:00.00", "--keys", "M", "--max-seconds",
+                            "4", "--music-log", "music.log", "--midi-out", "--midi-api", "jack"}));
+  ASSERT_TRUE(PollUntil([&] { return JackPortExists("The Zelvarine:The Zelvarine"); }, 20));
+  server_.Stop();
+  EXPECT_EQ(program_.Wait(60), 0);
+  const std::string err = folder_.Read("err.txt");
+  EXPECT_EQ(Count(err, "MIDI out to The Zelvarine ended: the port went away; live out is off"), 1u)
+      << err;
   const std::vector<std::string> log = Lines(folder_.Read("music.log"));
   ASSERT_FALSE(log.empty());
   EXPECT_GT(std::stod(log.back()), 3.5);

@@ -31,6 +31,7 @@ bool JackServer::Start(int period_frames, std::string* why) {
 }
 
 void JackServer::Stop() {
+  Resume();  // a paused server could not end
   server_.Stop();
   if (!name_.empty()) ::unsetenv("JACK_DEFAULT_SERVER");
   name_.clear();

@@ -3,6 +3,8 @@
 // event it gets with its time (tests/tools/midi_recorder.cpp).
 #pragma once
 
+#include <signal.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -26,6 +28,9 @@ class JackServer {
   bool Start(int period_frames, std::string* why);
   ~JackServer() { Stop(); }
   void Stop();
+  // Holds the server still (SIGSTOP), as a machine too busy to run it would, and lets it go on.
+  void Pause() { server_.Signal(SIGSTOP); }
+  void Resume() { server_.Signal(SIGCONT); }
 
  private:
   TempFolder folder_;
