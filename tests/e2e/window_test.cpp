@@ -24,6 +24,7 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -69,7 +70,6 @@ double SecondsSince(Clock::time_point start) {
 }
 
 void Nap(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
 
 // A runtime folder of our own, empty, so SDL finds no Wayland compositor of the desktop the
 // tests may run in.
@@ -232,15 +232,17 @@ class WindowProgram {
     if (own_only)
       search.insert(search.begin() + 3, {"--all", "--pid", std::to_string(program_.pid())});
     // The program's window stays hidden, and so out of this search, until the title has ended.
-    if (title_program) search = {"xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                 "^The Zelvarine$"};
-    return PollUntil([&] {
-      const RunResult found = RunTool(search, Env(), folder_.path());
-      std::istringstream lines(found.out);
-      std::getline(lines, window_);
-      if (found.exit_status != 0) std::fprintf(stderr, "xdotool search: %s", found.err.c_str());
-      return found.exit_status == 0 && !window_.empty();
-    }, kPatience_s);
+    if (title_program)
+      search = {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^The Zelvarine$"};
+    return PollUntil(
+        [&] {
+          const RunResult found = RunTool(search, Env(), folder_.path());
+          std::istringstream lines(found.out);
+          std::getline(lines, window_);
+          if (found.exit_status != 0) std::fprintf(stderr, "xdotool search: %s", found.err.c_str());
+          return found.exit_status == 0 && !window_.empty();
+        },
+        kPatience_s);
   }
 
   // xdotool COMMAND --window ID ARGS...
@@ -455,8 +457,8 @@ TEST(WindowSize, OpensAtTheLargestSizeThatFitsTheDisplay) {
   struct Case {
     std::string screen, window;
   };
-  for (const Case& c : std::vector<Case>{{"1366x768x24", "936x702"},
-                                         {"3840x2160x24", "2792x2094"}}) {
+  for (const Case& c :
+       std::vector<Case>{{"1366x768x24", "936x702"}, {"3840x2160x24", "2792x2094"}}) {
     SCOPED_TRACE(c.screen);
     VirtualDisplay display;
     std::string error;
@@ -536,7 +538,8 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
     EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - recording"), std::nullopt) << run.Err();
     run.Press({"w"});
     EXPECT_EQ(run.WaitForTitle("The Zelvarine - saved TXT2MIDI.000 and TXT2MIDI.000.mid"),
-              std::nullopt) << run.Err();
+              std::nullopt)
+        << run.Err();
     const fs::path recording = fs::canonical(folder) / "TXT2MIDI.000";
     EXPECT_TRUE(run.WaitForErr("qel30g8: saved " + recording.string() + " and " +
                                recording.string() + ".mid\n"))
@@ -641,8 +644,7 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
 
   // The capture left running was closed with the run.
   const std::string err = run.Err();
-  EXPECT_NE(err.find(SavedPair(folder, "qel-sound-001")), std::string::npos)
-      << err;
+  EXPECT_NE(err.find(SavedPair(folder, "qel-sound-001")), std::string::npos) << err;
   EXPECT_TRUE(WavComplete(run.folder().Read("qel-sound-001.wav")));
   EXPECT_TRUE(WavComplete(run.folder().Read("qel-sound-000.wav")));
 
@@ -707,7 +709,8 @@ TEST_F(WindowTest, MuteSilencesTheDeviceAndKeepsThePaceAndTheRecordings) {
   Nap(2);
   run.Press({"ctrl+F9"});
   EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - recording - capturing sound - muted"),
-            std::nullopt) << run.Err();
+            std::nullopt)
+      << run.Err();
   const size_t muted_from = played_samples();
   Nap(3);
   const size_t muted_to = played_samples();
@@ -868,8 +871,8 @@ TEST_F(WindowTest, FullScreenSaysWhatWasSavedBesideThePicture) {
     for (int y = 0; y < plan.box.h; ++y) {
       for (int x = 0; x < plan.box.w; ++x) {
         const size_t at = (size_t(plan.box.y + y) * screen.w + size_t(plan.box.x + x)) * 3;
-        const uint8_t want =
-            ink[size_t(y) * plan.box.w + x] ? platform::kFeedbackInk_rgb : platform::kFeedbackPaper_rgb;
+        const uint8_t want = ink[size_t(y) * plan.box.w + x] ? platform::kFeedbackInk_rgb
+                                                             : platform::kFeedbackPaper_rgb;
         for (int channel = 0; channel < 3; ++channel)
           if (uint8_t(rgb[at + channel]) != want) return false;
       }
@@ -878,14 +881,17 @@ TEST_F(WindowTest, FullScreenSaysWhatWasSavedBesideThePicture) {
   };
   // The display's pixels, as a user sees them (the next frame may take a moment to come).
   std::string grabbed;
-  EXPECT_TRUE(PollUntil([&] {
-    const RunResult grab = RunTool({"ffmpeg", "-v", "error", "-y", "-f", "x11grab", "-video_size",
-                                    "1280x1024", "-i", display_.name(), "-frames:v", "1", "-f",
-                                    "rawvideo", "-pix_fmt", "rgb24", "grab.rgb"},
-                                   run.Env(), scratch.path());
-    grabbed = scratch.Read("grab.rgb");
-    return grab.exit_status == 0 && matches(grabbed);
-  }, 10)) << "the saved name is not in the bar below the picture (" << grabbed.size() << " bytes)";
+  EXPECT_TRUE(PollUntil(
+      [&] {
+        const RunResult grab = RunTool(
+            {"ffmpeg", "-v", "error", "-y", "-f", "x11grab", "-video_size", "1280x1024", "-i",
+             display_.name(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "grab.rgb"},
+            run.Env(), scratch.path());
+        grabbed = scratch.Read("grab.rgb");
+        return grab.exit_status == 0 && matches(grabbed);
+      },
+      10))
+      << "the saved name is not in the bar below the picture (" << grabbed.size() << " bytes)";
   ExpectTheHeadlessShot(run, headless_shot);
 }
 
@@ -967,8 +973,9 @@ TEST_F(WindowTest, ASessionPlayedLiveIsKeptReplayedAndRendered) {
   ASSERT_TRUE(run.started());
   const fs::path folder = run.folder().path();
   ASSERT_TRUE(run.FindWindow()) << run.Err();
-  ASSERT_TRUE(run.WaitForDump(-1, [](const Dump& d) { return d.Text(52, 65, 11) == "Mira       "; }))
-      << run.Err();
+  ASSERT_TRUE(run.WaitForDump(-1, [](const Dump& d) {
+    return d.Text(52, 65, 11) == "Mira       ";
+  })) << run.Err();
   struct Step {
     std::vector<std::string> keys;
     std::function<bool(const Dump&)> shows;
@@ -1002,9 +1009,9 @@ TEST_F(WindowTest, ASessionPlayedLiveIsKeptReplayedAndRendered) {
   run.Press({"space"});
   EXPECT_EQ(run.process().Wait(2 * kPatience_s), std::optional<int>(0)) << run.Err();
   EXPECT_TRUE(run.WaitForErr(Saved(folder, "qel-session-000.mp4"))) << run.Err();
-  const RunResult probe = run.folder().RunTool({"ffprobe", "-v", "error", "-show_entries",
-                                                "stream=codec_name", "-of", "csv=p=0",
-                                                "qel-session-000.mp4"});
+  const RunResult probe =
+      run.folder().RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of",
+                            "csv=p=0", "qel-session-000.mp4"});
   EXPECT_EQ(probe.out, "h264\naac\n");
 
   WorkFolder replay;
@@ -1024,18 +1031,18 @@ TEST_F(WindowTest, ASessionPlayedLiveIsKeptReplayedAndRendered) {
 // A journal kept headless replays in the window to the same picture and recording, byte for byte.
 TEST_F(WindowTest, AHeadlessJournalReplaysInTheWindowExactly) {
   WorkFolder headless;
-  const RunResult h =
-      headless.Run({"--headless", "--clock", "12:00:00.00", "--keys",
-                    "F3 @ M W wait:1500 W Q wait:300 Space",
-                    "--journal", "j.txt", "--screenshot", "end.png"});
+  const RunResult h = headless.Run({"--headless", "--clock", "12:00:00.00", "--keys",
+                                    "F3 @ M W wait:1500 W Q wait:300 Space", "--journal", "j.txt",
+                                    "--screenshot", "end.png"});
   ASSERT_EQ(h.exit_status, 0) << h.err;
 
   WorkFolder window;
   fs::copy_file(headless / "j.txt", window / "j.txt");
   ChildProcess program;
-  ASSERT_TRUE(program.Start({ProgramPath().string(), "--replay", "j.txt", "--screenshot", "end.png"},
-                            Environment({{"DISPLAY", display_.name()}, {"SDL_AUDIODRIVER", "dummy"}}),
-                            window.path(), window / "out.txt", window / "err.txt"));
+  ASSERT_TRUE(
+      program.Start({ProgramPath().string(), "--replay", "j.txt", "--screenshot", "end.png"},
+                    Environment({{"DISPLAY", display_.name()}, {"SDL_AUDIODRIVER", "dummy"}}),
+                    window.path(), window / "out.txt", window / "err.txt"));
   EXPECT_EQ(program.Wait(kPatience_s), std::optional<int>(0)) << window.Read("err.txt");
   for (const std::string name : {"end.png", "TXT2MIDI.000", "TXT2MIDI.000.mid"}) {
     ASSERT_TRUE(fs::exists(window / name)) << name << "\n" << window.Read("err.txt");
@@ -1053,8 +1060,8 @@ TEST_F(WindowTest, AReplaySaysSoAndIgnoresTypedKeys) {
   ASSERT_EQ(h.exit_status, 0) << h.err;
 
   WindowProgram run(display_.name(),
-                    {"--replay", (headless / "j.txt").string(), "--screenshot", "end.png"}, 120,
-                    {}, false);
+                    {"--replay", (headless / "j.txt").string(), "--screenshot", "end.png"}, 120, {},
+                    false);
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.FindWindow()) << run.Err();
   ASSERT_FALSE(run.WaitForTitle("The Zelvarine - Hopalong - replaying")) << run.Err();
@@ -1068,8 +1075,8 @@ TEST_F(WindowTest, AReplaySaysSoAndIgnoresTypedKeys) {
 // the clock counts from the end of the title program, script keys are taken by the first read
 // at or after their time, one a read, and a script that has run out ends a wait.
 TEST_F(WindowTest, TheSameClockAndScriptGiveTheSameDrawingAndEnd) {
-  const std::vector<std::string> session = {"--clock", "12:00:00.00", "--keys",
-                                            "M W wait:3000 Q Space", "--journal", "j.txt"};
+  const std::vector<std::string> session = {
+      "--clock", "12:00:00.00", "--keys", "M W wait:3000 Q Space", "--journal", "j.txt"};
   WorkFolder headless;
   std::vector<std::string> args = session;
   args.insert(args.begin(), "--headless");
@@ -1080,9 +1087,9 @@ TEST_F(WindowTest, TheSameClockAndScriptGiveTheSameDrawingAndEnd) {
   ChildProcess program;
   args = session;
   args.insert(args.begin(), ProgramPath().string());
-  ASSERT_TRUE(program.Start(args, Environment({{"DISPLAY", display_.name()},
-                                               {"SDL_AUDIODRIVER", "dummy"}}),
-                            window.path(), window / "out.txt", window / "err.txt"));
+  ASSERT_TRUE(
+      program.Start(args, Environment({{"DISPLAY", display_.name()}, {"SDL_AUDIODRIVER", "dummy"}}),
+                    window.path(), window / "out.txt", window / "err.txt"));
   EXPECT_EQ(program.Wait(kPatience_s), std::optional<int>(0)) << window.Read("err.txt");
   // The drawing's parameters are in the recording's track name.
   const std::vector<std::string> from_headless = Lines(headless.Read("TXT2MIDI.000"));
@@ -1127,8 +1134,8 @@ TEST(WindowFaults, NoDisplayIsSaidAndEndsTheRun) {
 // and leaves each earlier file of their names as it was.
 TEST_F(WindowTest, ARunThatNeverStartsLeavesEveryEarlierOutputAsItWas) {
   const std::vector<std::pair<std::string, std::string>> outputs = {
-      {"--wav", "good.wav"},        {"--midi", "heard.mid"},   {"--music-log", "m.log"},
-      {"--journal", "j.txt"},       {"--screenshot", "s.png"}, {"--text-dump", "t.txt"}};
+      {"--wav", "good.wav"},  {"--midi", "heard.mid"},   {"--music-log", "m.log"},
+      {"--journal", "j.txt"}, {"--screenshot", "s.png"}, {"--text-dump", "t.txt"}};
   for (const FailedStart& start : FailedStarts()) {
     SCOPED_TRACE(start.what);
     WorkFolder folder(false);
@@ -1141,10 +1148,9 @@ TEST_F(WindowTest, ARunThatNeverStartsLeavesEveryEarlierOutputAsItWas) {
     args.insert(args.end(), start.args.begin(), start.args.end());
     const auto before = Listing(folder.path());
     ChildProcess program;
-    ASSERT_TRUE(program.Start(args,
-                              Environment({{"DISPLAY", display_.name()},
-                                           {"SDL_AUDIODRIVER", "dummy"}}),
-                              folder.path(), "/dev/null", "/dev/null"));
+    ASSERT_TRUE(program.Start(
+        args, Environment({{"DISPLAY", display_.name()}, {"SDL_AUDIODRIVER", "dummy"}}),
+        folder.path(), "/dev/null", "/dev/null"));
     EXPECT_EQ(program.Wait(kPatience_s), std::optional<int>(start.exit_status));
     EXPECT_EQ(Listing(folder.path()), before);
   }
@@ -1157,10 +1163,10 @@ TEST_F(WindowTest, NoAudioDeviceRunsOnSilently) {
   ChildProcess program;
   std::map<std::string, std::string> env = {{"DISPLAY", display_.name()},
                                             {"SDL_AUDIODRIVER", "no-such-driver"}};
-  ASSERT_TRUE(
-      program.Start({ProgramPath().string(), "--clock", kClock, "--max-seconds", "120",
-                     "--music-log", "music.log", "--keys", "M wait:3000 Q wait:300 Space"},
-                    Environment(env), folder.path(), folder / "out.txt", folder / "err.txt"));
+  ASSERT_TRUE(program.Start({ProgramPath().string(), "--clock", kClock, "--max-seconds", "120",
+                             "--music-log", "music.log", "--keys", "M wait:3000 Q wait:300 Space"},
+                            Environment(env), folder.path(), folder / "out.txt",
+                            folder / "err.txt"));
   EXPECT_EQ(program.Wait(2 * kPatience_s), std::optional<int>(0)) << folder.Read("err.txt");
   const std::vector<std::string> err = Lines(folder.Read("err.txt"));
   ASSERT_EQ(err.size(), 1u) << folder.Read("err.txt");
@@ -1194,15 +1200,21 @@ TEST_F(WindowTest, CtrlF10TurnsLiveMidiOutOffAndOn) {
   auto title_says = [&](bool live) {
     return PollUntil([&] { return (program.Title().find(on) != std::string::npos) == live; });
   };
+  // Each stretch of live out lasts until the recorder has had a few notes of it, however slowly a
+  // busy machine draws; the stretch turned off lasts a second, for nothing to come in.
+  auto notes_come = [&](size_t notes) {
+    return PollUntil([&] { return RecordedNotes(recorder.Events()).size() >= notes; });
+  };
   EXPECT_TRUE(title_says(true)) << program.Title();
-  Nap(1);
+  ASSERT_TRUE(notes_come(4));
   program.Press({"ctrl+F10"});
   EXPECT_TRUE(title_says(false)) << program.Title();
   EXPECT_TRUE(program.WaitForErr("qel30g8: " + on + " off\n")) << program.Err();
   Nap(1);
+  const size_t before = RecordedNotes(recorder.Events()).size();
   program.Press({"ctrl+F10"});
   EXPECT_TRUE(title_says(true)) << program.Title();
-  Nap(1);
+  ASSERT_TRUE(notes_come(before + 4));
   program.DestroyWindow();
   EXPECT_EQ(program.process().Wait(kPatience_s), std::optional<int>(0)) << program.Err();
   recorder.Stop();
@@ -1213,16 +1225,18 @@ TEST_F(WindowTest, CtrlF10TurnsLiveMidiOutOffAndOn) {
   for (size_t i = 0; i < events.size(); ++i)
     if (events[i].bytes == std::vector<uint8_t>{0xC0, 80}) changes.push_back(i);
   ASSERT_EQ(changes.size(), 2u);
-  int sounding = 0;
+  // The keys a synth would still sound: a note off or all notes off ends them.
+  std::set<int> sounding;
   for (size_t i = 0; i < events.size(); ++i) {
     const std::vector<uint8_t>& b = events[i].bytes;
-    if (b.size() == 3 && b[0] == 0x90) ++sounding;
-    if (b.size() == 3 && b[0] == 0x80) --sounding;
+    if (b.size() == 3 && b[0] == 0x90) sounding.insert(b[1]);
+    if (b.size() == 3 && b[0] == 0x80) sounding.erase(b[1]);
+    if (b == std::vector<uint8_t>{0xB0, 123, 0}) sounding.clear();
     if (i + 1 == changes[1]) {
-      EXPECT_EQ(sounding, 0) << "a note left sounding when turned off";
+      EXPECT_TRUE(sounding.empty()) << "a note left sounding when turned off";
     }
   }
-  EXPECT_EQ(sounding, 0) << "a note left sounding when the window closed";
+  EXPECT_TRUE(sounding.empty()) << "a note left sounding when the window closed";
   EXPECT_EQ(events.back().bytes, (std::vector<uint8_t>{0xB0, 123, 0}));
   const std::vector<RecordedEvent> first(events.begin(), events.begin() + changes[1]);
   EXPECT_GT(RecordedNotes(first).size(), 3u);

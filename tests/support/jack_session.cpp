@@ -53,9 +53,11 @@ bool MidiRecorder::Start(const std::string& client) {
 }
 
 std::vector<RecordedEvent> MidiRecorder::Events() const {
-  // Lines such as "8123456789: 90 4c 64".
+  // Lines such as "8123456789: 90 4c 64"; while the recorder runs, the last may be half written.
+  std::string text = folder_.Read("events.txt");
+  text.erase(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
   std::vector<RecordedEvent> events;
-  for (const std::string& line : Lines(folder_.Read("events.txt"))) {
+  for (const std::string& line : Lines(text)) {
     std::istringstream in(line);
     RecordedEvent event{};
     char colon = 0;

@@ -48,10 +48,11 @@ class MidiRecorder {
   // Starts the recorder as client `client` and waits for its input port.
   bool Start(const std::string& client);
   std::string port() const { return client_ + ":input"; }
-  // Ends the recorder the way it writes out what it has (SIGTERM); Events() then reads it.
+  // Ends the recorder the way it writes out what it has (SIGTERM).
   void Stop() { recorder_.Stop(); }
   // Ends it at once, as a synth that crashes.
   void Kill() { recorder_.Kill(); }
+  // What it has got so far (all of it once stopped).
   std::vector<RecordedEvent> Events() const;
 
  private:

@@ -1,8 +1,9 @@
-// A JACK client for the tests: records every MIDI event its input port gets, with the moment the
-// event was due on the steady clock (CLOCK_MONOTONIC, in microseconds, as JACK's own clock), and
-// writes them on standard output when asked to end (SIGTERM, SIGINT). The server's frame count is
-// no clock to go by: its dummy driver's cycles run late, a little each; the time each cycle began
-// is.
+// A JACK client for the tests: records every MIDI event its input port gets, with the moment it
+// got it on the steady clock (CLOCK_MONOTONIC, in microseconds, as JACK's own clock), and writes
+// them on standard output as they come, line by line, until asked to end (SIGTERM, SIGINT). The
+// server's frame count is no clock to go by, nor the cycle times it derives from it: a busy
+// machine's cycles run late or are missed, and its estimates drift from real time by a lot. The
+// moment this client's cycle ran is when a synth would have had the events.
 //   midi_recorder CLIENT   (its port: CLIENT:input)
 #include <signal.h>
 #include <unistd.h>
@@ -31,13 +32,9 @@ volatile sig_atomic_t ending = 0;
 
 int Process(jack_nframes_t frames, void* arg) {
   auto* client = static_cast<jack_client_t*>(arg);
-  // When the cycle began, however late this client is called in it; each event is its offset
-  // into the cycle later.
-  jack_nframes_t cycle_frames = 0;
-  jack_time_t cycle_us = 0, next_us = 0;
-  float period_us = 0;
-  if (jack_get_cycle_times(client, &cycle_frames, &cycle_us, &next_us, &period_us) != 0) return 0;
-  const double us_per_frame = double(next_us - cycle_us) / frames;
+  // Each event is its offset into the cycle later than the cycle's run.
+  const jack_time_t cycle_us = jack_get_time();
+  const double us_per_frame = 1e6 / jack_get_sample_rate(client);
   void* buffer = jack_port_get_buffer(input, frames);
   const uint32_t n = jack_midi_get_event_count(buffer);
   for (uint32_t i = 0; i < n; ++i) {
@@ -76,14 +73,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "midi_recorder: cannot take part\n");
     return 1;
   }
-  while (!ending) usleep(10'000);
-  jack_deactivate(client);
-  const size_t n = count.load(std::memory_order_acquire);
-  for (size_t i = 0; i < n; ++i) {
-    std::printf("%lld:", (long long)events[i].at_us);
-    for (uint8_t b = 0; b < events[i].size; ++b) std::printf(" %02x", events[i].bytes[b]);
-    std::printf("\n");
+  size_t written = 0;
+  auto write_new = [&written] {
+    const size_t n = count.load(std::memory_order_acquire);
+    for (; written < n; ++written) {
+      std::printf("%lld:", (long long)events[written].at_us);
+      for (uint8_t b = 0; b < events[written].size; ++b)
+        std::printf(" %02x", events[written].bytes[b]);
+      std::printf("\n");
+    }
+    std::fflush(stdout);
+  };
+  while (!ending) {
+    write_new();
+    usleep(10'000);
   }
+  jack_deactivate(client);
+  write_new();
   jack_client_close(client);
   return 0;
 }
