@@ -87,7 +87,12 @@ TEST_F(LiveMidiTest, TheLiveStreamIsWhatTheMidiFileOfTheRunHeard) {
   ASSERT_TRUE(heard);
   ASSERT_GT(heard->notes.size(), 10u);
   ASSERT_EQ(live.size(), heard->notes.size());
-  const double shift_s = live[0].on_s - heard->notes[0].on_s;
+  // Aligned on the middle of the notes' shifts, so that one note late (the first, say) is that
+  // note's fault alone.
+  std::vector<double> shifts_s;
+  for (size_t i = 0; i < live.size(); ++i) shifts_s.push_back(live[i].on_s - heard->notes[i].on_s);
+  std::nth_element(shifts_s.begin(), shifts_s.begin() + shifts_s.size() / 2, shifts_s.end());
+  const double shift_s = shifts_s[shifts_s.size() / 2];
   for (size_t i = 0; i < live.size(); ++i) {
     SCOPED_TRACE("note " + std::to_string(i));
     const MidiNote &got = live[i], &want = heard->notes[i];

@@ -16,7 +16,9 @@ bool JackServer::Installed() {
 }
 
 bool JackServer::Start(int period_frames, std::string* why) {
-  name_ = "qel-test-" + std::to_string(::getpid());
+  // A name of its own each time: a server just stopped may still hold its name for a moment.
+  static int started = 0;
+  name_ = "qel-test-" + std::to_string(::getpid()) + "-" + std::to_string(started++);
   ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
   // Real-time scheduling where the machine grants it (jackd goes on without it where not), so
   // that a busy machine does not make the clients late.
