@@ -1262,5 +1262,35 @@ TEST_F(WindowTest, CtrlF10TurnsLiveMidiOutOffAndOn) {
   EXPECT_GT(pulses, 48u) << "two seconds and more of music at 120";
 }
 
+// The virtual port goes with its JACK server: a server that stops turns live out off, said once
+// on standard error and in the title, while the window draws on.
+TEST_F(WindowTest, AJackServerThatStopsTurnsLiveMidiOutOff) {
+  if (!JackServer::Installed())
+    GTEST_SKIP() << "jackd2 is not installed (scripts/setup test installs it)";
+  JackServer server;
+  std::string why;
+  ASSERT_TRUE(server.Start(256, &why)) << why;
+  WindowProgram program(display_.name(), {"--keys", "M", "--midi-out", "--midi-api", "jack"}, 120,
+                        {}, false);
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.FindWindow());
+  const std::string on = "MIDI out to The Zelvarine";
+  EXPECT_TRUE(PollUntil([&] { return program.Title().find(on) != std::string::npos; }))
+      << program.Title();
+  server.Stop();
+  const std::string lost = on + " ended: the port went away";
+  EXPECT_TRUE(PollUntil([&] { return program.Title().find(lost) != std::string::npos; }))
+      << program.Title();
+  // Once the news has passed, the title no longer says live out plays.
+  EXPECT_TRUE(PollUntil([&] { return program.Title().find(on) == std::string::npos; }))
+      << program.Title();
+  program.DestroyWindow();
+  EXPECT_EQ(program.process().Wait(kPatience_s), std::optional<int>(0)) << program.Err();
+  const std::string err = program.Err();
+  size_t said = 0;
+  for (size_t at = err.find(lost); at != std::string::npos; at = err.find(lost, at + 1)) ++said;
+  EXPECT_EQ(said, 1u) << err;
+}
+
 }  // namespace
 }  // namespace qel::test
