@@ -39,7 +39,7 @@ int JackCycles::XRun(void* self) {
 }
 
 bool JackCycles::Wait(int cycles, int64_t timeout_ns) {
-  constexpr timespec kPoll{0, 500'000};  // a third of the shortest cycles the tests run
+  constexpr timespec kPoll{0, 500'000};  // a third of a 64-frame cycle at 44.1 kHz
   const uint64_t until = cycles_.load(std::memory_order_acquire) + uint64_t(cycles);
   const int64_t deadline_ns = SteadyNowNs() + timeout_ns;
   while (cycles_.load(std::memory_order_acquire) < until) {

@@ -1,8 +1,8 @@
-// JACK's cycles as they pass, counted by a small client of the program's own (no ports, so no
-// patchbay shows it). What RtMidi's JACK output is sent leaves in the next cycle, and a connection
-// made or a port closed takes effect at a cycle's edge: waits for JACK count its cycles rather
-// than guess their time, which a busy machine or PipeWire's long cycles stretch. The client also
-// hears the server going away.
+// JACK's cycles as they pass, counted by a small client of the program's own, without ports. What
+// RtMidi's JACK output is sent leaves in the next cycle, and a connection made or a port closed
+// takes effect at a cycle's edge: waits for JACK count its cycles rather than guess their time,
+// which a busy machine or PipeWire's long cycles stretch. The client also hears the server going
+// away, and cycles that a client missed (xruns).
 #pragma once
 
 #include <jack/jack.h>
