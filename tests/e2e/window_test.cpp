@@ -825,8 +825,7 @@ TEST_F(WindowTest, ACaptureWithNoFreeNameIsAFailedOutput) {
     }
     ASSERT_TRUE(run.FindWindow()) << run.Err();
     run.Press({c.key});
-    ASSERT_TRUE(run.WaitForErr(std::string("qel30g8: no free name for a ") + c.what))
-        << run.Err();
+    ASSERT_TRUE(run.WaitForErr(std::string("qel30g8: no free name for a ") + c.what)) << run.Err();
     run.DestroyWindow();
     EXPECT_EQ(run.process().Wait(kPatience_s), std::optional<int>(3)) << run.Err();
     EXPECT_EQ(run.folder().Read(std::string("qel-session-999") + c.ending), "earlier");
