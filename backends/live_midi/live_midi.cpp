@@ -136,7 +136,7 @@ class RtPort final : public MidiPort {
       const uint64_t xruns = cycles_->xruns();
       if (!cycles_->Wait(kClosingCycles, deadline_ns - SteadyNowNs())) break;
       if (cycles_->xruns() == xruns) break;
-      for (const Message& message : ending_) out_->sendMessage(message.data(), message.size());
+      for (const Message& message : ending_) out_->sendMessage(message.bytes.data(), message.size);
       out_->sendMessage(kAllNotesOffMessage, sizeof kAllNotesOffMessage);
     }
     out_->closePort();
@@ -145,11 +145,16 @@ class RtPort final : public MidiPort {
   void Send(std::span<const uint8_t> message) override {
     out_->sendMessage(message.data(), message.size());
     if (!cycles_) return;
-    // What ends notes after the last one began, to be said again as the port closes.
+    // What ends notes after the last one began, and the clock's Stop, to be said again as the
+    // port closes; the clock's pulses and its Start are not.
     const bool note_on = message.size() == 3 && (message[0] & 0xF0) == 0x90 && message[2] > 0;
+    const bool ending = message.size() == 3 || (message.size() == 1 && message[0] == kClockStop);
     if (note_on) ending_.clear();
-    if (!note_on && message.size() == 3 && ending_.size() < kEndingKept)
-      ending_.push_back({message[0], message[1], message[2]});
+    if (!note_on && ending && ending_.size() < kEndingKept) {
+      Message kept{{}, uint8_t(message.size())};
+      std::copy(message.begin(), message.end(), kept.bytes.begin());
+      ending_.push_back(kept);
+    }
   }
   bool StillThere() override {
     // JACK's virtual port goes with its server; a gone server takes no more questions either.
@@ -162,10 +167,13 @@ class RtPort final : public MidiPort {
  private:
   std::unique_ptr<RtMidiOut> out_;
   std::string name_;
-  using Message = std::array<uint8_t, 3>;
+  struct Message {
+    std::array<uint8_t, 3> bytes;
+    uint8_t size;
+  };
   static constexpr size_t kEndingKept = 256;  // more than the 128 note offs a silence can take
   std::unique_ptr<JackCycles> cycles_;        // JACK's only
-  std::vector<Message> ending_;  // the note offs and controllers since the last note on (JACK)
+  std::vector<Message> ending_;  // the note offs, controllers and Stop since the last note on
 };
 
 class RtLiveOut final : public LiveOut {

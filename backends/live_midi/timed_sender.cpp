@@ -13,7 +13,7 @@ namespace qel::platform {
 namespace {
 
 constexpr uint8_t kNoteOn = 0x90, kNoteOff = 0x80, kProgram = 0xC0;
-constexpr uint8_t kClockPulse = 0xF8, kClockStart = 0xFA, kClockStop = 0xFC;
+constexpr uint8_t kClockPulse = 0xF8, kClockStart = 0xFA;
 constexpr uint8_t kVelocity = 100;  // as the MIDI file of what was heard
 
 std::chrono::steady_clock::time_point AtNs(int64_t ns) {

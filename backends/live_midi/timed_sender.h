@@ -18,6 +18,7 @@ namespace qel::platform {
 
 // Controller 123 on channel 1: every note still sounding ends.
 inline constexpr uint8_t kAllNotesOffMessage[] = {0xB0, 123, 0};
+inline constexpr uint8_t kClockStop = 0xFC;  // MIDI clock's Stop
 
 // Where the messages go (RtMidi, or a test's recorder). Used from the sender's thread only.
 class MidiPort {

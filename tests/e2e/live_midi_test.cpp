@@ -178,7 +178,7 @@ TEST_F(LiveMidiTest, SigtermWhileNotesSoundLeavesNoneSounding) {
 // off still leave, as the port closes only once cycles have passed, however late they come.
 TEST_F(LiveMidiTest, AServerStalledAsTheRunEndsStillGetsTheLastNoteOffs) {
   ASSERT_TRUE(StartProgram({"--headless", "--clock", "12:00:00.00", "--keys", "M wait:1000 Q",
-                            "--midi-out", kRecorder, "--midi-api", "jack"}));
+                            "--midi-out", kRecorder, "--midi-api", "jack", "--midi-clock"}));
   ASSERT_TRUE(PollUntil([&] { return !folder_.Read("err.txt").empty(); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   server_.Pause();
@@ -190,6 +190,11 @@ TEST_F(LiveMidiTest, AServerStalledAsTheRunEndsStillGetsTheLastNoteOffs) {
   const std::vector<RecordedEvent> events = recorder_.Events();
   EXPECT_GT(RecordedNotes(events).size(), 3u);
   ExpectNothingLeftSounding(events);
+  // A DAW that follows the clock stops with the music, too.
+  uint8_t last_start_or_stop = 0;
+  for (const RecordedEvent& e : events)
+    if (e.bytes.at(0) == 0xFA || e.bytes.at(0) == 0xFC) last_start_or_stop = e.bytes[0];
+  EXPECT_EQ(last_start_or_stop, 0xFC);
 }
 
 TEST_F(LiveMidiTest, ARecorderThatGoesAwayLeavesTheProgramDrawing) {
