@@ -9,6 +9,17 @@
 #include <sstream>
 
 namespace qel::test {
+namespace {
+
+// JACK's own tools, asked again and again while a server starts or a port comes: a server that is
+// wedged (paused, or on a machine too busy) must not hold a question up for ever.
+constexpr double kJackTool_s = 10;
+
+RunResult AskJack(const std::vector<std::string>& args) {
+  return RunToEnd(args, std::filesystem::temp_directory_path(), {}, kJackTool_s);
+}
+
+}  // namespace
 
 bool JackServer::Installed() {
   return RunToEnd({"sh", "-c", "command -v jackd"}, std::filesystem::temp_directory_path())
@@ -26,7 +37,7 @@ bool JackServer::Start(int period_frames, std::string* why) {
                  std::to_string(period_frames)},
                 OwnEnvironment(), folder_.path(), folder_ / "jackd.out", folder_ / "jackd.err");
   const bool up = PollUntil([] {
-    return RunToEnd({"jack_wait", "-c"}, std::filesystem::temp_directory_path()).out == "running\n";
+    return AskJack({"jack_wait", "-c"}).out == "running\n";
   });
   if (!up) *why = "the JACK server did not start: " + folder_.Read("jackd.err");
   return up;
@@ -40,7 +51,7 @@ void JackServer::Stop() {
 }
 
 bool JackPortExists(const std::string& port) {
-  const RunResult listed = RunToEnd({"jack_lsp"}, std::filesystem::temp_directory_path());
+  const RunResult listed = AskJack({"jack_lsp"});
   for (const std::string& line : Lines(listed.out))
     if (line == port) return true;
   return false;
