@@ -564,7 +564,8 @@ void Screen::BlankCellsIn(int x1, int y1, int x2, int y2) {
   bool blanked = false;
   for (int r = r1; r <= std::min(r2, rows_ - 1); ++r) {
     TextSpan& span = text_spans_[r];
-    const int from = std::max<int>(c1, span.first), to = std::min({c2, kColumns - 1, int(span.last)});
+    const int from = std::max<int>(c1, span.first),
+              to = std::min({c2, kColumns - 1, int(span.last)});
     if (from > to) continue;  // no text there
     blanked = true;
     std::fill(cells_.begin() + r * kColumns + from, cells_.begin() + r * kColumns + to + 1, -1);
@@ -579,7 +580,8 @@ void Screen::BlankCellsIn(int x1, int y1, int x2, int y2) {
   }
   if (!blanked) return;
   leftmost_text_ = kColumns;
-  for (const TextSpan& span : text_spans_) leftmost_text_ = std::min<int>(leftmost_text_, span.first);
+  for (const TextSpan& span : text_spans_)
+    leftmost_text_ = std::min<int>(leftmost_text_, span.first);
 }
 
 // --- Output ----------------------------------------------------------------------------------

@@ -75,7 +75,9 @@ std::string_view ScaleNameOf(const ProgramState& s) {
 
 }  // namespace
 
-void WriteOffsetLine(Program& p) { WriteAt(p, kOffset, "offset = " + PrintedNumber(p.state.Offset)); }
+void WriteOffsetLine(Program& p) {
+  WriteAt(p, kOffset, "offset = " + PrintedNumber(p.state.Offset));
+}
 
 void RefreshOffsetLine(Program& p) {
   if (p.state.PanelHidden == 0) WriteOffsetLine(p);

@@ -378,8 +378,8 @@ bool VideoFile::Close() {
     return false;
   }
   Impl& v = *impl_;
-  bool ok = v.EndHeldPicture() && v.Convert(nullptr, 0) && v.DrainAudio(true) && v.Encode(v.audio, nullptr) &&
-            v.Encode(v.video, nullptr);
+  bool ok = v.EndHeldPicture() && v.Convert(nullptr, 0) && v.DrainAudio(true) &&
+            v.Encode(v.audio, nullptr) && v.Encode(v.video, nullptr);
   if (ok) {
     const int trailer = av_write_trailer(v.muxer);
     if (trailer < 0) ok = v.Fail(ErrorText(trailer));

@@ -115,7 +115,8 @@ TEST_F(VideoTest, LosslessVideoHoldsTheScreenAndTheSoundExactly) {
          "fps=30,select=eq(n\\," + std::to_string(frame) + ")", "-frames:v", "1", "-f", "rawvideo",
          "-pix_fmt", "rgb24", "frame.rgb"});
     ASSERT_EQ(decoded.exit_status, 0) << decoded.err;
-    const std::optional<platform::Snapshot> shot = platform::ReadPng((folder / "shot.png").string());
+    const std::optional<platform::Snapshot> shot =
+        platform::ReadPng((folder / "shot.png").string());
     ASSERT_TRUE(shot);
     const std::string rgb = folder.Read("frame.rgb");
     ASSERT_EQ(rgb.size(), size_t(shot->width) * shot->height * c.scale * c.scale * 3);

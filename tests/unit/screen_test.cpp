@@ -113,7 +113,8 @@ TEST(Screen, ClippingAndReadOutsideViewport) {
   for (const Case& c : cases) EXPECT_EQ(s.ReadPixel(c.x, c.y), c.expected) << c.x << "," << c.y;
 
   const std::vector<uint8_t> before = Page(s);
-  for (auto [x, y] : {std::pair{-1.0, 5.0}, {20.0, 5.0}, {5.0, -1.0}, {5.0, 20.0}}) s.SetPixel(x, y, 15);
+  for (auto [x, y] : {std::pair{-1.0, 5.0}, {20.0, 5.0}, {5.0, -1.0}, {5.0, 20.0}})
+    s.SetPixel(x, y, 15);
   EXPECT_EQ(Page(s), before);
 
   s.Box(-5, -5, 5, 5, 2);  // only the parts inside are drawn
@@ -298,8 +299,10 @@ TEST(Screen, CircleIsRoundInPixelsWithRadiusInXUnits) {
   s.SetViewport(0, 0, 100, 100);
   s.SetWindow(0, 0, 50, 25, true);  // 2 pixels per x unit, 4 per y unit
   s.Circle(25, 12.5, 5, 14);        // centre pixel (50, 50), pixel radius 10
-  for (auto [x, y] : {std::pair{60, 50}, {40, 50}, {50, 40}, {50, 60}}) EXPECT_EQ(At(s, x, y), 14) << x << "," << y;
-  for (auto [x, y] : {std::pair{61, 50}, {59, 50}, {50, 61}, {50, 39}, {50, 50}}) EXPECT_EQ(At(s, x, y), 0) << x << "," << y;
+  for (auto [x, y] : {std::pair{60, 50}, {40, 50}, {50, 40}, {50, 60}})
+    EXPECT_EQ(At(s, x, y), 14) << x << "," << y;
+  for (auto [x, y] : {std::pair{61, 50}, {59, 50}, {50, 61}, {50, 39}, {50, 50}})
+    EXPECT_EQ(At(s, x, y), 0) << x << "," << y;
   int ring = 0;
   for (int y = 0; y < 101; ++y)
     for (int x = 0; x < 101; ++x)
