@@ -31,6 +31,8 @@ class JackServer {
   // Holds the server still (SIGSTOP), as a machine too busy to run it would, and lets it go on.
   void Pause() { server_.Signal(SIGSTOP); }
   void Resume() { server_.Signal(SIGCONT); }
+  // What the server said (late cycles, clients that did not finish in time).
+  std::string Log() const { return folder_.Read("jackd.out") + folder_.Read("jackd.err"); }
 
  private:
   TempFolder folder_;
