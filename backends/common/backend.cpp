@@ -135,6 +135,22 @@ void Backend::JournalScreenshot(bool during_read) {
                                        : JournalShot{reads_, sounds_since_read_});
 }
 
+void Backend::SaveNumberedScreenshot() {
+  const std::string name = SaveScreenshot(screen());
+  if (name.empty())
+    NoteOutputFailed();
+  else
+    Announce(AnnounceFiles("saved", {name}));
+}
+
+void Backend::SaveNumberedJournal() {
+  const std::string stem = FreeNumberedStemOrSay("qel-session", {".txt"}, "journal");
+  if (!stem.empty() && SaveJournal(Journal(), stem + ".txt"))
+    Announce(AnnounceFiles("saved", {stem + ".txt"}));
+  else
+    NoteOutputFailed();  // said on standard error
+}
+
 void Backend::Play(std::span<const int16_t> samples, double duration_s) {
   SettleQuietReads();
   ++sounds_since_read_;
@@ -151,9 +167,7 @@ void Backend::TakeReplayShots(bool at_read) {
     const bool now =
         at_read ? shot.read < reads_ : shot.read == reads_ && shot.sound == sounds_since_read_;
     if (!now) return;
-    const std::string name = SaveScreenshot(screen());
-    if (!name.empty()) Announce(AnnounceFiles("saved", {name}));
-    if (name.empty()) NoteOutputFailed();  // said on standard error
+    SaveNumberedScreenshot();
     journal_.shots.push_back(shot);
   }
 }

@@ -46,6 +46,11 @@ class Backend : public System, protected SoundOutput {
   // the same reads and sounds. during_read: within a read that has not delivered its key yet
   // (otherwise while a sound plays).
   void JournalScreenshot(bool during_read);
+  // Saves what the screen shows under the next free numbered name and says so; a screenshot that
+  // could not be saved (said on standard error) counts in the run's status.
+  void SaveNumberedScreenshot();
+  // The same for the journal of the session so far (qel-session-NNN.txt).
+  void SaveNumberedJournal();
 
  protected:
   // default_max_seconds: the time limit when the options give none (nullopt: no limit). live_out:

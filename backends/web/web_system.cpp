@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "backends/common/backends.h"
-#include "backends/common/numbered_captures.h"
 #include "backends/common/run_title.h"
 #include "backends/common/wall_clock.h"
 #include "backends/web/changed_tiles.h"
@@ -159,17 +158,12 @@ void WebSystem::TakeCapture(PageCapture capture, bool during_read) {
     case PageCapture::kScreenshot: {
       // A replay takes it at the same point; the file becomes a download.
       JournalScreenshot(during_read);
-      const std::string name = SaveScreenshot(screen());
-      if (name.empty()) NoteOutputFailed();  // said on standard error
-      if (!name.empty()) Announce(AnnounceFiles("saved", {name}));
+      SaveNumberedScreenshot();
       break;
     }
-    case PageCapture::kJournal: {
-      const std::string stem = FreeNumberedStem("qel-session", {".txt"});
-      if (!stem.empty() && SaveJournal(Journal(), stem + ".txt"))
-        Announce(AnnounceFiles("saved", {stem + ".txt"}));
+    case PageCapture::kJournal:
+      SaveNumberedJournal();
       break;
-    }
     case PageCapture::kMute:
       muted_ = !muted_;
       qel_page_mute(muted_);

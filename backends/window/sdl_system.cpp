@@ -129,28 +129,14 @@ bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
   if (key.repeat) return true;  // holding the key down takes one capture
   if (capture == CaptureKey::kScreenshot) {
     JournalScreenshot(reading_);
-    const std::string name = SaveScreenshot(screen());
-    if (name.empty()) NoteOutputFailed();  // said on standard error
-    if (!name.empty()) Announce(AnnounceFiles("saved", {name}));
+    SaveNumberedScreenshot();
   }
   if (capture == CaptureKey::kSound) ToggleSoundCapture();
   if (capture == CaptureKey::kMute) sound_->SetMuted(!sound_->muted());
-  if (capture == CaptureKey::kJournal) SaveSessionJournal();
+  if (capture == CaptureKey::kJournal) SaveNumberedJournal();
   if (capture == CaptureKey::kRender) RenderSession();
   if (capture == CaptureKey::kLiveMidi) ToggleLiveMidi();
   return true;
-}
-
-void SdlSystem::SaveSessionJournal() {
-  const std::string stem = FreeNumberedStemOrSay("qel-session", {".txt"}, "journal");
-  if (stem.empty()) {
-    NoteOutputFailed();
-    return;
-  }
-  if (SaveJournal(Journal(), stem + ".txt"))
-    Announce(AnnounceFiles("saved", {stem + ".txt"}));
-  else
-    NoteOutputFailed();  // said on standard error
 }
 
 void SdlSystem::RenderSession() {

@@ -78,7 +78,6 @@ class SdlSystem final : public Backend {
   void ToggleLiveMidi();
   // A port that went away says so in the title.
   void NoticeLostMidiPort();
-  void SaveSessionJournal();
   void RenderSession();
   // The title, and in full screen the same words in the window itself.
   void UpdateTitle(int64_t now_ns);
