@@ -60,8 +60,7 @@ void Backend::SendLive(int64_t onset_sample, int64_t sound_samples, int64_t tota
   auto ns = [](int64_t samples) { return samples * 1'000'000'000 / kSampleRate_hz; };
   const int64_t on_ns = HeardAtNs(onset_sample);
   live_end_ns_ = on_ns + ns(total_samples);
-  live_out_->Tempo(player_.tempo());
-  live_out_->Note(on_ns, on_ns + ns(sound_samples), live_end_ns_, *key);
+  live_out_->Note(on_ns, on_ns + ns(sound_samples), live_end_ns_, *key, player_.tempo());
 }
 
 void Backend::BeginWait() {

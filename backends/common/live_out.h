@@ -23,11 +23,10 @@ class LiveOut {
   virtual std::string port_name() const = 0;
 
   // A sound heard from on_ns to off_ns at MIDI note key; the sound's whole length (its rest after
-  // articulation too) ends at end_ns. Calls come in time order.
-  virtual void Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, int key) = 0;
-  // The music's tempo for the notes from the next one on, in quarter notes per minute: what MIDI
-  // clock (--midi-clock) follows.
-  virtual void Tempo(int quarters_per_minute) = 0;
+  // articulation too) ends at end_ns. Calls come in time order. quarters_per_minute: the music's
+  // tempo at the note, which MIDI clock (--midi-clock) follows.
+  virtual void Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, int key,
+                    int quarters_per_minute) = 0;
   // Every sounding note off and all notes off at at_ns, after what is due before it.
   virtual void SilenceAt(int64_t at_ns) = 0;
   // The same at once; notes not yet sent are dropped.

@@ -233,12 +233,9 @@ class RtLiveOut final : public LiveOut {
   bool is_open() const override { return sender_ && !sender_->lost(); }
   std::string port_name() const override { return name_; }
 
-  void Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, int key) override {
-    if (sender_) sender_->Note(on_ns, off_ns, end_ns, uint8_t(key));
-  }
-  void Tempo(int quarters_per_minute) override {
-    tempo_ = quarters_per_minute;
-    if (sender_) sender_->Tempo(quarters_per_minute);
+  void Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, int key,
+            int quarters_per_minute) override {
+    if (sender_) sender_->Note(on_ns, off_ns, end_ns, uint8_t(key), quarters_per_minute);
   }
   void SilenceAt(int64_t at_ns) override {
     if (sender_) sender_->SilenceAt(at_ns);
@@ -270,7 +267,6 @@ class RtLiveOut final : public LiveOut {
           std::fprintf(stderr, "qel30g8: %s; live out is off\n", LostMessage(shown).c_str());
         },
         clock_);
-    sender_->Tempo(tempo_);
     return true;
   }
 
@@ -278,7 +274,6 @@ class RtLiveOut final : public LiveOut {
   const MidiApi api_;
   const uint8_t program_;  // as sent, counted from 0
   const bool clock_;       // MIDI clock too
-  int tempo_ = 120;        // the music's, kept for the next sender
   std::unique_ptr<TimedSender> sender_;
   std::thread closing_;  // the sender closed last, while it ends
   std::string name_;

@@ -44,7 +44,8 @@ void TimedSender::Insert(Event event) {
   events_.insert(later, event);
 }
 
-void TimedSender::Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, uint8_t key) {
+void TimedSender::Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, uint8_t key,
+                       int quarters_per_minute) {
   {
     std::lock_guard lock(mutex_);
     if (lost_) return;
@@ -59,16 +60,11 @@ void TimedSender::Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, uint8_t ke
       }
       break;
     }
-    Insert({on_ns, Kind::kOn, key, tempo_});
+    Insert({on_ns, Kind::kOn, key, quarters_per_minute});
     Insert({std::max(on_ns, off_ns), Kind::kOff, key});
     quiet_at_ns_ = std::max(end_ns, off_ns) + kQuiet_ns;
   }
   wake_.notify_one();
-}
-
-void TimedSender::Tempo(int quarters_per_minute) {
-  std::lock_guard lock(mutex_);
-  if (quarters_per_minute > 0) tempo_ = quarters_per_minute;
 }
 
 void TimedSender::SilenceAt(int64_t at_ns) {

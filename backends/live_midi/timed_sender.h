@@ -55,9 +55,9 @@ class TimedSender {
   TimedSender& operator=(const TimedSender&) = delete;
 
   // Times are on the steady clock (SteadyNowNs); see LiveOut.
-  void Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, uint8_t key);
-  // The tempo of the notes from the next one on, in quarter notes per minute (120 until told).
-  void Tempo(int quarters_per_minute);
+  // quarters_per_minute: the music's tempo at the note, which the clock follows.
+  void Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, uint8_t key,
+            int quarters_per_minute = 120);
   void SilenceAt(int64_t at_ns);
   void SilenceNow();
   // The port went away: nothing more is sent.
@@ -90,7 +90,6 @@ class TimedSender {
   bool stop_ = false;
   int64_t stop_at_ns_ = INT64_MAX;  // once stopping: events due after this are dropped
   bool lost_ = false;
-  int tempo_ = 120;  // the next note's
   // The thread's own.
   std::bitset<128> sounding_;
   uint8_t program_;

@@ -176,10 +176,8 @@ TEST(TimedSenderClock, PulsesAtTheTempoOfEachNote) {
     auto sender = MakeSender(sent, 80, true);
     const int64_t t0 = SteadyNowNs() + kLead_ns;
     const int64_t t1 = t0 + SixteenthNs(c.first_tempo), t2 = t1 + SixteenthNs(c.second_tempo);
-    sender->Tempo(c.first_tempo);
-    sender->Note(t0, t0 + SixteenthNs(c.first_tempo) * 7 / 8, t1, 60);
-    sender->Tempo(c.second_tempo);
-    sender->Note(t1, t1 + SixteenthNs(c.second_tempo) * 7 / 8, t2, 62);
+    sender->Note(t0, t0 + SixteenthNs(c.first_tempo) * 7 / 8, t1, 60, c.first_tempo);
+    sender->Note(t1, t1 + SixteenthNs(c.second_tempo) * 7 / 8, t2, 62, c.second_tempo);
     sender->SilenceAt(t2);  // the end: nothing after the last sixteenth
     ASSERT_TRUE(test::PollUntil([&] { return !Where(sent.Messages(), kAllOff).empty(); }, 10));
     const std::vector<Message> messages = sent.Messages();
