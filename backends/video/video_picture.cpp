@@ -35,15 +35,18 @@ VideoPicture::VideoPicture(Form form, int scale)
 
 bool VideoPicture::Paint(const Snapshot& shot, const Planes& planes) {
   const bool same_size = painted_ && shot.width == shown_.width && shot.height == shown_.height;
-  if (same_size && shot.pixels == shown_.pixels) return false;
   // Rows below a shorter screen are black, and stay so while its size does.
   const int rows = std::min(shot.height, Screen::kMaxHeight);
   const size_t columns = size_t(shot.width);
   std::vector<bool> changed(size_t(rows), true);
+  bool any_changed = !same_size;
   if (same_size)
-    for (int y = 0; y < rows; ++y)
+    for (int y = 0; y < rows; ++y) {
       changed[size_t(y)] = std::memcmp(&shot.pixels[size_t(y) * columns],
                                        &shown_.pixels[size_t(y) * columns], columns) != 0;
+      any_changed = any_changed || changed[size_t(y)];
+    }
+  if (!any_changed) return false;
   const auto shows_change = [&](int video_y) {
     const int y = video_y / scale_;
     return y < rows ? bool(changed[size_t(y)]) : !same_size;
