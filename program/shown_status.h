@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "machine/screen.h"
 #include "program/fixed_text.h"
 
 namespace qel {
@@ -43,9 +44,9 @@ struct ShownStatus {
   StatusValues values;
   std::string scale_name;
   // When the screen last found the rectangles of the status lines and of the panel's fixed parts
-  // untouched (Screen::AllUntouched; ~0 for never).
-  uint64_t untouched_at = ~uint64_t{0};
-  uint64_t fixed_parts_untouched_at = ~uint64_t{0};
+  // untouched (Screen::AllUntouched).
+  uint64_t untouched_at = platform::Screen::kNever;
+  uint64_t fixed_parts_untouched_at = platform::Screen::kNever;
 };
 
 }  // namespace qel
