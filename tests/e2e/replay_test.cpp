@@ -53,6 +53,15 @@ std::string LineOf(const std::string& journal, const std::string& word) {
   return journal.substr(at + 1, journal.find('\n', at + 1) - at - 1);
 }
 
+// A journal refused before anything plays: status 2, the reason said, and none of the outputs.
+void ExpectRefused(const RunResult& r, const WorkFolder& folder, const char* says) {
+  EXPECT_EQ(r.exit_status, 2) << r.err;
+  EXPECT_EQ(r.err.rfind("qel30g8: cannot replay j.txt: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  for (const std::string& name : kOutputs) EXPECT_FALSE(fs::exists(folder / name)) << name;
+}
+
 bool UnderAddressSanitizer() {
 #if defined(__SANITIZE_ADDRESS__)
   return true;
@@ -117,12 +126,8 @@ TEST(Replay, ADamagedOrForeignJournalIsRefusedBeforeAnythingPlays) {
     SCOPED_TRACE(c.what);
     WorkFolder folder;
     if (!c.text.empty()) Write(folder / "j.txt", c.text);
-    const RunResult r = folder.Run(With({"--headless", "--replay", "j.txt"}, kOutputOptions));
-    EXPECT_EQ(r.exit_status, 2);
-    EXPECT_EQ(r.err.rfind("qel30g8: cannot replay j.txt: ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_EQ(r.out, "");
-    for (const std::string& name : kOutputs) EXPECT_FALSE(fs::exists(folder / name)) << name;
+    ExpectRefused(folder.Run(With({"--headless", "--replay", "j.txt"}, kOutputOptions)), folder,
+                  c.says);
   }
 }
 
@@ -182,12 +187,7 @@ TEST(Replay, AJournalMadeToHarmEndsPromptlyAndWritesNothing) {
     args.insert(args.end(), {"--headless", "--replay", "j.txt"});
     args.insert(args.end(), kOutputOptions.begin(), kOutputOptions.end());
     args.insert(args.end(), c.more.begin(), c.more.end());
-    const RunResult r = RunToEnd(args, folder.path(), {}, 60);
-    EXPECT_EQ(r.exit_status, 2) << r.err;
-    EXPECT_EQ(r.err.rfind("qel30g8: cannot replay j.txt: ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_EQ(r.out, "");
-    for (const std::string& name : kOutputs) EXPECT_FALSE(fs::exists(folder / name)) << name;
+    ExpectRefused(RunToEnd(args, folder.path(), {}, 60), folder, c.says);
   }
 }
 
