@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "session/key_script.h"
 #include "session/text_values.h"
@@ -59,6 +60,16 @@ std::optional<int64_t> Number(std::string_view text, int64_t min, int64_t max) {
 
 std::optional<int64_t> Count(std::string_view text) { return Number(text, 0, INT64_MAX); }
 
+// How many words each kind of event line has: its name, the read, and a value for all but quit.
+// Zero for a name that is no event's.
+size_t EventWords(std::string_view kind) {
+  static constexpr std::pair<std::string_view, size_t> kEvents[] = {
+      {"key", 3}, {"wait", 3}, {"date", 3}, {"clock", 3}, {"shot", 3}, {"end", 3}, {"quit", 2}};
+  for (const auto& [name, words] : kEvents)
+    if (name == kind) return words;
+  return 0;
+}
+
 // Reads the journal line by line, keeping the first fault.
 class Reader {
  public:
@@ -96,9 +107,7 @@ class Reader {
       j_.pace_ns = *pace;
       return true;
     }
-    const bool with_value = w.size() == 3 && (w[0] == "key" || w[0] == "wait" || w[0] == "date" ||
-                                              w[0] == "clock" || w[0] == "shot" || w[0] == "end");
-    if (w.size() != 2 && !with_value) return Fail(number, "not an event line");
+    if (w.empty() || w.size() != EventWords(w[0])) return Fail(number, "not an event line");
     const std::optional<int64_t> read = Count(w[1]);
     if (!read) return Fail(number, "a bad read number");
     // A longer session would replay for days, and its reads' clock could overflow.

@@ -132,6 +132,17 @@ TEST(SessionJournal, DamageIsRefusedNamingTheLine) {
       {"reads a fortnight long at its pace",
        replaced("end 960", "end 2000000").replace(good.find(" 100000\n"), 7, " 1000000000"),
        "a session longer than"},
+      // An event that takes a value, without it: nothing may read beyond the line's words.
+      {"a key without its key", replaced("key 2 Space", "key 2"), "line 6: not an event line"},
+      {"a wait without its length", replaced("wait 302 1500000000", "wait 302"),
+       "not an event line"},
+      {"a date without its date", replaced("date 2 12-24-2026", "date 2"), "not an event line"},
+      {"a clock without its time", replaced("clock 0 3000000000", "clock 0"), "not an event line"},
+      {"a shot without its sound", replaced("shot 126 0", "shot 126"), "not an event line"},
+      {"an end without its length", replaced("end 960 9500000000", "end 960"),
+       "not an event line"},
+      {"a quit with a value", replaced("quit 950\n", "quit 950 1\n"), "not an event line"},
+      {"a blank line", replaced("quit 950\n", "\n"), "not an event line"},
   };
   for (const Case& c : cases) {
     std::string error;
