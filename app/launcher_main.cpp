@@ -22,10 +22,8 @@ int main(int argc, char** argv) {
   std::string error;
   const std::optional<qel::platform::Options> options =
       qel::platform::ParseCommandLine(argc, argv, &error);
-  if (options && qel::platform::AnsweredAtOnce(options->action)) {
-    std::fputs(qel::platform::InformationText(options->action).c_str(), stdout);
-    return 0;
-  }
+  if (options && qel::platform::AnsweredAtOnce(options->action))
+    return qel::platform::AnswerAtOnce(options->action);
   const bool light =
       qel::platform::ChooseNativeBuild(options) == qel::platform::NativeBuild::kHeadless;
   std::error_code failed;

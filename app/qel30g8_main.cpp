@@ -11,15 +11,12 @@
 #include "commands/key_handler.h"
 #include "program/program.h"
 #include "session/backend_choice.h"
+#include "session/exit_status.h"
 
 namespace {
-// A run that ended well but could not write an output it was asked for (the message said which).
-constexpr int kOutputFailedStatus = 3;
 // A run ended by a quit signal, after its whole end sequence: 128 + the signal's number, as a shell
 // reports a program the signal ended.
 constexpr int kSignalStatusBase = 128;
-// A command line that cannot be followed: here, a live MIDI port that cannot be opened.
-constexpr int kBadCommandLineStatus = 2;
 
 // Live out for the window (Ctrl+F10) and for --midi-out, opened at once for the latter. False when
 // the port asked for cannot be opened (said on standard error).

@@ -5,6 +5,7 @@
 
 #include "app/start_up.h"
 #include "session/command_line.h"
+#include "session/exit_status.h"
 #include "session/information_text.h"
 
 namespace qel {
@@ -12,7 +13,6 @@ namespace qel {
 std::optional<platform::RunInputs> ReadCommandLine(int argc, const char* const* argv,
                                                    platform::Host host, int* exit_status) {
   using namespace platform;
-  constexpr int kBadCommandLineStatus = 2;
   std::string error;
   const std::optional<Options> options = ParseCommandLine(argc, argv, &error);
   if (!options) {
@@ -22,8 +22,7 @@ std::optional<platform::RunInputs> ReadCommandLine(int argc, const char* const* 
     return std::nullopt;
   }
   if (AnsweredAtOnce(options->action)) {
-    std::fputs(InformationText(options->action).c_str(), stdout);
-    *exit_status = 0;
+    *exit_status = AnswerAtOnce(options->action);
     return std::nullopt;
   }
   // The ports are the native main's to list.

@@ -18,4 +18,8 @@ inline std::string InformationText(Action action) {
   return action == Action::ShowHelp ? UsageText() : VersionLine() + "\n";
 }
 
+// Writes that answer on standard output; the exit status: 0, or kOutputFailedStatus (said on
+// standard error) when it could not be written, to a full disk say.
+int AnswerAtOnce(Action action);
+
 }  // namespace qel::platform

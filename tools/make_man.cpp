@@ -86,7 +86,8 @@ constexpr std::array<Entry, 5> kExitStatuses = {{
     {"1", "the title program is missing or corrupt, the folder to run in cannot be made, or the "
           "window cannot be opened"},
     {"2", "a bad option, or a journal that cannot be replayed"},
-    {"3", "an output the run was asked for could not be written"},
+    {"3", "an output the run was asked for could not be written, the answer of --help or "
+          "--version on standard output too"},
     {"128 + n", "the run was ended by signal n (SIGINT, SIGTERM, SIGHUP) after its end sequence"},
 }};
 

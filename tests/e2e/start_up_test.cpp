@@ -165,5 +165,24 @@ TEST(StartUp, HelpAndVersionPrintAndEnd) {
   }
 }
 
+// An answer that cannot be written is a failed output (status 3), said on standard error, from the
+// launcher that answers itself and from either build started directly.
+TEST(StartUp, AnAnswerThatCannotBeWrittenFails) {
+  WorkFolder folder(false);
+  const fs::path builds = ProgramPath().parent_path() / "libexec";
+  for (const fs::path& program :
+       {ProgramPath(), builds / "qel30g8-window", builds / "qel30g8-headless"}) {
+    for (const auto& [option, what] : {std::pair{"--help", "usage"}, {"--version", "version"}}) {
+      SCOPED_TRACE(program.filename().string() + " " + option);
+      ChildProcess run;
+      ASSERT_TRUE(run.Start({program.string(), option}, OwnEnvironment(), folder.path(),
+                            "/dev/full", folder / "err.txt"));
+      EXPECT_EQ(run.Wait(60), std::optional<int>(3));
+      EXPECT_EQ(folder.Read("err.txt"), std::string("qel30g8: cannot write the ") + what +
+                                            " to standard output: No space left on device\n");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qel::test
