@@ -1,5 +1,6 @@
 // QEL30G8: chaotic maps drawn and played at once.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "backends/common/quit_signals.h"
 #include "backends/live_midi/live_midi.h"
 #include "commands/key_handler.h"
+#include "files/temporary_files.h"
 #include "program/program.h"
 #include "session/backend_choice.h"
 #include "session/exit_status.h"
@@ -38,6 +40,16 @@ bool OpenLiveOut(qel::platform::RunInputs& run) {
   return true;
 }
 
+// A run cut off (SIGKILL, a power cut) left the temporary files of its outputs in the folder it
+// ran in; they go before this run makes its own.
+void RemoveLeftOversHere() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  if (error) return;
+  for (const std::string& path : qel::platform::RemoveLeftOverFiles(folder.string()))
+    std::fprintf(stderr, "qel30g8: removed %s, left by a run that was cut off\n", path.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +59,7 @@ int main(int argc, char** argv) {
   if (!run) return exit_status;
   if (run->options.action == Action::ListMidiPorts)
     return ListMidiPorts(run->options) ? 0 : kBadCommandLineStatus;
+  RemoveLeftOversHere();
   if (!OpenLiveOut(*run)) return kBadCommandLineStatus;
   std::string error;
   std::unique_ptr<System> system =

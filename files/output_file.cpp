@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "files/temporary_files.h"
 
 namespace qel::platform {
 namespace {
@@ -32,12 +35,11 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// The temporary file's name: hidden, beside the target, unique to this process and attempt.
+// The temporary file's name: beside the target, unique to this process and attempt.
 std::string TemporaryName(const std::string& path, int attempt) {
   static unsigned counter = 0;
   const std::string folder = FolderOf(path);
-  return folder + "." + path.substr(folder.size()) + "." + std::to_string(::getpid()) + "-" +
-         std::to_string(counter++) + "-" + std::to_string(attempt) + ".tmp";
+  return folder + TemporaryFileName(path.substr(folder.size()), ::getpid(), counter++, attempt);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -75,6 +77,9 @@ bool OutputFile::Open(const std::string& path, std::string_view what, Report rep
     // Exclusive and never through a link: the temporary file is always a new one of our own.
     fd_ = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
+      // Locked while it is written, so a later start that tidies the folder leaves it alone
+      // (files/temporary_files.h); the lock goes with the descriptor, even when killed.
+      ::flock(fd_, LOCK_EX | LOCK_NB);
       temp_path_ = temp;
       return true;
     }

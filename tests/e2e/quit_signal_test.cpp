@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/start_up.h"
 #include "commands/key_handler.h"
@@ -27,14 +29,14 @@ namespace fs = std::filesystem;
 constexpr int kSignalAtNote = 100;
 
 // The child's exit status: the quit signal seen, or 99 when the run failed otherwise.
-[[noreturn]] void RunAndRaise(const fs::path& folder, int signal_number) {
+[[noreturn]] void RunAndRaise(const fs::path& folder, int signal_number, const char* keys = "M W") {
   if (::chdir(folder.c_str()) != 0) ::_exit(98);
   platform::Options options;
   options.headless = true;
   options.clock_seconds = 12 * 3600.0;
   options.max_seconds = 1000;
   std::string error;
-  options.script = *platform::ParseKeyScript("M W", &error);
+  options.script = *platform::ParseKeyScript(keys, &error);
   options.wav = "sound.wav";
   options.screenshot = "shot.png";
   options.text_dump = "dump.txt";
@@ -92,6 +94,43 @@ TEST(QuitSignal, TheExitStatusTellsTheSignal) {
   EXPECT_TRUE(folder.Read("TXT2MIDI.000").ends_with(" Meta TrkEnd\r\nTrkEnd\r\n"));
   EXPECT_GT(fs::file_size(folder / "shot.png"), 0u);
   EXPECT_GT(fs::file_size(folder / "dump.txt"), 0u);
+}
+
+// SIGKILL cannot be caught: the run leaves the temporary files of the outputs it was writing, and
+// the next start in the folder removes them and nothing else.
+TEST(QuitSignal, TheNextStartRemovesWhatAKilledRunLeft) {
+  WorkFolder folder;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) RunAndRaise(folder.path(), SIGKILL, "M wait:100 W");
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder.path()))
+    if (entry.path().extension() == ".tmp") left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  // Mid-recording, the sound and the music log were being written (each named by the process).
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_TRUE(left[0].starts_with(".music.log." + std::to_string(child) + "-")) << left[0];
+  EXPECT_TRUE(left[1].starts_with(".sound.wav." + std::to_string(child) + "-")) << left[1];
+  const std::string recording = folder.Read("TXT2MIDI.000");
+  EXPECT_TRUE(recording.ends_with(" Meta TrkEnd\r\nTrkEnd\r\n")) << "whole from the start";
+  EXPECT_FALSE(fs::exists(folder / "TXT2MIDI.000.mid")) << "the recording was still open";
+
+  const RunResult next = folder.Run({"--headless", "--clock", "12:00:00.00", "--keys", "Q"});
+  EXPECT_EQ(next.exit_status, 0) << next.err;
+  for (const std::string& name : left)
+    EXPECT_NE(next.err.find("qel30g8: removed " + (folder / name).string() +
+                            ", left by a run that was cut off\n"),
+              std::string::npos)
+        << next.err;
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"QELTITLE.EXE", "TXT2MIDI.000"}));
+  EXPECT_EQ(folder.Read("TXT2MIDI.000"), recording) << "the killed run's recording is kept";
 }
 
 }  // namespace
