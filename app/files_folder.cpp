@@ -88,10 +88,9 @@ fs::path UserFilesFolder(const char* xdg_data_home, const char* home) {
 }
 
 fs::path ChooseFilesFolder(const std::string& files_dir, bool installed,
-                           bool working_folder_has_title, const fs::path& user_folder) {
+                           const fs::path& user_folder) {
   if (!files_dir.empty()) return files_dir;
-  if (installed && !working_folder_has_title) return user_folder;
-  return {};
+  return installed ? user_folder : fs::path();
 }
 
 bool PrepareFilesFolder(const fs::path& folder, const fs::path& title_program,
@@ -109,18 +108,18 @@ bool MoveToFilesFolder(const platform::Options& options, const ProgramLayout& la
     home = user ? user->pw_dir : nullptr;
   }
   const fs::path user_folder = UserFilesFolder(std::getenv("XDG_DATA_HOME"), home);
-  const bool has_title = NameIsTaken(kTitleFile);
-  const fs::path chosen =
-      ChooseFilesFolder(options.files_dir, layout.installed, has_title, user_folder);
+  const fs::path chosen = ChooseFilesFolder(options.files_dir, layout.installed, user_folder);
   if (chosen.empty()) {
-    if (!layout.installed || has_title) return true;  // it runs here, as it always did
+    if (!layout.installed) return true;  // the build's own runs here, as it always did
     std::fputs("qel30g8: no folder for the files (HOME is not set); name one with --files-dir\n",
                stderr);
     return false;
   }
   std::error_code error;
   const fs::path started_in = fs::current_path(error);
-  const fs::path folder = (started_in / chosen).lexically_normal();
+  fs::path folder = (started_in / chosen).lexically_normal();
+  // Named without the slash that "." or "dir/" leaves.
+  if (folder.filename().empty() && folder.has_relative_path()) folder = folder.parent_path();
   std::string reason;
   if (error) {
     reason = "cannot tell the folder it was started in: " + error.message();

@@ -1,9 +1,9 @@
 // Which folder the program runs in, chosen by the launcher. The program runs in the folder that
-// holds its title program and writes its own files there. An installed program started in a
-// folder without one runs in a per-user folder instead, made on first start with the installed
-// title program copied in; --files-dir names another folder. The build's own program stays in the
-// folder it is started in, as does any program started in a folder with a title program of its
-// own.
+// holds its title program and writes its own files there. An installed program runs in a
+// per-user folder, made on first start with the installed title program copied in, or in the
+// folder --files-dir names ("." for the one it is started in): never does it run a title program
+// it merely finds where it is started, a downloads folder say. The build's own program stays in
+// the folder it is started in.
 #pragma once
 
 #include <filesystem>
@@ -32,9 +32,8 @@ ProgramLayout FindLayout(const std::filesystem::path& here,
 std::filesystem::path UserFilesFolder(const char* xdg_data_home, const char* home);
 
 // The folder to run in instead of the working one, or empty to stay: the one --files-dir named
-// (files_dir); for an installed program in a folder without its own title program, the user's.
+// (files_dir); otherwise, for an installed program, the user's.
 std::filesystem::path ChooseFilesFolder(const std::string& files_dir, bool installed,
-                                        bool working_folder_has_title,
                                         const std::filesystem::path& user_folder);
 
 // Makes the folder (with the parents it lacks, for this user only) and copies the title program

@@ -222,7 +222,9 @@ constexpr std::array<OptionRow, 25> kOptions = {{
      "relative file names (options, shot:, text:) are in DIR (given when it runs elsewhere)",
      &Options::paths_from},
     {"--files-dir", "", ParseFileName, "DIR",
-     "run in DIR, made with the title program in it when missing (below)", &Options::files_dir},
+     "run in DIR, with its title program (.: the folder started in); made, with one copied in, "
+     "when missing (below)",
+     &Options::files_dir},
     {"--journal", "", ParseFileName, "FILE", "the session's journal, at the end",
      &Options::journal},
     {"--replay", "", ParseFileName, "FILE", "replay a journal exactly (its keys, times and date)",
@@ -335,9 +337,10 @@ std::string UsageText() {
   }
   return text +
          "files: the program runs in the folder that holds its title program QELTITLE.EXE and\n"
-         "  writes its recordings and captures there; installed, started in a folder without\n"
-         "  one, it runs in $XDG_DATA_HOME/qel30g8 (~/.local/share/qel30g8 without it) instead,\n"
-         "  made on first start, or in the folder --files-dir names; file names given on the\n"
+         "  writes its recordings and captures there; installed, wherever it is started, it\n"
+         "  runs in $XDG_DATA_HOME/qel30g8 (~/.local/share/qel30g8 without it), made on first\n"
+         "  start, or in the folder --files-dir names (--files-dir . for the one it is started\n"
+         "  in: only then does a QELTITLE.EXE found there run); file names given on the\n"
          "  command line still mean the folder it was started in\n"
          "key script tokens:\n"
          "  a printable character; Space Enter Esc Up Down Left Right Home End PgUp PgDn\n"

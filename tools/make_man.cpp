@@ -68,11 +68,12 @@ constexpr std::array<Entry, 7> kWindowKeys = {{
 constexpr std::array<Entry, 6> kFiles = {{
     {"QELTITLE.EXE", "the title program, exactly 49718 bytes: the program runs in the folder "
                      "that holds it, and says \"File QELTITLE.EXE is missing!\" where there is "
-                     "none"},
+                     "none. An installed program runs only the one in the folder it runs in "
+                     "(below), never one that merely stands where it is started"},
     {"$XDG_DATA_HOME/qel30g8 (~/.local/share/qel30g8)",
-     "where an installed program started in a folder without a title program runs instead: made "
-     "on first start with the installed title program copied in, and named on standard error "
-     "(--files-dir names another)"},
+     "where an installed program runs, wherever it is started: made on first start with the "
+     "installed title program copied in, and named on standard error (--files-dir names "
+     "another; --files-dir . the folder it is started in)"},
     {"TXT2MIDI.nnn, TXT2MIDI.nnn.mid",
      "a recording (W) in the text form of MIDI, and the Standard MIDI File made from it"},
     {"qel-shot-NNN.png", "a screenshot (Ctrl+F5), indexed"},

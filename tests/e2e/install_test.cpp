@@ -1,6 +1,5 @@
 // The program installed into a prefix, as a packager or a user installs it, and started as a user
-// starts it: from any folder, its files in the per-user folder unless the folder holds its own
-// title program.
+// starts it: from any folder, its files in the per-user folder unless --files-dir names another.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -173,9 +172,11 @@ TEST(Install, TheFolderARunWritesIntoIsTheOneChosen) {
        [](const User& u) { return u.UserFolder(); }},
       {"--files-dir, relative to the folder started in", [](User&) {},
        [](const User& u) { return u.start / "mine"; }, {"--files-dir", "mine"}},
-      {"a folder with its own title program",
+      {"--files-dir ., the folder started in", [](User&) {},
+       [](const User& u) { return u.start.path(); }, {"--files-dir", "."}},
+      {"--files-dir ., a folder with its own title program",
        [](User& u) { fs::copy_file(TitleProgramPath(), u.start / "QELTITLE.EXE"); },
-       [](const User& u) { return u.start.path(); }},
+       [](const User& u) { return u.start.path(); }, {"--files-dir", "."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,7 +188,7 @@ TEST(Install, TheFolderARunWritesIntoIsTheOneChosen) {
     ASSERT_EQ(run.exit_status, 0) << run.err;
     const fs::path folder = c.folder(user);
     EXPECT_TRUE(fs::is_regular_file(folder / "TXT2MIDI.000")) << folder;
-    EXPECT_EQ(run.err.find("files go to") != std::string::npos, folder != user.start.path())
+    EXPECT_NE(run.err.find("qel30g8: files go to " + folder.string() + "\n"), std::string::npos)
         << run.err;
     if (folder != user.UserFolder()) {
       EXPECT_FALSE(fs::exists(user.UserFolder()));
@@ -211,28 +212,74 @@ TEST(Install, AFolderThatCannotBeMadeIsReported) {
   EXPECT_EQ(user.start.Read("a file"), "kept");
 }
 
-// Where the folder started in holds a title program of its own, or the build's own program runs,
-// nothing moves: the title program is checked there, with the messages it always had.
+// A title program that stands in the folder the installed program is started in (a downloads
+// folder may hold anything of that name) is never run unless asked for with --files-dir: the
+// program runs in the user folder with the installed one.
+TEST(Install, ATitleProgramWhereItIsStartedRunsOnlyWhenAskedFor) {
+  struct Case {
+    const char* what;
+    bool foreign;  // a program that marks it ran; otherwise one of the wrong size
+    bool asked;    // --files-dir .
+    int exit_status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a foreign program of the right size", true, false, 0, ""},
+      {"a title program of the wrong size", false, false, 0, ""},
+      {"a foreign program of the right size, asked for", true, true, 0, ""},
+      {"a title program of the wrong size, asked for", false, true, 1,
+       "File QELTITLE.EXE is corrupt!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const User user;
+    const fs::path title = user.start / "QELTITLE.EXE", marker = user.start / "it ran";
+    if (c.foreign) {
+      std::string script = "#!/bin/sh\n: > '" + marker.string() + "'\n";
+      script.resize(49717, '#');  // a comment to the title program's size
+      WriteFile(title, script + "\n");
+      fs::permissions(title, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec,
+                      fs::perm_options::add);
+    } else {
+      WriteFile(title, std::string(49717, 'x'));
+    }
+    ASSERT_EQ(fs::file_size(title), c.foreign ? 49718u : 49717u);
+    std::vector<std::string> args = kRecordingRun;
+    if (c.asked) args.insert(args.end(), {"--files-dir", "."});
+    const RunResult run = user.RunInstalled(args);
+    EXPECT_EQ(run.exit_status, c.exit_status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(fs::exists(marker), c.foreign && c.asked);
+    const fs::path folder = c.asked ? user.start.path() : user.UserFolder();
+    EXPECT_NE(run.err.find("qel30g8: files go to " + folder.string() + "\n"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(fs::is_regular_file(folder / "TXT2MIDI.000"), c.exit_status == 0);
+    EXPECT_EQ(fs::exists(user.home / ".local"), !c.asked);
+    if (!c.asked) {
+      EXPECT_TRUE(ReadFile(folder / "QELTITLE.EXE") == ReadFile(TitleProgramPath()))
+          << "the installed title program, copied in";
+    }
+  }
+}
+
+// The build's own program runs where it is started: the title program is checked there, with the
+// messages it always had.
 TEST(Install, TheTitleProgramCheckStaysWhereItWas) {
   struct Case {
     const char* what;
-    bool installed;
     std::string title;  // what stands at QELTITLE.EXE in the folder started in; empty: nothing
     std::string out;
   };
   const Case cases[] = {
-      {"installed, a title program of the wrong size", true, std::string(49717, 'x'),
-       "File QELTITLE.EXE is corrupt!\n"},
-      {"the build's own, no title program", false, "", "File QELTITLE.EXE is missing!\n"},
-      {"the build's own, a title program of the wrong size", false, std::string(49719, 'x'),
+      {"no title program", "", "File QELTITLE.EXE is missing!\n"},
+      {"a title program of the wrong size", std::string(49719, 'x'),
        "File QELTITLE.EXE is corrupt!\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const User user;
     if (!c.title.empty()) WriteFile(user.start / "QELTITLE.EXE", c.title);
-    const RunResult run =
-        c.installed ? user.RunInstalled(kRecordingRun) : user.Run(ProgramPath(), kRecordingRun);
+    const RunResult run = user.Run(ProgramPath(), kRecordingRun);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err.find("files go to"), std::string::npos) << run.err;

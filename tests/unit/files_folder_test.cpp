@@ -32,20 +32,20 @@ TEST(FilesFolder, TheUserFolderFollowsTheXdgDataHome) {
         << (c.xdg_data_home ? c.xdg_data_home : "unset") << ", " << (c.home ? c.home : "unset");
 }
 
-TEST(FilesFolder, OnlyAnInstalledProgramInAFolderWithoutItsTitleProgramMoves) {
+// The installed program never stays where it is started unless told (--files-dir .): a title
+// program found there may be anything of that name.
+TEST(FilesFolder, AnInstalledProgramMovesUnlessToldWhere) {
   struct Case {
     std::string files_dir;
-    bool installed, has_title;
+    bool installed;
     std::string chosen;  // empty: stays in the working folder
   } cases[] = {
-      {"", true, false, "/user"},  {"", true, true, ""},   {"", false, false, ""},
-      {"", false, true, ""},       {"mine", true, true, "mine"}, {"mine", false, false, "mine"},
+      {"", true, "/user"}, {"", false, ""}, {"mine", true, "mine"},
+      {"mine", false, "mine"}, {".", true, "."},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ChooseFilesFolder(c.files_dir, c.installed, c.has_title, "/user"),
-              fs::path(c.chosen))
-        << "files_dir '" << c.files_dir << "', installed " << c.installed << ", has title "
-        << c.has_title;
+    EXPECT_EQ(ChooseFilesFolder(c.files_dir, c.installed, "/user"), fs::path(c.chosen))
+        << "files_dir '" << c.files_dir << "', installed " << c.installed;
 }
 
 TEST(FilesFolder, TheLayoutIsInstalledOnlyWhereTheInstalledTitleProgramIs) {
