@@ -92,6 +92,7 @@ struct SessionJournal {
   std::optional<int64_t> quit_read;
   int64_t end_read = 0;
   int64_t end_ns = 0;  // the session's length on the reads' own clock
+  bool operator==(const SessionJournal&) const = default;
 };
 
 std::string JournalText(const SessionJournal& journal);
