@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   if (!OpenLiveOut(*run)) return kBadCommandLineStatus;
   std::string error;
   std::unique_ptr<System> system =
-      ChooseBackend(run->options, Host::kNative) == Backend::kHeadless
+      ChooseBackend(run->options, Host::kNative) == BackendKind::kHeadless
           ? MakeHeadlessSystem(run->options, run->replay, run->live_out)
           : MakeSdlSystem(*run, &error);
   if (!system) {

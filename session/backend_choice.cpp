@@ -2,14 +2,14 @@
 
 namespace qel::platform {
 
-Backend ChooseBackend(const Options& options, Host host) {
-  if (host == Host::kPage) return Backend::kWeb;
-  return options.headless ? Backend::kHeadless : Backend::kWindow;
+BackendKind ChooseBackend(const Options& options, Host host) {
+  if (host == Host::kPage) return BackendKind::kWeb;
+  return options.headless ? BackendKind::kHeadless : BackendKind::kWindow;
 }
 
 NativeBuild ChooseNativeBuild(const std::optional<Options>& options) {
   const bool light = options && options->action == Action::Run &&
-                     ChooseBackend(*options, Host::kNative) == Backend::kHeadless &&
+                     ChooseBackend(*options, Host::kNative) == BackendKind::kHeadless &&
                      options->video.empty() && !options->midi_out;
   return light ? NativeBuild::kHeadless : NativeBuild::kWhole;
 }

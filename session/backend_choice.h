@@ -8,13 +8,13 @@
 
 namespace qel::platform {
 
-enum class Backend { kHeadless, kWindow, kWeb };
+enum class BackendKind { kHeadless, kWindow, kWeb };
 
 // Where the program runs: natively, or in a web page (built with emscripten).
 enum class Host { kNative, kPage };
 
 // A page has only its own backend; natively it is the window, unless --headless asks for none.
-Backend ChooseBackend(const Options& options, Host host);
+BackendKind ChooseBackend(const Options& options, Host host);
 
 // The native builds: the headless one holds neither the window's, the video's nor the MIDI
 // libraries.

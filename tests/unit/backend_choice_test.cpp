@@ -11,24 +11,27 @@ namespace {
 
 struct ChoiceCase {
   std::vector<const char*> args;  // after the program's name
-  Backend native, page;
+  BackendKind native, page;
   NativeBuild build;
 };
 
 TEST(BackendChoice, EachCommandLineGoesToItsBackendAndBuild) {
   const std::vector<ChoiceCase> cases = {
-      {{}, Backend::kWindow, Backend::kWeb, NativeBuild::kWhole},
-      {{"--keys", "F3 Q"}, Backend::kWindow, Backend::kWeb, NativeBuild::kWhole},
-      {{"--headless"}, Backend::kHeadless, Backend::kWeb, NativeBuild::kHeadless},
+      {{}, BackendKind::kWindow, BackendKind::kWeb, NativeBuild::kWhole},
+      {{"--keys", "F3 Q"}, BackendKind::kWindow, BackendKind::kWeb, NativeBuild::kWhole},
+      {{"--headless"}, BackendKind::kHeadless, BackendKind::kWeb, NativeBuild::kHeadless},
       {{"--headless", "--replay", "j.txt", "--wav", "s.wav"},
-       Backend::kHeadless,
-       Backend::kWeb,
+       BackendKind::kHeadless,
+       BackendKind::kWeb,
        NativeBuild::kHeadless},
       // A video needs the video library, which only the whole build has.
-      {{"--headless", "--video", "v.mp4"}, Backend::kHeadless, Backend::kWeb, NativeBuild::kWhole},
+      {{"--headless", "--video", "v.mp4"},
+       BackendKind::kHeadless,
+       BackendKind::kWeb,
+       NativeBuild::kWhole},
       // Answers, not runs: they go where a bad command line goes.
-      {{"--headless", "--help"}, Backend::kHeadless, Backend::kWeb, NativeBuild::kWhole},
-      {{"--headless", "--version"}, Backend::kHeadless, Backend::kWeb, NativeBuild::kWhole},
+      {{"--headless", "--help"}, BackendKind::kHeadless, BackendKind::kWeb, NativeBuild::kWhole},
+      {{"--headless", "--version"}, BackendKind::kHeadless, BackendKind::kWeb, NativeBuild::kWhole},
   };
   for (const ChoiceCase& c : cases) {
     std::vector<const char*> argv = {"qel30g8"};
