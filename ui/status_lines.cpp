@@ -1,171 +1,145 @@
 #include "ui/status_lines.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <string>
+#include <cstddef>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
-#include "program/number_text.h"
 #include "program/program.h"
-#include "program/symmetry.h"
+#include "program/status_line_table.h"
 
 namespace qel {
 
 namespace {
 
-enum Line { kOffset, kMode, kSym, kTempo, kScale, kStyle, kMeter, kTexture, kCf, kXMark,
-            kYMark, kGenerator, kX, kY, kMidiMark, kLineCount };
+using platform::Screen;
 
-struct Place {
+// Calls `each(line)` for every line of the go, in the table's order (and is made for those only).
+template <StatusGo kGo, typename Each>
+constexpr void ForEachLineOf(Each&& each) {
+  ForEachStatusLine([&each](auto index) {
+    constexpr const auto& line = std::get<index>(kStatusLines);
+    if constexpr (line.go == kGo) each(line);
+  });
+}
+
+constexpr int kCell = 8;  // pixels a side of a cell of the 60-row grid
+
+// The rectangle around a go's lines, in absolute pixels.
+template <StatusGo kGo>
+constexpr Screen::Rect AreaOf() {
+  Screen::Rect area{Screen::kWidth, Screen::kMaxHeight, -1, -1};
+  ForEachLineOf<kGo>([&area](const auto& line) {
+    area.x1 = std::min(area.x1, (line.column - 1) * kCell);
+    area.y1 = std::min(area.y1, (line.row - 1) * kCell);
+    area.x2 = std::max(area.x2, (line.column - 1 + line.width) * kCell - 1);
+    area.y2 = std::max(area.y2, line.row * kCell - 1);
+  });
+  return area;
+}
+
+// Where the lines written before every drawing lie.
+constexpr Screen::Rect kDrawingStatusAreas[] = {AreaOf<StatusGo::kFirst>(),
+                                                AreaOf<StatusGo::kSecond>()};
+
+// Where the cursor stands after a go's writing: its last line has always its full width.
+struct Cursor {
   int row, column;
 };
-
-// Where each line stands on the panel.
-constexpr std::array<Place, kLineCount> kPlaces = {{
-    {40, 65},  // kOffset
-    {41, 65},  // kMode
-    {42, 65},  // kSym, its value from column 74
-    {43, 65},  // kTempo
-    {44, 65},  // kScale
-    {45, 65},  // kStyle
-    {46, 65},  // kMeter
-    {47, 65},  // kTexture
-    {51, 65},  // kCf
-    {51, 75},  // kXMark
-    {51, 76},  // kYMark
-    {52, 65},  // kGenerator
-    {54, 65},  // kX
-    {55, 65},  // kY
-    {56, 65},  // kMidiMark
-}};
-
-// The coordinate lines end their line (the cursor moves on), the others do not.
-void WriteAt(Program& p, Line line, std::string_view text, bool end_line = false) {
-  p.screen().Locate(kPlaces[line].row, kPlaces[line].column);
-  p.screen().Print(text, end_line);
+template <StatusGo kGo>
+constexpr Cursor CursorAfter() {
+  Cursor cursor{};
+  ForEachLineOf<kGo>([&cursor](const auto& line) {
+    cursor = line.ends_line ? Cursor{line.row + 1, 1} : Cursor{line.row, line.column + line.width};
+  });
+  return cursor;
 }
 
-// Cut towards minus infinity at the sixth decimal (the product of a float and 10^6 is exact in
-// double, so the cut is exact too).
-std::string CoordinateText(float v) {
-  return PictureNumber(std::floor(static_cast<double>(v) * 1e6) / 1e6);
+template <typename Line>
+void WriteAt(Program& p, const Line& line, std::string_view text) {
+  p.screen().Locate(line.row, line.column);
+  p.screen().Print(text, line.ends_line);
 }
 
-// Where the lines written before every drawing lie, in absolute pixels of the 60-row grid: rows
-// 40 to 47 and 51 to 52, columns 65 to 80 (no line is longer than 16 characters).
-constexpr platform::Screen::Rect kDrawingStatusAreas[] = {{512, 312, 639, 375},
-                                                          {512, 400, 639, 415}};
+// Writes the line whose text `kText` makes.
+template <auto kText, typename... Given>
+void Write(Program& p, const Given&... given) {
+  constexpr const auto& line = std::get<StatusLineIndex<kText>()>(kStatusLines);
+  WriteAt(p, line, line.Text(p.state, given...));
+}
+
+// Out of line, so that a go found shown costs only putting the cursor back.
+template <StatusGo kGo>
+[[gnu::noinline]] void WriteLinesOf(Program& p) {
+  ForEachLineOf<kGo>([&p](const auto& line) { WriteAt(p, line, line.Text(p.state)); });
+}
+
+template <StatusGo kGo>
+void WriteGo(Program& p, bool shown) {
+  constexpr Cursor kAfter = CursorAfter<kGo>();
+  static_assert(kAfter.column <= Screen::kColumns, "a place the cursor can be put back to");
+  if (shown) {
+    p.screen().Locate(kAfter.row, kAfter.column);
+  } else {
+    WriteLinesOf<kGo>(p);
+  }
+}
 
 // Whether the lines would be made from the values they were made from when kept. Compared in
-// place, field by field, before every drawing.
+// place, line by line, before every drawing: in this form (rather than one && of them all) GCC
+// compares the short texts in a word or two instead of calling memcmp.
 bool SameStatusValues(const StatusValues& kept, const ProgramState& s) {
   bool same = true;
-  ForEachStatusValue(kept, s, [&same](const auto& value, const auto& now) {
-    same = same && value == now;
+  ForEachStatusLine([&](auto index) {
+    same = same && std::get<index>(kept) == std::get<index>(kStatusLines).ValuesIn(s);
   });
   return same;
 }
 
-std::string_view ScaleNameOf(const ProgramState& s) {
-  return s.Scale >= 1 && s.Scale < static_cast<int>(s.ScaleName.size())
-             ? std::string_view(s.ScaleName[s.Scale])
-             : std::string_view();
+void KeepStatusValues(StatusValues& kept, const ProgramState& s) {
+  ForEachStatusLine(
+      [&](auto index) { std::get<index>(kept) = std::get<index>(kStatusLines).ValuesIn(s); });
 }
 
 }  // namespace
 
-void WriteOffsetLine(Program& p) {
-  WriteAt(p, kOffset, "offset = " + PrintedNumber(p.state.Offset));
-}
+void WriteOffsetLine(Program& p) { Write<status_text::Offset>(p); }
 
 void RefreshOffsetLine(Program& p) {
   if (p.state.PanelHidden == 0) WriteOffsetLine(p);
 }
 
-void WriteModeLine(Program& p) {
-  WriteAt(p, kMode, p.state.ImproviseOn == 0 ? "Mode =   Normal" : "Mode =   Improv");
-}
-
-void WriteSymLine(Program& p) {
-  // The value over a blanked line, written at once: a cell is drawn only if it changes.
-  const SymmetryMode* mode = FindSymmetry(p.state.Sym);
-  std::string line = "Sym =    ";
-  line += mode ? std::string(mode->panel_text) : PrintedNumber(p.state.Sym);
-  if (line.size() < 15) line.resize(15, ' ');
-  WriteAt(p, kSym, line);
-}
-
-void WriteTempoLine(Program& p) { WriteAt(p, kTempo, "Tempo = " + PrintedNumber(p.state.Tempo)); }
-
-void WriteScaleLine(Program& p) {
-  WriteAt(p, kScale, BareDigits(p.state.Scale) + " " + std::string(ScaleNameOf(p.state)));
-}
-
-void WriteStyleLine(Program& p) { WriteAt(p, kStyle, "Style = " + p.state.StyleText.str()); }
-
-void WriteMeterLine(Program& p) { WriteAt(p, kMeter, "Meter = " + p.state.MeterText.str()); }
-
-void WriteTextureLine(Program& p) {
-  WriteAt(p, kTexture, "Texture = " + p.state.TextureText.str());
-}
-
-void WriteCfLine(Program& p) { WriteAt(p, kCf, "CF =" + PrintedNumber(p.state.CF)); }
-
-void WriteXMark(Program& p) { WriteAt(p, kXMark, p.state.XOn == 1 ? "X" : " "); }
-
-void WriteYMark(Program& p) { WriteAt(p, kYMark, p.state.YOn == 1 ? "Y" : " "); }
-
-void WriteGeneratorLine(Program& p) { WriteAt(p, kGenerator, p.state.GeneratorName.view()); }
+void WriteModeLine(Program& p) { Write<status_text::Mode>(p); }
+void WriteSymLine(Program& p) { Write<status_text::Sym>(p); }
+void WriteTempoLine(Program& p) { Write<status_text::Tempo>(p); }
+void WriteScaleLine(Program& p) { Write<status_text::Scale>(p); }
+void WriteStyleLine(Program& p) { Write<status_text::Style>(p); }
+void WriteMeterLine(Program& p) { Write<status_text::Meter>(p); }
+void WriteTextureLine(Program& p) { Write<status_text::Texture>(p); }
+void WriteCfLine(Program& p) { Write<status_text::Cf>(p); }
+void WriteXMark(Program& p) { Write<status_text::XMark>(p); }
+void WriteYMark(Program& p) { Write<status_text::YMark>(p); }
+void WriteGeneratorLine(Program& p) { Write<status_text::Generator>(p); }
 
 void WriteCoordinateLines(Program& p, float x, float y) {
-  WriteAt(p, kX, "x = " + CoordinateText(x), true);
-  WriteAt(p, kY, "y = " + CoordinateText(y), true);
+  Write<status_text::X>(p, x);
+  Write<status_text::Y>(p, y);
 }
 
-void WriteMidiMark(Program& p, bool recording) {
-  WriteAt(p, kMidiMark, recording ? "Midi" : "    ");
-}
-
-}  // namespace qel
-
-namespace qel {
+void WriteMidiMark(Program& p, bool recording) { Write<status_text::MidiMark>(p, recording); }
 
 bool DrawingStatusShown(Program& p) {
   const ShownStatus& shown = p.shown_status;
-  platform::Screen& screen = p.screen();
+  Screen& screen = p.screen();
   if (!shown.known || p.state.PanelHidden != 0 || screen.text_rows() != 60) return false;
   if (!screen.AllUntouched(kDrawingStatusAreas, p.shown_status.untouched_at)) return false;
-  return SameStatusValues(shown.values, p.state) && shown.scale_name == ScaleNameOf(p.state);
+  return SameStatusValues(shown.values, p.state);
 }
 
-void WriteDrawingStatus(Program& p, bool shown) {
-  if (shown) {
-    p.screen().Locate(kPlaces[kTexture].row,
-                      kPlaces[kTexture].column + 10 + int(p.state.TextureText.size()));
-    return;
-  }
-  WriteOffsetLine(p);
-  WriteModeLine(p);
-  WriteSymLine(p);
-  WriteTempoLine(p);
-  WriteScaleLine(p);
-  WriteStyleLine(p);
-  WriteMeterLine(p);
-  WriteTextureLine(p);
-}
+void WriteDrawingStatus(Program& p, bool shown) { WriteGo<StatusGo::kFirst>(p, shown); }
 
-void WriteDrawingStatusAfter(Program& p, bool shown) {
-  if (shown) {
-    p.screen().Locate(kPlaces[kGenerator].row,
-                      kPlaces[kGenerator].column + int(p.state.GeneratorName.size()));
-    return;
-  }
-  WriteCfLine(p);
-  WriteXMark(p);
-  WriteYMark(p);
-  WriteGeneratorLine(p);
-}
+void WriteDrawingStatusAfter(Program& p, bool shown) { WriteGo<StatusGo::kSecond>(p, shown); }
 
 void KeepDrawingStatus(Program& p) {
   // Known only as the panel writes them: shown, on the 60-row grid, in white.
@@ -174,8 +148,7 @@ void KeepDrawingStatus(Program& p) {
                 p.screen().text_colour() == platform::kWhite;
   if (!shown.known) return;
   for (const auto& a : kDrawingStatusAreas) p.screen().Watch(a.x1, a.y1, a.x2, a.y2);
-  ForEachStatusValue(shown.values, p.state, [](auto& value, const auto& now) { value = now; });
-  shown.scale_name = ScaleNameOf(p.state);
+  KeepStatusValues(shown.values, p.state);
 }
 
 }  // namespace qel

@@ -4,9 +4,14 @@
 
 #include <set>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "program/banner.h"
+#include "program/note_tables.h"
+#include "program/status_line_table.h"
+#include "program/symmetry.h"
 #include "app/start_up.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/test_program.h"
@@ -390,6 +395,103 @@ TEST_F(PanelTest, StatusLinesAreLeftAsTheyAreOnlyWhileTheyWouldNotChange) {
     const platform::Snapshot got = t->screen().Capture(), want = fresh->screen().Capture();
     EXPECT_EQ(got.cells, want.cells) << c.what;
     EXPECT_TRUE(got.pixels == want.pixels) << c.what;
+  }
+}
+
+// States that give every status line each of its text lengths: the numbers at their extremes
+// and in between, every symmetry mode and every scale.
+std::vector<ProgramState> StatusSamples() {
+  test::TestProgram t;
+  StartState(*t);
+  std::vector<ProgramState> samples;
+  const auto add = [&](auto change) {
+    samples.push_back(t->state);
+    change(samples.back());
+  };
+  for (const int16_t n : {-32768, -10000, -1000, -100, -10, -1, 0, 1, 9, 10, 99, 100, 999, 1000,
+                          9999, 10000, 32767}) {
+    add([n](ProgramState& s) {
+      s.Offset = s.ImproviseOn = s.Sym = s.Tempo = s.Scale = s.CF = s.XOn = s.YOn = n;
+    });
+  }
+  for (const SymmetryMode& mode : kSymmetryModes) add([&](ProgramState& s) { s.Sym = mode.sym; });
+  for (int16_t scale = 1; scale <= kScaleCount; ++scale)
+    add([scale](ProgramState& s) { s.Scale = scale; });
+  return samples;
+}
+
+// A point drawn on the status line's cell at (row, column) after the panel took its lines as
+// shown: the next drawing puts back what a first drawing of that state shows.
+void ExpectMendedAfterDrawingOver(const ProgramState& state, int row, int column) {
+  test::TestProgram t, fresh;
+  for (test::TestProgram* each : {&t, &fresh}) {
+    StartState(**each);
+    (*each)->state = state;
+  }
+  DrawPanel(*t, state.Range);
+  DrawPanel(*t, state.Range);  // the lines are known to be shown now
+  t->screen().ResetViewport();
+  t->screen().ResetWindow();
+  t->screen().SetPixel((column - 1) * 8 + 3, (row - 1) * 8 + 3, 4);
+  DrawPanel(*t, state.Range);
+  DrawPanel(*fresh, state.Range);
+  const platform::Snapshot got = t->screen().Capture(), want = fresh->screen().Capture();
+  EXPECT_EQ(got.cells, want.cells) << "drawn over at column " << column;
+  EXPECT_TRUE(got.pixels == want.pixels) << "drawn over at column " << column;
+}
+
+template <typename Line>
+void ExpectWithinItsPlace(const Line& line, const std::vector<ProgramState>& samples) {
+  SCOPED_TRACE("the status line at row " + std::to_string(line.row) + ", column " +
+               std::to_string(line.column));
+  EXPECT_LE(line.column + line.width - 1, platform::Screen::kColumns);
+  std::vector<std::string> texts;
+  if constexpr (std::tuple_size_v<typename Line::Values> != 0) {
+    for (const ProgramState& s : samples) texts.push_back(line.Text(s));
+  } else if constexpr (std::is_same_v<decltype(line.text), std::string (*)(float)>) {
+    for (const float v : {-99.99999f, -1.5f, 0.0f, 0.25f, 999.999f})
+      texts.push_back(line.text(v));
+  } else {
+    for (const bool recording : {false, true}) texts.push_back(line.text(recording));
+  }
+  std::set<size_t> lengths;
+  for (const std::string& text : texts) {
+    EXPECT_LE(text.size(), size_t(line.width)) << '"' << text << '"';
+    lengths.insert(text.size());
+  }
+  EXPECT_EQ(*lengths.rbegin(), size_t(line.width)) << "the longest text fills the width";
+  if (line.go == StatusGo::kOnItsOwn) return;
+  // Watched where each of its lengths ends.
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (lengths.erase(texts[i].size()) == 1)
+      ExpectMendedAfterDrawingOver(samples[i], line.row, line.column + int(texts[i].size()) - 1);
+  }
+}
+
+// Every line of the status table: its texts stay within its width on its row, the longest fills
+// it, and a line written before every drawing is watched as far as any of its texts reaches.
+TEST(StatusLineTable, EveryLineStaysWithinItsPlaceAndIsWatchedThere) {
+  const std::vector<ProgramState> samples = StatusSamples();
+  std::apply([&](const auto&... line) { (ExpectWithinItsPlace(line, samples), ...); },
+             kStatusLines);
+}
+
+// A drawing that leaves the status lines as they are leaves the cursor where writing them would:
+// whatever is printed next stands where it would after a first drawing.
+TEST(StatusLineTable, LinesLeftAsTheyAreLeaveTheCursorWhereWritingThemWould) {
+  for (const ProgramState& state : StatusSamples()) {
+    test::TestProgram t, fresh;
+    for (test::TestProgram* each : {&t, &fresh}) {
+      StartState(**each);
+      (*each)->state = state;
+    }
+    DrawPanel(*t, state.Range);
+    DrawPanel(*t, state.Range);  // leaves them as they are
+    DrawPanel(*fresh, state.Range);
+    t->screen().Print("#", false);
+    fresh->screen().Print("#", false);
+    EXPECT_EQ(t->screen().Capture().cells, fresh->screen().Capture().cells)
+        << "offset " << state.Offset << ", generator " << state.GeneratorName.str();
   }
 }
 
