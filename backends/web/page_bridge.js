@@ -5,7 +5,7 @@ mergeInto(LibraryManager.library, {
     return performance.now();
   },
   qel_page_sleep: function (ms) {
-    Asyncify.handleSleep((wake) => Module.page.waker.after(ms, wake));
+    Asyncify.handleSleep((wake) => Module.page.sleep(ms, wake));
   },
   qel_page_frame_due: function () {
     const due = Module.page.frameDue;

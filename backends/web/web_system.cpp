@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "backends/common/backends.h"
 #include "backends/common/run_title.h"
@@ -97,7 +98,9 @@ void WebSystem::UpdateNextEvent() {
 void WebSystem::OnQuitRequest() { UpdateNextEvent(); }
 
 KeyText WebSystem::SlowRead() {
-  if (countdown_ <= 0) {
+  // Every batch of reads, and at least once a frame where reads fall due one after another (a
+  // replay's screenshots at every read), or the page would freeze until they are done.
+  if (countdown_ <= 0 || qel_page_now_ms() - yielded_ms_ >= kFrame_ms) {
     countdown_ = batch_;
     Pace();
   }
@@ -282,7 +285,11 @@ bool WebSystem::RunTitleProgram(const std::string&, std::string*) {
 }
 
 void WebSystem::Announce(const Announcement& announcement) {
-  message_ = announcement.brief;
+  // A replay's files are only listed in the page, for the user to save (qel_page.js).
+  constexpr std::string_view kSaved = "saved ";
+  message_ = replaying() && announcement.brief.starts_with(kSaved)
+                 ? "made " + announcement.brief.substr(kSaved.size())
+                 : announcement.brief;
   message_until_ms_ = qel_page_now_ms() + kMessage_ms;
   UpdateTitle();
 }

@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { canvasPixels, catchDownloads, differingPixels, openPage, pngPixels, runHeadless,
-  waitForEnd, waitForStatus, waitForText, withChromium } from './support.mjs';
+import { canvasPixels, catchDownloads, differingPixels, kWebDir, openPage, padButton, pngPixels,
+  runHeadless, waitForEnd, waitForStatus, waitForText, withChromium } from './support.mjs';
 
 const chromium = withChromium();
 
@@ -51,7 +51,7 @@ test('keys act, clicked on the pad or typed: F2, F3, F12 twice, @, and Q then a 
   await waitForText(page, 'Mira');
   // A click on the pad presses its key, and leaves the focus, so that Space or Enter typed next
   // is the program's, not that button's again.
-  await page.click('#pad button[aria-label^="F2:"]');
+  await (await padButton(page, 'F2')).click();
   await waitForText(page, 'KAM Torus');
   assert.equal(await page.evaluate(() => document.activeElement.tagName), 'BODY');
   await page.keyboard.press('F3');
@@ -166,5 +166,40 @@ test('URL parameters the page does not take are named; ?speed=max leaves the pag
   assert.ok(await page.evaluate(() => qelPage.stats.presents) > presents + 10, 'frames go on');
   assert.ok(await page.evaluate(() => qelPage.stats.reads) > 1e6, 'unpaced reads');
   assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('each URL value is one argument, an empty one too, and the page ends as the program does: ' +
+     'a bad value ends it at its start with the program\'s word', async () => {
+  const cases = [
+    { screenshot: '', keys: '--headless' },  // '' for a file name: refused, --headless a key script
+    { clock: 'bad' },
+    { keys: '', 'max-seconds': '0.2' },  // an empty key script: taken
+  ];
+  for (const options of cases) {
+    const row = JSON.stringify(options);
+    const headless = runHeadless(options);
+    fs.rmSync(headless.folder, { recursive: true, force: true });
+    const page = await openPage(chromium, options);
+    await waitForEnd(page);
+    assert.equal(await page.evaluate(() => qelPage.ended), headless.status, row);
+    const ended = await page.$eval('#ended', (e) => !e.hidden && e.textContent);
+    if (headless.status === 0) {
+      assert.match(ended, /has ended\./, row);
+    } else {
+      // The program's own words, as on standard error (where a terminal's user also gets --help).
+      assert.ok(ended.includes(headless.stderr.split('; try --help')[0].trim()), `${row}: ${ended}`);
+      assert.ok(await page.$eval('#again', (e) => e.hidden), `${row}: the same again would fail`);
+    }
+    await page.close();
+  }
+});
+
+test('opened from disk, the page says it must be served', async () => {
+  const page = await chromium.browser.newPage();
+  await page.goto('file://' + path.join(kWebDir, 'index.html'));
+  await page.waitForSelector('#ended:not([hidden])');
+  assert.match(await page.$eval('#ended-text', (e) => e.textContent),
+               /must be served.*\.\/run --web/);
   await page.close();
 });

@@ -5,8 +5,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import zlib from 'node:zlib';
-import { canvasPixels, catchDownloads, differingPixels, openPage, pngPixels, runHeadless, temporaryFolder,
-  waitForEnd, waitForStatus, waitForText, withChromium } from './support.mjs';
+import { canvasPixels, catchDownloads, differingPixels, linkTo, openPage, pngPixels, runHeadless,
+  sessionWithFiles, temporaryFolder, waitForEnd, waitForStatus, waitForText, withChromium }
+  from './support.mjs';
 
 const chromium = withChromium();
 
@@ -86,6 +87,73 @@ test('a link shared while the program runs replays the session so far, as headle
 test('a damaged link says so', async () => {
   const page = await openPage(chromium, {}, { address: chromium.server.url + '#journal=AAAA' });
   await waitForStatus(page, 'this link is damaged');
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('a shared link downloads nothing by itself: the files its replay makes are listed, and a tap ' +
+     'saves each as a headless replay makes it', async () => {
+  const session = sessionWithFiles();
+  const downloads = await catchDownloads(chromium.browser);  // from before the page opens
+  const page = await openPage(chromium, {}, { address: linkTo(chromium.server.url, session.text) });
+  // Not "saved": made, to save.
+  await waitForStatus(page, 'made qel-shot-000.png - replaying');
+  await waitForEnd(page);
+  assert.equal(await page.evaluate(() => qelPage.ended), 0);
+  assert.match(await page.$eval('#ended-text', (e) => e.textContent), /The replay made 4 files: Files/);
+  const names = ['TXT2MIDI.000', 'TXT2MIDI.000.mid', 'qel-shot-000.png', 'qel-shot-001.png'];
+  assert.deepEqual((await page.$$eval('#files-panel a', (links) => links.map((a) => a.textContent)))
+    .sort(), names);
+  assert.deepEqual(downloads.names(), [], 'nothing saved unasked');
+
+  const headless = runHeadless({ replay: session.journal });
+  assert.equal(headless.status, 0, headless.stderr);
+  for (const name of names) {
+    await page.$$eval('#files-panel a', (links, n) => links.find((a) => a.textContent === n).click(),
+                      name);
+    const saved = await downloads.arrived(name);
+    const made = fs.readFileSync(path.join(headless.folder, name));
+    if (name.endsWith('.png')) {
+      assert.equal(differingPixels(await pngPixels(page, saved), await pngPixels(page, made)), 0, name);
+    } else {
+      assert.deepEqual(saved, made, name);
+    }
+  }
+  assert.deepEqual(downloads.names().sort(), names, 'each once, as tapped');
+  assert.deepEqual(page.problems, []);
+  await page.close();
+  for (const folder of [session.folder, headless.folder, downloads.folder])
+    fs.rmSync(folder, { recursive: true, force: true });
+});
+
+test('a link that unpacks to more than a journal can be is refused as too long, having inflated ' +
+     'no more than the limit', async () => {
+  // 256 MiB of one letter: a third of a megabyte as a link.
+  const deflate = zlib.createDeflateRaw({ level: 9 });
+  const packed = [];
+  deflate.on('data', (chunk) => packed.push(chunk));
+  const letters = Buffer.alloc(16 << 20, 'a');
+  for (let i = 0; i < 16; ++i) deflate.write(letters);
+  await new Promise((resolve) => deflate.end(resolve));
+  const link = chromium.server.url + '#journal=' + Buffer.concat(packed).toString('base64url');
+  // Every chunk the page's script reads out of a stream, counted.
+  const countReads = () => {
+    window.bytesRead = 0;
+    const read = ReadableStreamDefaultReader.prototype.read;
+    ReadableStreamDefaultReader.prototype.read = async function () {
+      const result = await read.call(this);
+      if (result.value) window.bytesRead += result.value.byteLength;
+      return result;
+    };
+  };
+  const page = await openPage(chromium, {}, { address: link, beforeLoad: countReads });
+  const status = await waitForStatus(page, 'this link is too long');
+  assert.match(status, /unpacks to more than 16 MiB, more than any session's journal/);
+  const bytesRead = await page.evaluate(() => window.bytesRead);
+  assert.ok(bytesRead > 16 << 20 && bytesRead <= 17 << 20, `${bytesRead} bytes inflated`);
+  // No replay: the page runs the program as it would without the link.
+  assert.equal(await page.evaluate(() => qelPage.replay), null);
+  await waitForText(page, 'Mira');
   assert.deepEqual(page.problems, []);
   await page.close();
 });

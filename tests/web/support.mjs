@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
@@ -84,7 +85,7 @@ export function withChromium(extraArgs = []) {
 }
 
 // Opens the page with these URL parameters in the file's Chromium and waits until the program
-// draws. Console errors and uncaught exceptions are kept in page.problems.
+// draws (or has ended at its start). Console errors and uncaught exceptions are kept in page.problems.
 // viewport: a puppeteer viewport (a phone's: { width: 390, height: 844, deviceScaleFactor: 3,
 // isMobile: true, hasTouch: true }); address: the page's address instead of the server's with
 // the parameters; beforeLoad: a function run in the page before its own scripts.
@@ -98,7 +99,9 @@ export async function openPage({ browser, server }, params = {},
   page.on('console', (m) => { if (m.type() === 'error') page.problems.push(m.text()); });
   page.on('pageerror', (e) => page.problems.push(String(e)));
   await page.goto(address || server.url + '?' + new URLSearchParams(params));
-  await page.waitForFunction(() => typeof qelPage !== 'undefined' && qelPage.stats.presents > 0, { timeout: 30000 });
+  await page.waitForFunction(() => typeof qelPage !== 'undefined' &&
+                                   (qelPage.stats.presents > 0 || qelPage.ended !== null),
+                             { timeout: 30000 });
   return page;
 }
 
@@ -184,10 +187,13 @@ export function headlessNotes(options) {
   return { status: headless.status, stderr: headless.stderr, notes };
 }
 
-// Downloads of the page land in a folder of their own; done(name) waits until one has arrived.
-export async function catchDownloads(page) {
+// Downloads of the page (or of the whole browser, to catch those of a page not opened yet) land
+// in a folder of their own; arrived(name) waits until one has arrived.
+export async function catchDownloads(pageOrBrowser) {
   const folder = temporaryFolder('qel-downloads');
-  const cdp = await page.browser().target().createCDPSession();
+  const browser = typeof pageOrBrowser.browser === 'function' ? pageOrBrowser.browser()
+                                                             : pageOrBrowser;
+  const cdp = await browser.target().createCDPSession();
   const done = new Map();
   const guids = new Map();
   cdp.on('Browser.downloadWillBegin', (e) => guids.set(e.guid, e.suggestedFilename));
@@ -209,6 +215,37 @@ export async function catchDownloads(page) {
       return fs.readFileSync(path.join(folder, name));
     },
   };
+}
+
+// A session of the native program's that keeps files: a recording (W ... W, TXT2MIDI.000 and
+// its .mid) and two screenshots (shot lines put into its journal, as Ctrl+F5 in the window would
+// have kept them). Its journal's path and text, in a folder of its own.
+export function sessionWithFiles() {
+  const run = runHeadless({ clock: '12:00:00.00', date: '12-24-2026', 'max-seconds': '2',
+                            keys: 'wait:300 F3 wait:300 M W wait:800 W wait:300',
+                            journal: 'session.txt' });
+  if (run.status !== 0) throw new Error(run.stderr);
+  const journal = path.join(run.folder, 'session.txt');
+  const lines = fs.readFileSync(journal, 'utf8').split('\n');
+  // Just before the key that starts the music and the one that ends the recording.
+  const keys = [lines.findIndex((l) => /^key \d+ M$/.test(l)),
+                lines.findLastIndex((l) => /^key \d+ W$/.test(l))];
+  for (const i of keys.reverse()) lines.splice(i, 0, `shot ${lines[i].split(' ')[1] - 1} 0`);
+  const text = lines.join('\n');
+  fs.writeFileSync(journal, text);
+  return { folder: run.folder, journal, text };
+}
+
+// The address of the page served at url that replays this journal, as Share makes it.
+export function linkTo(url, text) {
+  return url + '#journal=' + zlib.deflateRawSync(text).toString('base64url');
+}
+
+// The pad's button that shows this key as the keyboard names it ("F3", "M", "Space", "1").
+export async function padButton(page, key) {
+  const button = await page.evaluateHandle((k) => [...document.querySelectorAll('#pad button')]
+    .find((b) => (b.querySelector('kbd') || b).textContent === k) || null, key);
+  return button.asElement();
 }
 
 // Notes in 16-bit or float samples: stretches of sound between silences, each with its start

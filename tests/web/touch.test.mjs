@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { catchDownloads, openPage, runHeadless, waitForStatus, waitForText, withChromium }
-  from './support.mjs';
+import { catchDownloads, linkTo, openPage, padButton, runHeadless, sessionWithFiles, waitForEnd,
+  waitForStatus, waitForText, withChromium } from './support.mjs';
 
 const chromium = withChromium();
 const kPhone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -17,9 +17,9 @@ const kSizes = [
   { width: 3840, height: 2160, deviceScaleFactor: 2 },
 ];
 
-// Taps the pad's button for this key (its accessible name begins with the key).
+// Taps the pad's button for this key.
 async function tap(page, key) {
-  const button = await page.$(`#pad button[aria-label^="${key}:"]`);
+  const button = await padButton(page, key);
   assert.ok(button, 'a button for ' + key);
   await button.tap();
 }
@@ -57,22 +57,36 @@ test('on a phone, taps choose the generator, start music and a recording, and W 
   fs.rmSync(downloads.folder, { recursive: true, force: true });
 });
 
-// Every control visible is the element at its own centre, at least 44 CSS px a side, and the
-// canvas covers at least 90 % of what the controls leave; what is folded away is hidden.
+// Every control visible is the element at its own centre (a file's link once scrolled to in its
+// list), at least 44 CSS px a side, and the canvas covers at least 90 % of what the controls
+// leave; what is folded away is hidden. The status line stays in its box, beside MIDI out.
 async function checkLayout(page, what) {
   const report = await page.evaluate(() => {
-    const controls = [...document.querySelectorAll('#pad button'), qelPage.canvas]
+    // Over the picture: the Files panel, or the ended page's Start again.
+    const over = !document.getElementById('files-panel').hidden
+      ? [...document.querySelectorAll('#files-panel a, #files-panel button')]
+      : [document.getElementById('ended').hidden ? qelPage.canvas : document.getElementById('again')];
+    const controls = [...document.querySelectorAll('#pad button, #midi-out'), ...over]
       .filter((e) => e.offsetParent !== null);
     const problems = [];
     for (const e of controls) {
+      if (e.closest('#files-panel .list')) e.scrollIntoView({ block: 'nearest' });
       const r = e.getBoundingClientRect();
-      const name = e.getAttribute('aria-label');
+      const name = e.getAttribute('aria-label') || e.textContent;
       if (!name) problems.push('a control without a name');
       const at = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
       if (!at || (at !== e && at.closest('button') !== e)) problems.push(name + ' is covered');
       if (r.width < 44 || r.height < 44) problems.push(`${name} is ${r.width}x${r.height}`);
       if (r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5) problems.push(name + ' is off the page');
     }
+    const status = document.getElementById('status');
+    const s = status.getBoundingClientRect();
+    const m = document.getElementById('midi-out').getBoundingClientRect();
+    const line = document.getElementById('status-line').getBoundingClientRect();
+    if (s.right > m.left && m.right > s.left && s.bottom > m.top && m.bottom > s.top)
+      problems.push('the status line overlaps MIDI out');
+    if (status.scrollWidth > status.clientWidth || s.bottom > line.bottom + 0.5)
+      problems.push('the status line runs out of its box');
     const c = qelPage.canvas.getBoundingClientRect();
     const k = document.getElementById('controls').getBoundingClientRect();
     const left = qelPage.plan.below ? innerWidth * (innerHeight - k.height)
@@ -86,18 +100,23 @@ async function checkLayout(page, what) {
   return report;
 }
 
+// Sets the viewport and waits for the layout of that size, not the one before: a resize may come
+// after the new size shows.
+async function resize(page, size) {
+  await page.setViewport(size);
+  await page.waitForFunction(
+      (w, h) => innerWidth === w && innerHeight === h && qelPage.plan &&
+                qelPage.plan.for.w === w && qelPage.plan.for.h === h,
+      {}, size.width, size.height);
+}
+
 test('at phone, laptop and 4K sizes the picture fills the page and every control can be reached',
      async () => {
   const page = await openPage(chromium, {}, { viewport: kSizes[0] });
   for (const size of kSizes) {
-    await page.setViewport(size);
-    // The layout of this size, not the one before: a resize may come after the new size shows.
-    await page.waitForFunction(
-        (w, h) => innerWidth === w && innerHeight === h && qelPage.plan &&
-                  qelPage.plan.for.w === w && qelPage.plan.for.h === h,
-        {}, size.width, size.height);
+    await resize(page, size);
     const { controls } = await checkLayout(page, `${size.width}x${size.height}`);
-    assert.equal(controls, 52, 'the canvas, five tools and the pad\'s 46 keys');
+    assert.equal(controls, 54, 'the canvas, MIDI out, six tools and the pad\'s 46 keys');
   }
   // Tab reaches the controls from the canvas; Enter on one presses it, not the program's Enter.
   await page.focus('#screen');
@@ -109,7 +128,7 @@ test('at phone, laptop and 4K sizes the picture fills the page and every control
   await page.waitForFunction(() => qelPage.folded);
   assert.equal(await page.$eval('#keys', (e) => e.getAttribute('aria-expanded')), 'false');
   const { controls } = await checkLayout(page, 'folded');
-  assert.equal(controls, 6);
+  assert.equal(controls, 8);
   await page.focus('#keys');
   await page.keyboard.press('Enter');  // on the Keys button: the pad again
   await page.waitForFunction(() => !qelPage.folded);
@@ -125,5 +144,46 @@ test('at phone, laptop and 4K sizes the picture fills the page and every control
                      { scale, pixelated }, `${device_w} device pixels`);
   }
   assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('a link replayed on a phone, upright and on its side: the status line stays beside MIDI out and ' +
+     'names the link, not a path, and Files lists every file the replay made', async () => {
+  const session = sessionWithFiles();
+  const page = await openPage(chromium, {},
+                              { viewport: kPhone, address: linkTo(chromium.server.url, session.text) });
+  await waitForEnd(page);
+  const status = await waitForStatus(page, 'replaying the shared link: a session of');
+  assert.doesNotMatch(status, /\/replay\//);
+  // A phone's two sizes (another kind of screen would load the page anew).
+  for (const size of kSizes.slice(0, 2)) {
+    await resize(page, size);
+    const { controls } = await checkLayout(page, `${size.width}x${size.height}`);
+    assert.equal(controls, 54, 'Start again, MIDI out, six tools and 46 keys');
+  }
+  await resize(page, kPhone);
+  await page.tap('#files');
+  assert.equal(await page.$eval('#files', (e) => e.getAttribute('aria-label')), 'Files 4');
+  assert.match(await page.$eval('#files-heading', (e) => e.textContent), /^4 files the replay made/);
+  const { controls } = await checkLayout(page, 'the Files panel');
+  assert.equal(controls, 58, 'MIDI out, six tools, 46 keys, four files and Close');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'files');
+  assert.equal(await page.evaluate(() => qelPage.files.panel.hidden), true);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+  fs.rmSync(session.folder, { recursive: true, force: true });
+});
+
+test('each button of the pad is named by what it shows, and described by what it does', async () => {
+  const page = await openPage(chromium, {}, { viewport: kPhone });
+  const unlike = [];
+  for (const button of await page.$$('#pad button')) {
+    const shown = await button.evaluate(
+      (b) => b.innerText.replace(/\u00ad/g, '').replace(/\s+/g, ' ').trim());
+    const { name, description } = await page.accessibility.snapshot({ root: button });
+    if (!name.startsWith(shown) || !description) unlike.push(`"${name}" (${description}) shows "${shown}"`);
+  }
+  assert.deepEqual(unlike, []);
   await page.close();
 });

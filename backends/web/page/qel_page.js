@@ -117,8 +117,6 @@ class PageMidi {
     this.choice.setAttribute('aria-label', 'MIDI out');
     // Out of the Tab order, which goes from the screen to the pad's keys.
     this.choice.tabIndex = -1;
-    this.choice.style.cssText = 'font: inherit; font-size: 12px; margin-left: 8px; ' +
-                                'background: #000; color: #5ff; border: 1px solid #333;';
     this.choice.append(new Option('MIDI out: off', ''));
     place.append(this.choice);
     if (!navigator.requestMIDIAccess) {
@@ -194,11 +192,36 @@ class PageMidi {
   }
 }
 
-// Files the program finished writing become downloads, once each time they change.
+// Files the program finished writing, once each time they change: downloads, and links in the
+// Files panel, the newest first, for a browser that blocked a download. A replay's files are only
+// listed, to save with a tap: a link opened replays its picture and music, and what the sender
+// kept is the recipient's to ask for.
 class PageFiles {
-  constructor(list) {
-    this.list = list;
+  constructor(panel, button) {
+    this.panel = panel;
+    this.list = panel.querySelector('.list');
+    this.heading = document.getElementById('files-heading');
+    this.button = button;
+    this.count = document.createElement('span');
+    this.count.className = 'count';
+    button.append(this.count);
+    this.saveAtOnce = true;
     this.offered = new Map();  // name -> size and time of the version offered
+    document.getElementById('files-close').addEventListener('click', () => this.show(false));
+    this.recount();
+  }
+
+  // For a replay: its files listed, none saved by itself.
+  listOnly() {
+    this.saveAtOnce = false;
+    this.recount();
+  }
+
+  // The panel over the picture, the focus in it; closed, the focus back on the Files button.
+  show(shown) {
+    this.panel.hidden = !shown;
+    if (shown) (this.list.querySelector('a') || document.getElementById('files-close')).focus();
+    else this.button.focus();
   }
 
   offer(fs) {
@@ -213,27 +236,42 @@ class PageFiles {
       const version = stat.size + '@' + stat.mtime.getTime();
       if (this.offered.get(name) === version) continue;
       this.offered.set(name, version);
-      this.download(name, fs.readFile(path));
+      this.keep(name, fs.readFile(path), this.saveAtOnce);
     }
   }
 
-  // Bytes of the page's own under the first name STEM000ENDING, STEM001ENDING, ... not offered.
+  // Bytes of the page's own, asked for, under the first name STEM000ENDING, STEM001ENDING, ...
+  // not offered.
   offerNumbered(stem, ending, bytes) {
     let n = 0;
     while (this.offered.has(stem + String(n).padStart(3, '0') + ending)) ++n;
     const name = stem + String(n).padStart(3, '0') + ending;
     this.offered.set(name, 'the page\'s own');
-    this.download(name, bytes);
+    this.keep(name, bytes, true);
   }
 
-  download(name, bytes) {
+  keep(name, bytes, save) {
     const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     const link = document.createElement('a');
     link.href = url;
     link.download = name;
     link.textContent = name;
-    link.click();
-    this.list.prepend(link);  // kept, the newest first, for a browser that blocked the download
+    if (save) link.click();
+    this.list.prepend(link);
+    this.recount();
+  }
+
+  // The count on the button, and what the panel's list is.
+  recount() {
+    const count = this.list.children.length;
+    this.count.textContent = String(count);
+    this.button.setAttribute('aria-label', 'Files ' + count);
+    const files = count === 1 ? '1 file' : `${count} files`;
+    this.heading.textContent =
+      count === 0 ? 'No files yet: recordings (W), screenshots (Shot) and journals (Journal) ' +
+                    'come here, and as downloads.'
+      : this.saveAtOnce ? `${files} saved, the newest first: tap one to save it again.`
+      : `${files} the replay made, the newest first: tap one to save it.`;
   }
 }
 
@@ -258,7 +296,7 @@ class PageWaker {
 
 // The pad's keys, one button each: what it shows, the key it presses as the browser reports a
 // key (so a tap takes the keyboard's path, and the journal keeps it the same way), the key's name
-// on the keyboard and what it does, for screen readers.
+// on the keyboard and what it does, for its description.
 const kGenerators = ['Mira', 'KAM Torus', 'Hopa\u00adlong', 'Sea\u00adhorse', 'Cheby\u00adshchev',
                      'Ikeda', 'Julia', 'Ivanov', 'Icon', 'Duffing'];
 const kSymmetries = [['1', '1'], ['2', '2'], ['3', '3'], ['4', '4'], ['5', '5'], ['6', '6'],
@@ -297,13 +335,15 @@ const kTools = [
   { id: 'share', label: 'Share', key: 'Share', ctrl: true, does: 'the session so far as a link' },
   { id: 'replay', label: 'Replay\u2026', does: 'replay a journal kept before',
     act: (page) => page.chooseReplay() },
+  { id: 'files', label: 'Files', does: 'the files kept, to save',
+    act: (page) => page.files.show(true) },
 ];
 
 // Where the picture and the controls go: the picture at the largest 4:3 size that leaves the
 // controls room beside it or below it, whichever gives the bigger picture.
 class PageLayout {
   static kCell_px = 46;  // a button of 44 CSS px and the gap after it
-  static kInfo_px = 56;  // the status line and the files kept
+  static kInfo_px = 48;  // the status line and the gap after it
   static kPadding_px = 8;
   static kMaxButton_px = 96;
 
@@ -358,6 +398,9 @@ class PageLink {
   static kPrefix = '#journal=';
   // Longer addresses are cut or refused by some browsers and by most places a link is sent.
   static kMax_chars = 65536;
+  // As the program's journal reader: none of its sessions' journals is larger.
+  static kMaxJournal_bytes = 16 << 20;
+  static kPiece_bytes = 1024;
 
   static async Pack(text) {
     const packed = new Blob([text]).stream().pipeThrough(new CompressionStream('deflate-raw'));
@@ -368,11 +411,35 @@ class PageLink {
     return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
   }
 
+  // The journal's bytes; null when they come to more than kMaxJournal_bytes, which inflating
+  // stops at. It takes the packed bytes a kilobyte at a time (a kilobyte of deflate unpacks to
+  // a megabyte at most) as it reads what they unpack to, so a small link that unpacks to
+  // gigabytes holds the page's memory to the limit and a megabyte more. Throws for a link that is
+  // not base64url or not deflate.
   static async Unpack(base64url) {
     const binary = atob(base64url.replace(/-/g, '+').replace(/_/g, '/'));
-    const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
-    const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-    return new Response(unpacked).text();
+    const packed = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+    let at = 0;
+    const pieces = new ReadableStream({
+      pull(controller) {
+        if (at >= packed.length) controller.close();
+        else controller.enqueue(packed.slice(at, at += PageLink.kPiece_bytes));
+      },
+    }, { highWaterMark: 0 });
+    const reader = pieces.pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const chunks = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > PageLink.kMaxJournal_bytes) {
+        await reader.cancel();
+        return null;
+      }
+      chunks.push(value);
+    }
+    return new Uint8Array(await new Blob(chunks).arrayBuffer());
   }
 
   static async For(text) {
@@ -408,17 +475,20 @@ class QelPage {
     this.keyboard = new PageKeyboard();
     this.waker = new PageWaker();
     this.audio = new PageAudio(params.has('tap'));
-    this.files = new PageFiles(document.getElementById('saved'));
-    this.midi = new PageMidi(document.getElementById('status'), (text) => this.note(text));
+    this.midi = new PageMidi(document.getElementById('status-line'), (text) => this.note(text));
     this.stats = { presents: 0, frames: 0, reads: 0 };
     this.ended = null;
+    this.running = false;  // the program has yielded to the page once: it is past its start
     this.clicked = false;
     this.folded = false;
     this.keyboardUsed = false;
     this.params = params;
     this.notes = [];
-    this.replay = null;  // { path, text } of a journal to replay
+    this.said = '';  // the program's last message
+    this.replay = null;  // { path, name, data } of a journal to replay, name the user's word
     this.buildPad();
+    this.files = new PageFiles(document.getElementById('files-panel'),
+                               document.getElementById('files'));
     this.listen();
     this.fit();
     this.frameDue = true;
@@ -436,7 +506,14 @@ class QelPage {
 
   // Finds what to replay, then loads the program.
   async start() {
+    // Opened from disk, the browser would not let the page load the program.
+    if (location.protocol === 'file:') {
+      this.halt('This page must be served to run: start it with ./run --web in the program\'s ' +
+                'folder and open the address that gives.');
+      return;
+    }
     await this.findReplay();
+    if (this.replay) this.files.listOnly();
     window.Module = {
       page: this,
       arguments: this.arguments(),
@@ -444,6 +521,12 @@ class QelPage {
       printErr: (text) => this.message(text),
       preRun: [() => this.prepare(Module.FS)],
       onAbort: (what) => this.message('The program stopped: ' + what, 'error'),
+      // Called as main returns to the browser: at its first yield, or at its end before it (a bad
+      // option, a journal it cannot replay), as the native program exits there.
+      quit: (status, thrown) => {
+        if (!this.running) this.end(status, '');
+        throw thrown;
+      },
     };
     const script = document.createElement('script');
     script.src = 'qel30g8.js';
@@ -464,8 +547,8 @@ class QelPage {
         this.note(`speed ${value} is more reads a second than the page keeps: it runs as fast ` +
                   'as it can, with the same drawing');
       }
-      args.push('--' + name);
-      if (value !== '') args.push(value);
+      // An empty value too, as '' on a command line: the program refuses it or takes it.
+      args.push('--' + name, value);
     }
     if (left.length) this.note('not taken in the page: ' + left.join(', '));
     if (this.replay) args.push('--replay', this.replay.path);
@@ -479,6 +562,7 @@ class QelPage {
       b.className = kind;
       if (entry.id) b.id = entry.id;
       b.append(entry.label);
+      const shown = [entry.label.replace(/\u00ad/g, '')];
       // The key as a keyboard names it ("F3", "M"), unless the table names it otherwise.
       const kbd = entry.kbd ||
                   (entry.key && (entry.key.length > 1 ? entry.key : entry.key.toUpperCase()));
@@ -486,9 +570,12 @@ class QelPage {
         const k = document.createElement('kbd');
         k.textContent = kbd;
         b.append(k);
+        shown.push(kbd);
       }
-      b.setAttribute('aria-label', (kbd ? kbd + ': ' : '') + entry.does);
-      b.title = b.getAttribute('aria-label');
+      // Its name is what it shows ("Hopalong F3"), which a screen reader says and a voice command
+      // names; what it does is its description, and its tooltip.
+      b.setAttribute('aria-label', shown.join(' '));
+      b.title = (shown.length > 1 ? kbd + ': ' : '') + entry.does;
       b.addEventListener('click', () => {
         if (entry.act) entry.act(this);
         else this.press(entry);
@@ -510,6 +597,8 @@ class QelPage {
     this.audio.start();
     if (this.ended === null) {
       this.keyboard.pushKey(entry.key, entry.code || entry.key, { ctrl: !!entry.ctrl });
+    } else if (!this.journal && (entry.key === 'Share' || entry.key === 'F7')) {
+      this.note('the program ended at its start: there is no session to keep');
     } else if (entry.key === 'Share') {
       this.share(this.journal);  // the program has ended: its whole session
     } else if (entry.key === 'F7') {
@@ -530,6 +619,11 @@ class QelPage {
     window.addEventListener('resize', () => this.fit());
     window.addEventListener('keydown', (event) => {
       this.audio.start();
+      // With the Files panel open, keys are the panel's: Tab, Enter on a file, Esc to close it.
+      if (!this.files.panel.hidden) {
+        if (event.key === 'Escape') this.files.show(false);
+        return;
+      }
       if (PageKeyboard.LeftToBrowser(event)) return;
       // Enter and Space press the page's button that has the focus, not the program's key.
       if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' '))
@@ -549,8 +643,15 @@ class QelPage {
     const chooser = document.getElementById('replay-file');
     this.chooser = chooser;
     chooser.addEventListener('change', async () => {
-      if (chooser.files.length) this.replayFile(chooser.files[0].name, await chooser.files[0].text());
+      const file = chooser.files[0];
       chooser.value = '';
+      if (!file) return;
+      if (file.size > PageLink.kMaxJournal_bytes) {
+        this.note(`${file.name} is larger than ${PageLink.kMaxJournal_bytes >> 20} MiB, more than ` +
+                  'any session\'s journal');
+        return;
+      }
+      this.replayFile(file.name, await file.text());
     });
     document.getElementById('again').addEventListener('click', () => location.reload());
     window.addEventListener('hashchange', () => {
@@ -570,18 +671,31 @@ class QelPage {
       this.note(name + ' is not a session journal');
       return;
     }
-    sessionStorage.setItem(QelPage.kReplayStore, JSON.stringify({ name, text }));
+    try {
+      sessionStorage.setItem(QelPage.kReplayStore, JSON.stringify({ name, text }));
+    } catch {
+      this.note(name + ' is more than the browser keeps for a tab: replay it in the window');
+      return;
+    }
     location.href = location.pathname + '?replay=' + encodeURIComponent(name);
   }
 
   // What the page replays: a link's session, or a journal chosen with Replay.
   async findReplay() {
     if (location.hash.startsWith(PageLink.kPrefix)) {
+      let data;
       try {
-        const text = await PageLink.Unpack(location.hash.slice(PageLink.kPrefix.length));
-        this.replay = { path: QelPage.kReplayFolder + '/shared-link.txt', text };
+        data = await PageLink.Unpack(location.hash.slice(PageLink.kPrefix.length));
       } catch {
         this.note('this link is damaged: it holds no session to replay');
+        return;
+      }
+      if (data) {
+        this.replay = { path: QelPage.kReplayFolder + '/shared-link.txt', name: 'the shared link',
+                        data };
+      } else {
+        this.note(`this link is too long: its session unpacks to more than ` +
+                  `${PageLink.kMaxJournal_bytes >> 20} MiB, more than any session's journal`);
       }
       return;
     }
@@ -592,14 +706,15 @@ class QelPage {
       this.note(name + ' is not at hand in this tab: choose it again with Replay');
       return;
     }
-    this.replay = { path: QelPage.kReplayFolder + '/' + name.replace(/\//g, '_'), text: kept.text };
+    this.replay = { path: QelPage.kReplayFolder + '/' + name.replace(/\//g, '_'), name,
+                    data: kept.text };
   }
 
   // Before the program starts: the journal of a replay into its folder.
   prepare(fs) {
     if (!this.replay) return;
     fs.mkdir(QelPage.kReplayFolder);
-    fs.writeFile(this.replay.path, this.replay.text);
+    fs.writeFile(this.replay.path, this.replay.data);
   }
 
   // The picture at the largest 4:3 size beside or below the controls. The canvas holds the
@@ -690,13 +805,18 @@ class QelPage {
   }
 
   // A word for the user beside the state: the program's messages and the page's own.
+  // The newest first, where a status line cut short still shows it.
   note(text) {
-    this.notes = [...this.notes.slice(-2), text];
+    this.notes = [text, ...this.notes.slice(0, 2)];
     this.noteLine.textContent = this.notes.join(' \u00b7 ');
   }
 
+  // The program's own, with a replay's journal by the user's name for it, not the path the page
+  // gave the program.
   message(text, level = 'warn') {
+    if (this.replay) text = text.replaceAll(this.replay.path, this.replay.name);
     console[level](text);
+    this.said = text;
     this.note(text);
   }
 
@@ -718,14 +838,35 @@ class QelPage {
     }
   }
 
+  // The program has ended with this exit status and the session's journal; an empty one when it
+  // ended at its start, where it has said why.
   end(status, journal) {
     this.ended = status;
     this.journal = journal;
     document.title = 'The Zelvarine - ended';
     this.state.textContent = 'The program has ended.';
-    const ended = document.getElementById('ended');
-    ended.hidden = false;
-    document.getElementById('again').focus();
+    if (status !== 0) {
+      this.halt('The program has ended: ' + (this.said || `exit status ${status}`), false);
+      return;
+    }
+    const made = this.files.saveAtOnce ? 0 : this.files.list.children.length;
+    this.halt('The program has ended.' + (made === 0 ? '' : ` The replay made ` +
+              `${made === 1 ? 'a file' : made + ' files'}: Files lists them, to save.`), true);
+  }
+
+  // The picture covered with these words, and Start again where that would run it anew.
+  halt(text, again) {
+    document.getElementById('ended-text').textContent = text;
+    const button = document.getElementById('again');
+    button.hidden = !again;
+    document.getElementById('ended').hidden = false;
+    if (again) button.focus();
+  }
+
+  // The program yields to the browser for about ms milliseconds.
+  sleep(ms, wake) {
+    this.running = true;
+    this.waker.after(ms, wake);
   }
 }
 
