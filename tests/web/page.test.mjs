@@ -172,7 +172,8 @@ test('URL parameters the page does not take are named; ?speed=max leaves the pag
 test('each URL value is one argument, an empty one too, and the page ends as the program does: ' +
      'a bad value ends it at its start with the program\'s word', async () => {
   const cases = [
-    { screenshot: '', keys: '--headless' },  // '' for a file name: refused, --headless a key script
+    // '' for a file name is refused; --headless stays the key script's value, not an option.
+    { screenshot: '', keys: '--headless' },
     { clock: 'bad' },
     { keys: '', 'max-seconds': '0.2' },  // an empty key script: taken
   ];
@@ -188,7 +189,8 @@ test('each URL value is one argument, an empty one too, and the page ends as the
       assert.match(ended, /has ended\./, row);
     } else {
       // The program's own words, as on standard error (where a terminal's user also gets --help).
-      assert.ok(ended.includes(headless.stderr.split('; try --help')[0].trim()), `${row}: ${ended}`);
+      const said = headless.stderr.split('; try --help')[0].trim();
+      assert.ok(ended.includes(said), `${row}: ${ended}`);
       assert.ok(await page.$eval('#again', (e) => e.hidden), `${row}: the same again would fail`);
     }
     await page.close();

@@ -91,30 +91,34 @@ test('a damaged link says so', async () => {
   await page.close();
 });
 
-test('a shared link downloads nothing by itself: the files its replay makes are listed, and a tap ' +
-     'saves each as a headless replay makes it', async () => {
+test('a shared link downloads nothing by itself: the files its replay makes are listed, and a ' +
+     'tap saves each as a headless replay makes it', async () => {
   const session = sessionWithFiles();
   const downloads = await catchDownloads(chromium.browser);  // from before the page opens
-  const page = await openPage(chromium, {}, { address: linkTo(chromium.server.url, session.text) });
+  const address = linkTo(chromium.server.url, session.text);
+  const page = await openPage(chromium, {}, { address });
   // Not "saved": made, to save.
-  await waitForStatus(page, 'made qel-shot-000.png - replaying');
+  const saidMade = waitForStatus(page, 'made qel-shot-000.png - replaying');
   await waitForEnd(page);
-  assert.equal(await page.evaluate(() => qelPage.ended), 0);
-  assert.match(await page.$eval('#ended-text', (e) => e.textContent), /The replay made 4 files: Files/);
-  const names = ['TXT2MIDI.000', 'TXT2MIDI.000.mid', 'qel-shot-000.png', 'qel-shot-001.png'];
-  assert.deepEqual((await page.$$eval('#files-panel a', (links) => links.map((a) => a.textContent)))
-    .sort(), names);
   assert.deepEqual(downloads.names(), [], 'nothing saved unasked');
+  await saidMade;
+  assert.equal(await page.evaluate(() => qelPage.ended), 0);
+  assert.match(await page.$eval('#ended-text', (e) => e.textContent),
+               /The replay made 4 files: Files lists them/);
+  const names = ['TXT2MIDI.000', 'TXT2MIDI.000.mid', 'qel-shot-000.png', 'qel-shot-001.png'];
+  const listed = await page.$$eval('#files-panel a', (links) => links.map((a) => a.textContent));
+  assert.deepEqual(listed.sort(), names);
 
   const headless = runHeadless({ replay: session.journal });
   assert.equal(headless.status, 0, headless.stderr);
   for (const name of names) {
-    await page.$$eval('#files-panel a', (links, n) => links.find((a) => a.textContent === n).click(),
-                      name);
+    await page.$$eval('#files-panel a',
+                      (links, n) => links.find((a) => a.textContent === n).click(), name);
     const saved = await downloads.arrived(name);
     const made = fs.readFileSync(path.join(headless.folder, name));
     if (name.endsWith('.png')) {
-      assert.equal(differingPixels(await pngPixels(page, saved), await pngPixels(page, made)), 0, name);
+      const pixels = await pngPixels(page, saved);
+      assert.equal(differingPixels(pixels, await pngPixels(page, made)), 0, name);
     } else {
       assert.deepEqual(saved, made, name);
     }
@@ -126,8 +130,8 @@ test('a shared link downloads nothing by itself: the files its replay makes are 
     fs.rmSync(folder, { recursive: true, force: true });
 });
 
-test('a link that unpacks to more than a journal can be is refused as too long, having inflated ' +
-     'no more than the limit', async () => {
+test('a link that unpacks to more than a journal can be is refused as too long, having ' +
+     'inflated no more than the limit', async () => {
   // 256 MiB of one letter: a third of a megabyte as a link.
   const deflate = zlib.createDeflateRaw({ level: 9 });
   const packed = [];
@@ -156,4 +160,35 @@ test('a link that unpacks to more than a journal can be is refused as too long, 
   await waitForText(page, 'Mira');
   assert.deepEqual(page.problems, []);
   await page.close();
+});
+
+test('a link of many screenshots lets the page paint between them and downloads none',
+     async () => {
+  const run = runHeadless({ 'max-seconds': '0.01', journal: 'start.txt' });
+  assert.equal(run.status, 0, run.stderr);
+  // Its first three lines (the form, the version, the start), then a screenshot at every read.
+  const start = fs.readFileSync(path.join(run.folder, 'start.txt'), 'utf8').split('\n')
+    .slice(0, 3);
+  fs.rmSync(run.folder, { recursive: true, force: true });
+  const kShots = 300;
+  const pace_ns = Number(start[2].split(' ')[2]);
+  const lines = [...start, ...Array.from({ length: kShots }, (_, i) => `shot ${i + 1} 0`),
+                 `end ${kShots + 1} ${(kShots + 1) * pace_ns}`];
+  // The tasks in which files were listed: one, if the page got no turn until all were taken.
+  const countListings = () => document.addEventListener('DOMContentLoaded', () => {
+    window.listings = 0;
+    new MutationObserver(() => ++window.listings)
+      .observe(document.querySelector('#files-panel .list'), { childList: true });
+  });
+  const downloads = await catchDownloads(chromium.browser);
+  const address = linkTo(chromium.server.url, lines.join('\n') + '\n');
+  const page = await openPage(chromium, {}, { address, beforeLoad: countListings });
+  await waitForEnd(page);
+  assert.equal(await page.$eval('#files', (e) => e.getAttribute('aria-label')),
+               `Files ${kShots}`);
+  assert.ok(await page.evaluate(() => window.listings) > 1, 'listed as they were taken');
+  assert.deepEqual(downloads.names(), []);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+  fs.rmSync(downloads.folder, { recursive: true, force: true });
 });

@@ -85,7 +85,8 @@ export function withChromium(extraArgs = []) {
 }
 
 // Opens the page with these URL parameters in the file's Chromium and waits until the program
-// draws (or has ended at its start). Console errors and uncaught exceptions are kept in page.problems.
+// draws (or has ended at its start). Console errors and uncaught exceptions are kept in
+// page.problems.
 // viewport: a puppeteer viewport (a phone's: { width: 390, height: 844, deviceScaleFactor: 3,
 // isMobile: true, hasTouch: true }); address: the page's address instead of the server's with
 // the parameters; beforeLoad: a function run in the page before its own scripts.

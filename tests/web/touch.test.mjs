@@ -65,7 +65,8 @@ async function checkLayout(page, what) {
     // Over the picture: the Files panel, or the ended page's Start again.
     const over = !document.getElementById('files-panel').hidden
       ? [...document.querySelectorAll('#files-panel a, #files-panel button')]
-      : [document.getElementById('ended').hidden ? qelPage.canvas : document.getElementById('again')];
+      : [document.getElementById('ended').hidden ? qelPage.canvas
+                                                 : document.getElementById('again')];
     const controls = [...document.querySelectorAll('#pad button, #midi-out'), ...over]
       .filter((e) => e.offsetParent !== null);
     const problems = [];
@@ -147,11 +148,12 @@ test('at phone, laptop and 4K sizes the picture fills the page and every control
   await page.close();
 });
 
-test('a link replayed on a phone, upright and on its side: the status line stays beside MIDI out and ' +
-     'names the link, not a path, and Files lists every file the replay made', async () => {
+test('a link replayed on a phone, upright and on its side: the status line stays beside MIDI ' +
+     'out and names the link, not a path, and Files lists every file the replay made',
+     async () => {
   const session = sessionWithFiles();
-  const page = await openPage(chromium, {},
-                              { viewport: kPhone, address: linkTo(chromium.server.url, session.text) });
+  const address = linkTo(chromium.server.url, session.text);
+  const page = await openPage(chromium, {}, { viewport: kPhone, address });
   await waitForEnd(page);
   const status = await waitForStatus(page, 'replaying the shared link: a session of');
   assert.doesNotMatch(status, /\/replay\//);
@@ -164,7 +166,8 @@ test('a link replayed on a phone, upright and on its side: the status line stays
   await resize(page, kPhone);
   await page.tap('#files');
   assert.equal(await page.$eval('#files', (e) => e.getAttribute('aria-label')), 'Files 4');
-  assert.match(await page.$eval('#files-heading', (e) => e.textContent), /^4 files the replay made/);
+  assert.match(await page.$eval('#files-heading', (e) => e.textContent),
+               /^4 files the replay made/);
   const { controls } = await checkLayout(page, 'the Files panel');
   assert.equal(controls, 58, 'MIDI out, six tools, 46 keys, four files and Close');
   await page.keyboard.press('Escape');
@@ -175,14 +178,16 @@ test('a link replayed on a phone, upright and on its side: the status line stays
   fs.rmSync(session.folder, { recursive: true, force: true });
 });
 
-test('each button of the pad is named by what it shows, and described by what it does', async () => {
+test('each button of the pad is named by what it shows, and described by what it does',
+     async () => {
   const page = await openPage(chromium, {}, { viewport: kPhone });
   const unlike = [];
   for (const button of await page.$$('#pad button')) {
     const shown = await button.evaluate(
       (b) => b.innerText.replace(/\u00ad/g, '').replace(/\s+/g, ' ').trim());
     const { name, description } = await page.accessibility.snapshot({ root: button });
-    if (!name.startsWith(shown) || !description) unlike.push(`"${name}" (${description}) shows "${shown}"`);
+    if (!name.startsWith(shown) || !description)
+      unlike.push(`"${name}" (${description}) shows "${shown}"`);
   }
   assert.deepEqual(unlike, []);
   await page.close();

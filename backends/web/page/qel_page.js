@@ -647,8 +647,8 @@ class QelPage {
       chooser.value = '';
       if (!file) return;
       if (file.size > PageLink.kMaxJournal_bytes) {
-        this.note(`${file.name} is larger than ${PageLink.kMaxJournal_bytes >> 20} MiB, more than ` +
-                  'any session\'s journal');
+        this.note(`${file.name} is larger than ${PageLink.kMaxJournal_bytes >> 20} MiB, ` +
+                  'more than any session\'s journal');
         return;
       }
       this.replayFile(file.name, await file.text());
