@@ -11,6 +11,7 @@
 #include "commands/key_handler.h"
 #include "program/program.h"
 #include "session/backend_choice.h"
+#include "session/exit_status.h"
 
 int main(int argc, char** argv) {
   using namespace qel::platform;
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
   if (run->options.action == Action::ListMidiPorts) {
     std::fputs("qel30g8: a page has no --midi-ports: it lists the browser's MIDI ports itself\n",
                stderr);
-    return 2;
+    return kBadCommandLineStatus;
   }
   // The page's own machine, the one backend a page has (ChooseBackend).
   std::unique_ptr<System> system = MakeWebSystem(*run);
@@ -28,6 +29,6 @@ int main(int argc, char** argv) {
   std::string error;
   system->RunTitleProgram(qel::kTitleFile, &error);
   qel::RunAfterTitle(*program);
-  system->Finish();
-  return 0;
+  // A file the run made that could not be kept (no free numbered name, say) ends it as natively.
+  return system->Finish() ? 0 : kOutputFailedStatus;
 }
