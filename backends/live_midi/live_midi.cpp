@@ -2,7 +2,6 @@
 
 #include <RtMidi.h>
 
-#include <alsa/asoundlib.h>
 #include <jack/jack.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "backends/common/quiet_alsa.h"
 #include "backends/common/wall_clock.h"
 #include "backends/live_midi/jack_cycles.h"
 #include "backends/live_midi/timed_sender.h"
@@ -39,7 +39,6 @@ constexpr MidiSystem kSystems[] = {
 // The libraries underneath write their complaints on standard error; the program says itself
 // what went wrong, once and clearly.
 void QuietJack(const char*) {}
-void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 // RtMidi's errors, once connected, go to a text of the caller's (nullptr: nowhere).
 void KeepRtMidiError(RtMidiError::Type type, const std::string& text, void* kept) {
   if (kept && type != RtMidiError::WARNING) *static_cast<std::string*>(kept) = text;
@@ -48,7 +47,7 @@ void KeepRtMidiError(RtMidiError::Type type, const std::string& text, void* kept
 void SilenceLibraries() {
   jack_set_error_function(QuietJack);
   jack_set_info_function(QuietJack);
-  snd_lib_error_set_handler(QuietAlsa);
+  QuietAlsa();
 }
 
 // RtMidi warns on std::cerr while it connects, before a callback can take its warnings: what it

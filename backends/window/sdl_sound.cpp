@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "backends/common/quiet_alsa.h"
+
 namespace qel::platform {
 
 SdlSound::SdlSound(Host host) : host_(std::move(host)) {}
@@ -12,7 +14,9 @@ SdlSound::~SdlSound() {
 }
 
 void SdlSound::Open() {
-  // SDL_AUDIODRIVER in the environment chooses the driver (dummy for silence).
+  // SDL_AUDIODRIVER in the environment chooses the driver (dummy for silence). Without a sound
+  // card ALSA has a line to say for each step it tried; the one below says it all.
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     SDL_AudioSpec want{};
     want.freq = kSampleRate_hz;

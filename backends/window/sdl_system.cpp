@@ -13,6 +13,7 @@
 #include "backends/common/wall_clock.h"
 #include "backends/window/capture.h"
 #include "backends/window/lost_window.h"
+#include "backends/window/wayland_quiet.h"
 
 namespace qel::platform {
 namespace {
@@ -360,7 +361,11 @@ void SdlSystem::FinishCaptures() {
 std::unique_ptr<System> MakeSdlSystem(const RunInputs& run, std::string* error) {
   // Ctrl+C, SIGTERM and SIGHUP are ours: the backend base makes them quit requests.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  const bool video_started = [] {
+    const WaylandQuiet quiet;  // a display that is not there is said below
+    return SDL_Init(SDL_INIT_VIDEO) == 0;
+  }();
+  if (!video_started) {
     if (error) *error = std::string("cannot open a window (no display?): ") + SDL_GetError();
     return nullptr;
   }

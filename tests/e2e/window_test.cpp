@@ -78,24 +78,27 @@ const fs::path& RuntimeFolder() {
   return folder.path();
 }
 
-// The environment of this process without anything that chooses a display or sound driver,
-// plus the given settings.
-std::vector<std::string> Environment(std::map<std::string, std::string> settings) {
-  settings.emplace("XDG_RUNTIME_DIR", RuntimeFolder().string());
+// The environment of this process without anything that chooses a display, a sound driver or
+// ALSA's configuration, plus the given settings, less the unset ones.
+std::vector<std::string> Environment(std::map<std::string, std::string> settings,
+                                     const std::set<std::string>& unset = {}) {
+  if (!unset.count("XDG_RUNTIME_DIR"))
+    settings.emplace("XDG_RUNTIME_DIR", RuntimeFolder().string());
   // Under the sanitizers: the desktop libraries SDL loads (D-Bus, X11, GL, some unloaded again
   // at the end) keep allocations of their own that the leak check cannot tell from ours, so it is
   // off for window runs; every other check stays on, and headless runs check leaks.
   const char* asan = std::getenv("ASAN_OPTIONS");
   settings.emplace("ASAN_OPTIONS",
                    std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0");
-  static const std::vector<std::string> kDropped = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
-                                                    "SDL_AUDIODRIVER", "XDG_RUNTIME_DIR"};
+  static const std::vector<std::string> kDropped = {"DISPLAY",         "WAYLAND_DISPLAY",
+                                                    "SDL_VIDEODRIVER", "SDL_AUDIODRIVER",
+                                                    "XDG_RUNTIME_DIR", "ALSA_CONFIG_PATH"};
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
     if (std::find(kDropped.begin(), kDropped.end(), name) == kDropped.end() &&
-        !settings.count(name))
+        !settings.count(name) && !unset.count(name))
       env.push_back(entry);
   }
   for (const auto& [name, value] : settings) env.push_back(name + "=" + value);
@@ -1106,26 +1109,36 @@ TEST_F(WindowTest, TheSameClockAndScriptGiveTheSameDrawingAndEnd) {
   EXPECT_EQ(start_line(headless.Read("j.txt")), "start 43200000000000 100000");
 }
 
-// Without any display the window cannot open: a clear message and exit status 1.
+// Every line of standard error is the program's own: none of the libraries' below it.
+void ExpectOnlyTheProgramsLines(const std::string& err) {
+  for (const std::string& line : Lines(err)) EXPECT_TRUE(line.starts_with("qel30g8: ")) << line;
+}
+
+// Without any display the window cannot open: a clear message and exit status 1, and nothing
+// else (outside a desktop session, where XDG_RUNTIME_DIR is not set, libwayland would complain).
 TEST(WindowFaults, NoDisplayIsSaidAndEndsTheRun) {
   WorkFolder folder;
   struct Case {
     const char* what;
     std::map<std::string, std::string> env;
+    std::set<std::string> unset;
   };
   const std::vector<Case> cases = {
-      {"no DISPLAY", {}},
-      {"a DISPLAY nobody serves", {{"DISPLAY", ":4095"}}},
+      {"no DISPLAY", {}, {}},
+      {"a DISPLAY nobody serves", {{"DISPLAY", ":4095"}}, {}},
+      {"no DISPLAY, no desktop session", {}, {"XDG_RUNTIME_DIR"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ChildProcess program;
-    ASSERT_TRUE(program.Start({ProgramPath().string(), "--max-seconds", "10"}, Environment(c.env),
-                              folder.path(), folder / "out.txt", folder / "err.txt"));
+    ASSERT_TRUE(program.Start({ProgramPath().string(), "--max-seconds", "10"},
+                              Environment(c.env, c.unset), folder.path(), folder / "out.txt",
+                              folder / "err.txt"));
     EXPECT_EQ(program.Wait(kPatience_s), std::optional<int>(1));
     const std::string err = folder.Read("err.txt");
     EXPECT_NE(err.find("qel30g8: cannot open a window"), std::string::npos) << err;
     EXPECT_NE(err.find("no display"), std::string::npos) << err;
+    ExpectOnlyTheProgramsLines(err);
   }
 }
 
@@ -1155,29 +1168,42 @@ TEST_F(WindowTest, ARunThatNeverStartsLeavesEveryEarlierOutputAsItWas) {
   }
 }
 
-// A sound driver that cannot open: one line says so, and the run goes on silent, paced by the
-// clock as if the notes sounded.
+// A sound driver that cannot open, or ALSA without a sound card (its configuration here one that
+// knows none, whatever the machine has): one line says so, none of ALSA's own, and the run goes
+// on silent, paced by the clock as if the notes sounded.
 TEST_F(WindowTest, NoAudioDeviceRunsOnSilently) {
   WorkFolder folder;
-  ChildProcess program;
-  std::map<std::string, std::string> env = {{"DISPLAY", display_.name()},
-                                            {"SDL_AUDIODRIVER", "no-such-driver"}};
-  ASSERT_TRUE(program.Start({ProgramPath().string(), "--clock", kClock, "--max-seconds", "120",
-                             "--music-log", "music.log", "--keys", "M wait:3000 Q wait:300 Space"},
-                            Environment(env), folder.path(), folder / "out.txt",
-                            folder / "err.txt"));
-  EXPECT_EQ(program.Wait(2 * kPatience_s), std::optional<int>(0)) << folder.Read("err.txt");
-  const std::vector<std::string> err = Lines(folder.Read("err.txt"));
-  ASSERT_EQ(err.size(), 1u) << folder.Read("err.txt");
-  EXPECT_EQ(err[0].rfind("qel30g8: sound is unavailable", 0), 0u) << err[0];
-  // Notes a sixteenth apart at tempo 120, for the three seconds of music.
-  const std::vector<LogNote> notes = LoggedNotes(folder.Read("music.log"));
-  ASSERT_GE(notes.size(), 12u);
-  EXPECT_GT(notes.back().time_s - notes.front().time_s, 2.5);
-  std::vector<double> gaps;
-  for (size_t i = 1; i < notes.size(); ++i) gaps.push_back(notes[i].time_s - notes[i - 1].time_s);
-  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-  EXPECT_NEAR(gaps[gaps.size() / 2], 0.125, 0.02);
+  WriteFile(folder / "no-card.conf", "# a machine without a sound card\n");
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+  };
+  const std::vector<Case> cases = {
+      {"an unknown sound driver", {{"SDL_AUDIODRIVER", "no-such-driver"}}},
+      {"no sound card",
+       {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CONFIG_PATH", (folder / "no-card.conf").string()}}},
+  };
+  for (Case c : cases) {
+    SCOPED_TRACE(c.what);
+    c.env.emplace("DISPLAY", display_.name());
+    ChildProcess program;
+    ASSERT_TRUE(
+        program.Start({ProgramPath().string(), "--clock", kClock, "--max-seconds", "120",
+                       "--music-log", "music.log", "--keys", "M wait:3000 Q wait:300 Space"},
+                      Environment(c.env), folder.path(), folder / "out.txt", folder / "err.txt"));
+    EXPECT_EQ(program.Wait(2 * kPatience_s), std::optional<int>(0)) << folder.Read("err.txt");
+    const std::vector<std::string> err = Lines(folder.Read("err.txt"));
+    ASSERT_EQ(err.size(), 1u) << folder.Read("err.txt");
+    EXPECT_EQ(err[0].rfind("qel30g8: sound is unavailable", 0), 0u) << err[0];
+    // Notes a sixteenth apart at tempo 120, for the three seconds of music.
+    const std::vector<LogNote> notes = LoggedNotes(folder.Read("music.log"));
+    ASSERT_GE(notes.size(), 12u);
+    EXPECT_GT(notes.back().time_s - notes.front().time_s, 2.5);
+    std::vector<double> gaps;
+    for (size_t i = 1; i < notes.size(); ++i) gaps.push_back(notes[i].time_s - notes[i - 1].time_s);
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    EXPECT_NEAR(gaps[gaps.size() / 2], 0.125, 0.02);
+  }
 }
 
 // Ctrl+F10 turns live MIDI out off and on again, the title saying where it goes; closing the
