@@ -12,6 +12,7 @@
 #include "backends/common/run_title.h"
 #include "backends/common/wall_clock.h"
 #include "backends/window/capture.h"
+#include "backends/window/desktop_identity.h"
 #include "backends/window/lost_window.h"
 #include "backends/window/wayland_quiet.h"
 
@@ -361,6 +362,7 @@ void SdlSystem::FinishCaptures() {
 std::unique_ptr<System> MakeSdlSystem(const RunInputs& run, std::string* error) {
   // Ctrl+C, SIGTERM and SIGHUP are ours: the backend base makes them quit requests.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  NameWindowsAfterDesktopEntry();
   const bool video_started = [] {
     const WaylandQuiet quiet;  // a display that is not there is said below
     return SDL_Init(SDL_INIT_VIDEO) == 0;

@@ -78,8 +78,8 @@ const fs::path& RuntimeFolder() {
   return folder.path();
 }
 
-// The environment of this process without anything that chooses a display, a sound driver or
-// ALSA's configuration, plus the given settings, less the unset ones.
+// The environment of this process without anything that chooses a display, a sound driver, ALSA's
+// configuration or the windows' class, plus the given settings, less the unset ones.
 std::vector<std::string> Environment(std::map<std::string, std::string> settings,
                                      const std::set<std::string>& unset = {}) {
   if (!unset.count("XDG_RUNTIME_DIR"))
@@ -90,9 +90,9 @@ std::vector<std::string> Environment(std::map<std::string, std::string> settings
   const char* asan = std::getenv("ASAN_OPTIONS");
   settings.emplace("ASAN_OPTIONS",
                    std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0");
-  static const std::vector<std::string> kDropped = {"DISPLAY",         "WAYLAND_DISPLAY",
-                                                    "SDL_VIDEODRIVER", "SDL_AUDIODRIVER",
-                                                    "XDG_RUNTIME_DIR", "ALSA_CONFIG_PATH"};
+  static const std::vector<std::string> kDropped = {
+      "DISPLAY",         "WAYLAND_DISPLAY",       "SDL_VIDEODRIVER",           "SDL_AUDIODRIVER",
+      "XDG_RUNTIME_DIR", "SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS", "ALSA_CONFIG_PATH"};
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -271,6 +271,15 @@ class WindowProgram {
       if (line.starts_with("HEIGHT=")) height = line.substr(7);
     }
     return width + "x" + height;
+  }
+
+  // The window's WM_CLASS as xprop shows it: "NAME", "CLASS".
+  std::string WindowClass() {
+    const std::string said =
+        RunTool({"xprop", "-id", window_, "WM_CLASS"}, Env(), folder_.path()).out;
+    const size_t equals = said.find(" = ");
+    return equals == std::string::npos ? said
+                                       : said.substr(equals + 3, said.find('\n') - equals - 3);
   }
 
   std::string Title() {
@@ -1204,6 +1213,27 @@ TEST_F(WindowTest, NoAudioDeviceRunsOnSilently) {
     std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
     EXPECT_NEAR(gaps[gaps.size() / 2], 0.125, 0.02);
   }
+}
+
+// Both windows, the title program's and the program's, carry the desktop entry's class, so docks
+// group them under it.
+TEST_F(WindowTest, TheWindowsBelongToTheMenuEntry) {
+  if (!Installed("xprop")) GTEST_SKIP() << "xprop is not installed (./scripts/setup test)";
+  std::string entry_class;
+  for (const std::string& line :
+       Lines(ReadFile(fs::path(QEL_SOURCE_DIR) / "desktop/org.zelvarine.qel30g8.desktop")))
+    if (line.starts_with("StartupWMClass=")) entry_class = line.substr(15);
+  ASSERT_FALSE(entry_class.empty()) << "the desktop entry names no StartupWMClass";
+  const std::string window_class = "\"" + entry_class + "\", \"" + entry_class + "\"";
+
+  WindowProgram run(display_.name(), {}, 120, {}, false);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.FindWindow(true)) << run.Err();
+  EXPECT_EQ(run.WindowClass(), window_class) << "the title program's window";
+  ASSERT_TRUE(run.FindWindow()) << run.Err();
+  EXPECT_EQ(run.WindowClass(), window_class);
+  run.DestroyWindow();
+  EXPECT_EQ(run.process().Wait(kPatience_s), std::optional<int>(0)) << run.Err();
 }
 
 // Ctrl+F10 turns live MIDI out off and on again, the title saying where it goes; closing the
