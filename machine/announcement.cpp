@@ -1,5 +1,6 @@
 #include "machine/announcement.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -21,13 +22,18 @@ std::string Listed(std::string_view verb, const std::vector<std::string>& items)
 
 Announcement AnnounceFiles(std::string_view verb, const std::vector<std::string>& paths) {
   std::vector<std::string> names, whole;
+  std::vector<fs::path> folders;
   for (const std::string& path : paths) {
     names.push_back(fs::path(path).filename().string());
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
     whole.push_back(error ? path : absolute.lexically_normal().string());
+    folders.push_back(error ? fs::path() : fs::path(whole.back()).parent_path());
   }
-  return {Listed(verb, names), Listed(verb, whole)};
+  const bool one_folder =
+      !folders.empty() && std::all_of(folders.begin(), folders.end(),
+                                      [&](const fs::path& f) { return f == folders.front(); });
+  return {Listed(verb, names), Listed(verb, whole), one_folder ? folders.front().string() : ""};
 }
 
 }  // namespace qel::platform

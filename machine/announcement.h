@@ -9,13 +9,14 @@
 namespace qel::platform {
 
 struct Announcement {
-  std::string brief;  // "saved qel-shot-003.png"
-  std::string full;   // "saved /home/me/qel-shot-003.png"
+  std::string brief;   // "saved qel-shot-003.png"
+  std::string full;    // "saved /home/me/qel-shot-003.png"
+  std::string folder;  // "/home/me", where the files went; empty when they went to several
   bool operator==(const Announcement&) const = default;
 };
 
 // "VERB a", "VERB a and b", "VERB a, b and c": the files by their names and by whole paths
-// (relative ones taken from the working folder).
+// (relative ones taken from the working folder), and the folder that holds them all.
 Announcement AnnounceFiles(std::string_view verb, const std::vector<std::string>& paths);
 
 }  // namespace qel::platform

@@ -352,7 +352,8 @@ std::string UsageText() {
          "  F11 or Alt+Enter full screen; F12 the code-178 key (hide or show the panel);\n"
          "  Ctrl+F5 screenshot; Ctrl+F6 sound capture on and off; Ctrl+F7 save the session's\n"
          "  journal; Ctrl+F8 render the session to a video; Ctrl+F9 mute on and off;\n"
-         "  Ctrl+F10 live MIDI out on and off\n";
+         "  Ctrl+F10 live MIDI out on and off; Ctrl+F11 open the files' folder in the\n"
+         "  desktop's file manager (xdg-open), which the title names with each file saved\n";
 }
 
 }  // namespace qel::platform

@@ -55,13 +55,17 @@ constexpr std::array<Entry, 24> kProgramKeys = {{
     {"! @ # $ % ^ & * ( )", "symmetry: mirrored, folded, shifted and scaled copies"},
 }};
 
-constexpr std::array<Entry, 7> kWindowKeys = {{
+constexpr std::array<Entry, 9> kWindowKeys = {{
     {"F11, Alt+Enter", "full screen on and off"},
     {"Ctrl+F5", "screenshot: qel-shot-NNN.png"},
     {"Ctrl+F6", "sound capture on and off: qel-sound-NNN.wav and qel-sound-NNN.mid"},
     {"Ctrl+F7", "the session's journal so far: qel-session-NNN.txt"},
     {"Ctrl+F8", "the session so far rendered to qel-session-NNN.mp4 in the background"},
     {"Ctrl+F9", "mute on and off"},
+    {"Ctrl+F10", "live MIDI out on and off"},
+    {"Ctrl+F11",
+     "opens the folder the files go to in the desktop's file manager (xdg-open); the title "
+     "names that folder with each file saved"},
     {"Alt+keypad digits", "types that code page 437 code"},
 }};
 

@@ -28,6 +28,24 @@ std::string StatusText(const TitleParts& parts) {
   return text;
 }
 
+std::string FolderShown(const std::filesystem::path& folder, const std::filesystem::path& home) {
+  const std::filesystem::path shown = folder.lexically_normal();
+  std::filesystem::path base = home.lexically_normal();
+  if (!base.has_filename()) base = base.parent_path();  // "/home/me/" is "/home/me"
+  // A home of "/" would make every folder "~/...": no home to speak of.
+  if (base.is_absolute() && base != base.root_path()) {
+    const std::filesystem::path below = shown.lexically_relative(base);
+    if (below == ".") return "~";
+    if (!below.empty() && *below.begin() != "..") return "~/" + below.string();
+  }
+  return shown.string();
+}
+
+std::string BriefInFolder(const Announcement& said, const std::filesystem::path& home) {
+  if (said.folder.empty()) return said.brief;
+  return said.brief + " in " + FolderShown(said.folder, home);
+}
+
 std::string RunTitleText(const TitleParts& parts) {
   const std::string status = StatusText(parts);
   return status.empty() ? "The Zelvarine" : "The Zelvarine - " + status;

@@ -3,8 +3,11 @@
 // screen shows in the window itself.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "machine/announcement.h"
 
 namespace qel::platform {
 
@@ -22,6 +25,13 @@ struct TitleParts {
 // "Hopalong - paused - recording", "saved qel-shot-003.png - recording"; empty when nothing is
 // to be said.
 std::string StatusText(const TitleParts& parts);
+
+// A folder as the title names it: below home as "~/..." (home itself "~"), others whole.
+std::string FolderShown(const std::filesystem::path& folder, const std::filesystem::path& home);
+
+// The announcement's brief words with the folder its files went to, for a user who sees no
+// standard error: "saved TXT2MIDI.000 in ~/.local/share/qel30g8". As they are when it names none.
+std::string BriefInFolder(const Announcement& said, const std::filesystem::path& home);
 
 // "The Zelvarine - Hopalong - paused - recording",
 // "The Zelvarine - saved qel-shot-003.png - recording",

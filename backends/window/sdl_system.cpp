@@ -30,6 +30,15 @@ bool HasRealDisplay() {
   return asked && name == asked;
 }
 
+// HOME as the folders the program names are written: without links.
+std::filesystem::path HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return {};
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(home, error);
+  return error ? std::filesystem::path(home) : real;
+}
+
 void SleepNs(int64_t ns) {
   if (ns <= 0) return;
   timespec t{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
@@ -44,7 +53,8 @@ SdlSystem::SdlSystem(const Options& options, std::optional<SessionJournal> repla
       window_(std::move(window)),
       start_ns_(SteadyNowNs()),
       pacer_(options.speed, options.speed_max),
-      script_due_ns_(script().next_due_ns()) {
+      script_due_ns_(script().next_due_ns()),
+      home_(HomeFolder()) {
   SdlSound::Host host{[this](int64_t until_ns) { Idle(until_ns); },
                       [this] { return quit_requested(); }, [this] { return Now(); }};
   sound_ = std::make_unique<SdlSound>(std::move(host));
@@ -138,7 +148,27 @@ bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
   if (capture == CaptureKey::kJournal) SaveNumberedJournal();
   if (capture == CaptureKey::kRender) RenderSession();
   if (capture == CaptureKey::kLiveMidi) ToggleLiveMidi();
+  if (capture == CaptureKey::kOpenFolder) OpenFilesFolder();
   return true;
+}
+
+void SdlSystem::OpenFilesFolder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  std::string why = error ? "the working folder is unknown: " + error.message() : "";
+  if (why.empty() && opener_.Open(folder.string(), &why)) {
+    Announce({"opening " + FolderShown(folder, home_),
+              "opening " + folder.string() + " in the file manager"});
+    return;
+  }
+  Announce(
+      {"cannot open the folder: " + why, "cannot open the folder " + folder.string() + ": " + why});
+}
+
+void SdlSystem::NoticeFailedOpeners() {
+  for (const FolderOpener::Failure& failed : opener_.TakeFailures())
+    Announce({"cannot open the folder: " + failed.why,
+              "cannot open the folder " + failed.folder + ": " + failed.why});
 }
 
 void SdlSystem::RenderSession() {
@@ -222,7 +252,8 @@ void SdlSystem::NoticeLostMidiPort() {
 
 void SdlSystem::Announce(const Announcement& announcement) {
   Backend::Announce(announcement);
-  Tell(announcement.brief);
+  // Standard error named the whole paths; a user started from the desktop's menu sees only this.
+  Tell(BriefInFolder(announcement, home_));
 }
 
 void SdlSystem::Tell(std::string brief) {
@@ -243,6 +274,7 @@ void SdlSystem::UpdateTitle(int64_t now_ns) {
     }
   }
   NoticeLostMidiPort();
+  NoticeFailedOpeners();
   if (!message_.empty() && now_ns >= message_until_ns_) message_.clear();
   if (message_.empty() && render_.running())
     message_ = "rendering " + render_.video_name() + " " + std::to_string(render_.percent()) + "%";

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "backends/common/backend.h"
+#include "backends/window/folder_opener.h"
 #include "backends/window/key_translation.h"
 #include "backends/window/read_pacer.h"
 #include "backends/window/sdl_sound.h"
@@ -71,8 +73,12 @@ class SdlSystem final : public Backend {
   void Service(int64_t now_ns);
   void PumpEvents();
   void Deliver(const KeyTranslator::Result& result);
-  // Ctrl+F5 to Ctrl+F8 are the window's own: true when the key press was one of them.
+  // Ctrl+F5 to Ctrl+F11 are the window's own: true when the key press was one of them.
   bool TakeCaptureKey(const SDL_KeyboardEvent& key);
+  // Ctrl+F11: the working folder, where the files go, in the desktop's file manager.
+  void OpenFilesFolder();
+  // An opener that failed says so, in the title and on standard error.
+  void NoticeFailedOpeners();
   void ToggleSoundCapture();
   // Ctrl+F10: on to the port of the options (or the virtual port), or off.
   void ToggleLiveMidi();
@@ -100,6 +106,8 @@ class SdlSystem final : public Backend {
   KeyTranslator translator_;
   std::deque<KeyText> keys_;
   std::unique_ptr<SdlSound> sound_;
+  FolderOpener opener_;
+  std::filesystem::path home_;  // the user's home, which the title writes as ~
   std::string capture_stem_;  // the sound capture's file name without its ending, while one runs
   std::string message_;       // the latest announcement, in brief
   int64_t message_until_ns_ = 0;

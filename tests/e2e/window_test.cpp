@@ -196,8 +196,9 @@ class WindowProgram {
  public:
   static constexpr int kDumpInterval_ms = 250;
 
-  // settings: the program's environment beyond the display and the dummy sound driver. Without
-  // dumps the options' own key script is the only one.
+  // settings: the program's environment beyond the display, the dummy sound driver and a home
+  // that holds the work folder (the title writes that folder as ~/NAME). Without dumps the
+  // options' own key script is the only one.
   WindowProgram(const std::string& display, const std::vector<std::string>& options,
                 double max_seconds, std::map<std::string, std::string> settings = {},
                 bool with_dumps = true)
@@ -213,6 +214,7 @@ class WindowProgram {
     args.insert(args.end(), options.begin(), options.end());
     settings.emplace("DISPLAY", display_);
     settings.emplace("SDL_AUDIODRIVER", "dummy");
+    settings.emplace("HOME", fs::canonical(folder_.path()).parent_path().string());
     started_ = program_.Start(args, Environment(settings), folder_.path(), folder_ / "out.txt",
                               folder_ / "err.txt");
   }
@@ -221,6 +223,8 @@ class WindowProgram {
   const WorkFolder& folder() const { return folder_; }
   ChildProcess& process() { return program_; }
   std::string Err() const { return folder_.Read("err.txt"); }
+  // The work folder as the title names it.
+  std::string FolderShown() const { return "~/" + folder_.path().filename().string(); }
 
   std::vector<std::string> Env() const {
     return Environment({{"DISPLAY", display_}, {"SDL_AUDIODRIVER", "dummy"}});
@@ -549,7 +553,8 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
     EXPECT_TRUE(run.WaitForErr(Said(folder, "recording to", "TXT2MIDI.000"))) << run.Err();
     EXPECT_EQ(run.WaitForTitle("The Zelvarine - Mira - recording"), std::nullopt) << run.Err();
     run.Press({"w"});
-    EXPECT_EQ(run.WaitForTitle("The Zelvarine - saved TXT2MIDI.000 and TXT2MIDI.000.mid"),
+    EXPECT_EQ(run.WaitForTitle("The Zelvarine - saved TXT2MIDI.000 and TXT2MIDI.000.mid in " +
+                               run.FolderShown()),
               std::nullopt)
         << run.Err();
     const fs::path recording = fs::canonical(folder) / "TXT2MIDI.000";
@@ -575,7 +580,9 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
   // dumps around it, with the changes the keys made.
   run.Press({"ctrl+F5"});
   // The title names the file for a few seconds: looked at first.
-  EXPECT_EQ(run.WaitForTitle("The Zelvarine - saved qel-shot-001.png"), std::nullopt) << run.Err();
+  EXPECT_EQ(run.WaitForTitle("The Zelvarine - saved qel-shot-001.png in " + run.FolderShown()),
+            std::nullopt)
+      << run.Err();
   ASSERT_TRUE(run.WaitForErr(Saved(folder, "qel-shot-001.png"))) << run.Err();
   const std::optional<Snapshot> drawing_shot =
       platform::ReadPng((folder / "qel-shot-001.png").string());
@@ -864,7 +871,7 @@ TEST_F(WindowTest, FullScreenSaysWhatWasSavedBesideThePicture) {
   ASSERT_TRUE(PollUntil([&] { return run.Size() == "1280x1024"; })) << run.Size();
   Nap(1);
   run.Press({"ctrl+F5"});
-  const std::string said = "saved qel-shot-000.png";
+  const std::string said = "saved qel-shot-000.png in " + run.FolderShown();
   ASSERT_TRUE(run.WaitForErr(Saved(run.folder().path(), "qel-shot-000.png"))) << run.Err();
   ASSERT_FALSE(run.WaitForTitle("The Zelvarine - " + said));
 
@@ -1234,6 +1241,60 @@ TEST_F(WindowTest, TheWindowsBelongToTheMenuEntry) {
   EXPECT_EQ(run.WindowClass(), window_class);
   run.DestroyWindow();
   EXPECT_EQ(run.process().Wait(kPatience_s), std::optional<int>(0)) << run.Err();
+}
+
+// A user started from the desktop's menu sees no standard error: the title names the folder the
+// files went to, and Ctrl+F11 opens it in the desktop's file manager through xdg-open (here one
+// of the test's, which notes what it was given and ends with the status asked for), never waiting
+// for it; a failed or missing xdg-open is said, and the run goes on.
+TEST_F(WindowTest, TheTitleNamesTheFilesFolderAndCtrlF11OpensIt) {
+  const TempFolder opener;
+  WriteFile(opener / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " +
+                                     (opener / "calls.txt").string() + "\nexit \"$(cat " +
+                                     (opener / "status.txt").string() + ")\"\n");
+  fs::permissions(opener / "xdg-open", fs::perms::owner_all);
+  WriteFile(opener / "status.txt", "0\n");
+  const char* path = std::getenv("PATH");
+  WindowProgram run(display_.name(), {}, 120,
+                    {{"PATH", opener.path().string() + ":" + (path ? path : "/usr/bin:/bin")}},
+                    false);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.FindWindow()) << run.Err();
+  run.Press({"ctrl+F5"});
+  EXPECT_EQ(run.WaitForTitle("The Zelvarine - saved qel-shot-000.png in " + run.FolderShown()),
+            std::nullopt)
+      << run.Err();
+
+  const std::string folder = fs::canonical(run.folder().path()).string();
+  run.Press({"ctrl+F11"});
+  EXPECT_TRUE(PollUntil([&] { return opener.Read("calls.txt") == folder + "\n"; }))
+      << opener.Read("calls.txt");
+  EXPECT_EQ(run.WaitForTitle("The Zelvarine - opening " + run.FolderShown()), std::nullopt);
+
+  WriteFile(opener / "status.txt", "4\n");
+  run.Press({"ctrl+F11"});
+  const std::string failed = "xdg-open ended with status 4 (the file manager could not open it)";
+  EXPECT_EQ(run.WaitForTitle("The Zelvarine - cannot open the folder: " + failed), std::nullopt);
+  EXPECT_TRUE(run.WaitForErr("qel30g8: cannot open the folder " + folder + ": " + failed + "\n"))
+      << run.Err();
+  EXPECT_EQ(opener.Read("calls.txt"), folder + "\n" + folder + "\n");
+  EXPECT_TRUE(run.process().Running());
+  run.DestroyWindow();
+  EXPECT_EQ(run.process().Wait(kPatience_s), std::optional<int>(0)) << run.Err();
+
+  // Where there is no xdg-open at all.
+  const TempFolder empty;
+  WindowProgram bare(display_.name(), {}, 120, {{"PATH", empty.path().string()}}, false);
+  ASSERT_TRUE(bare.started());
+  ASSERT_TRUE(bare.FindWindow()) << bare.Err();
+  bare.Press({"ctrl+F11"});
+  const std::string missing = "xdg-open is not installed (it comes with xdg-utils)";
+  EXPECT_EQ(bare.WaitForTitle("The Zelvarine - cannot open the folder: " + missing), std::nullopt);
+  EXPECT_TRUE(bare.WaitForErr("qel30g8: cannot open the folder " +
+                              fs::canonical(bare.folder().path()).string() + ": " + missing + "\n"))
+      << bare.Err();
+  bare.DestroyWindow();
+  EXPECT_EQ(bare.process().Wait(kPatience_s), std::optional<int>(0)) << bare.Err();
 }
 
 // Ctrl+F10 turns live MIDI out off and on again, the title saying where it goes; closing the

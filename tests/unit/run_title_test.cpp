@@ -59,21 +59,55 @@ TEST(Announcement, NamesTheFilesBrieflyAndByWholePaths) {
   const std::vector<Case> cases = {
       {"saved",
        {"qel-shot-003.png"},
-       {"saved qel-shot-003.png", "saved " + here + "/qel-shot-003.png"}},
+       {"saved qel-shot-003.png", "saved " + here + "/qel-shot-003.png", here}},
       {"saved",
        {"TXT2MIDI.000", "TXT2MIDI.000.mid"},
        {"saved TXT2MIDI.000 and TXT2MIDI.000.mid",
-        "saved " + here + "/TXT2MIDI.000 and " + here + "/TXT2MIDI.000.mid"}},
-      {"saved", {"/a/b.wav", "/a/./b.mid", "c.txt"},
-       {"saved b.wav, b.mid and c.txt", "saved /a/b.wav, /a/b.mid and " + here + "/c.txt"}},
-      {"capturing sound to", {"sub/../qel-sound-000.wav"},
-       {"capturing sound to qel-sound-000.wav",
-        "capturing sound to " + here + "/qel-sound-000.wav"}},
+        "saved " + here + "/TXT2MIDI.000 and " + here + "/TXT2MIDI.000.mid", here}},
+      // Files in two folders: no one folder to name.
+      {"saved",
+       {"/a/b.wav", "/a/./b.mid", "c.txt"},
+       {"saved b.wav, b.mid and c.txt", "saved /a/b.wav, /a/b.mid and " + here + "/c.txt", ""}},
+      {"saved",
+       {"/a/b.wav", "/a/./b.mid"},
+       {"saved b.wav and b.mid", "saved /a/b.wav and /a/b.mid", "/a"}},
+      {"capturing sound to",
+       {"sub/../qel-sound-000.wav"},
+       {"capturing sound to qel-sound-000.wav", "capturing sound to " + here + "/qel-sound-000.wav",
+        here}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.said.full);
     const Announcement said = AnnounceFiles(c.verb, c.paths);
     EXPECT_EQ(said.brief, c.said.brief);
     EXPECT_EQ(said.full, c.said.full);
+    EXPECT_EQ(said.folder, c.said.folder);
+  }
+}
+
+// The window's title, all a user started from the menu sees, names the folder the files went
+// to, home written as ~.
+TEST(RunTitle, NamesTheFolderOfTheFilesWithHomeAsTilde) {
+  struct Case {
+    std::string brief, folder, home, said;
+  };
+  const std::vector<Case> cases = {
+      {"saved TXT2MIDI.000", "/home/me/.local/share/qel30g8", "/home/me",
+       "saved TXT2MIDI.000 in ~/.local/share/qel30g8"},
+      {"saved a.png", "/home/me", "/home/me", "saved a.png in ~"},
+      {"saved a.png", "/home/me/x", "/home/me/", "saved a.png in ~/x"},
+      {"saved a.png", "/home/me/x", "/home/me/./", "saved a.png in ~/x"},
+      // Only whole names count: /home/meg is not below /home/me.
+      {"saved a.png", "/home/meg/x", "/home/me", "saved a.png in /home/meg/x"},
+      {"saved a.png", "/home/x", "/home/me", "saved a.png in /home/x"},
+      {"saved a.png", "/tmp/run", "", "saved a.png in /tmp/run"},
+      {"saved a.png", "/tmp/run", "/", "saved a.png in /tmp/run"},
+      {"saved a.png", "/tmp/run", "relative/home", "saved a.png in /tmp/run"},
+      {"saved a.png and b.mid", "", "/home/me", "saved a.png and b.mid"},
+  };
+  for (const Case& c : cases) {
+    const Announcement said{c.brief, "", c.folder};
+    EXPECT_EQ(BriefInFolder(said, c.home), c.said) << c.folder << " with home " << c.home;
   }
 }
 
