@@ -155,8 +155,13 @@ bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
 void SdlSystem::OpenFilesFolder() {
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::current_path(error);
-  std::string why = error ? "the working folder is unknown: " + error.message() : "";
-  if (why.empty() && opener_.Open(folder.string(), &why)) {
+  if (error) {
+    Announce({"cannot open the folder: it is gone",
+              "cannot open the working folder: " + error.message()});
+    return;
+  }
+  std::string why;
+  if (opener_.Open(folder.string(), &why)) {
     Announce({"opening " + FolderShown(folder, home_),
               "opening " + folder.string() + " in the file manager"});
     return;
