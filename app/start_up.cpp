@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "program/banner.h"
 #include "app/main_loop.h"
 #include "pipeline/plotter.h"
 #include "program/program.h"
@@ -15,7 +14,6 @@
 #include "music/calc_notes.h"
 #include "files/file_check.h"
 #include "session/session_journal.h"
-#include "program/note_tables.h"
 
 namespace qel {
 
@@ -80,38 +78,6 @@ bool CheckFile(Program& p, const std::string& name, int32_t size) {
   return true;
 }
 
-void GiveStartValues(ProgramState& s) {
-  s.PanelHidden = 0;
-  s.MidiOn = 0;
-  s.CF = 1;
-  s.StyleText = " Normal";
-  s.TraceOn = 0;
-  s.XOn = 1;
-  s.YOn = 1;
-  s.Offset = 0;
-  s.Rhythm = 2;
-  for (int i = 1; i <= kScaleCount; ++i) s.ScaleName[i] = std::string(kScales[i - 1].name);
-  for (int row = 0; row < 4; ++row) {
-    for (int col = 0; col < 15; ++col) {
-      s.Banner[row][col] = static_cast<uint8_t>(kBannerRows[row][col]);
-    }
-  }
-  s.Range = 22;
-  s.MusicOn = 0;
-  s.ImproviseOn = 0;
-  s.GeneratorNo = 1;
-  s.LastGenerator = 0;
-  s.Sym = 1;
-  s.MeterText = "Double";
-  s.TextureText = "No ";
-  s.GeneratorName = "Mira       ";
-  s.Scale = 1;
-  s.Tempo = 120;
-  s.ContinueFlag = 1;
-  s.TextureOn = 0;
-  s.MidiFileNo = 0;
-}
-
 int RunQel30g8(Program& p) {
   ProgramState& s = p.state;
   s.TitleFile = kTitleFile;
@@ -145,10 +111,8 @@ std::optional<platform::RunInputs> PrepareRun(const platform::Options& options) 
 }
 
 void RunAfterTitle(Program& p) {
-  ProgramState& s = p.state;
-  // The values are set in one go: nothing reads them before the main loop, and the tables and
-  // the screen below are built in their order.
-  GiveStartValues(s);
+  // The shared variables hold their start values from the making of the program on (ProgramState):
+  // nothing has changed them before the main loop. The tables and the screen are built in order.
   MakeSymbols(p);
   p.screen().SetPages(0, 0);
   p.screen().SetMode(platform::ScreenMode::Vga640x480);

@@ -1,5 +1,5 @@
-// The program entry: checks and shows the title program, gives every shared variable its start
-// value, builds the tables and runs the main loop.
+// The program entry: checks and shows the title program, builds the tables and runs the main loop
+// (every shared variable starts at its start value: program/program_state.h).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,6 @@
 namespace qel {
 
 struct Program;
-struct ProgramState;
 
 inline constexpr char kTitleFile[] = "QELTITLE.EXE";
 inline constexpr int32_t kTitleSize = 49718;
@@ -20,9 +19,6 @@ inline constexpr int32_t kTitleSize = 49718;
 // Returns true when the file exists with exactly the expected size. Otherwise writes the fault on
 // the terminal and returns false; an absent or empty file leaves no file of that name behind.
 bool CheckFile(Program& p, const std::string& name, int32_t size);
-
-// Every shared variable's start value, the scale names and the banner included.
-void GiveStartValues(ProgramState& s);
 
 // The whole run; returns the exit status.
 int RunQel30g8(Program& p);

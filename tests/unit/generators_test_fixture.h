@@ -1,5 +1,5 @@
-// A program on the headless machine for the generator tests: music off, symmetry 1, the plot
-// window set up as a drawing starts, and every shown point recorded. Keys can be scripted at
+// A program on the headless machine for the generator tests, its state as start-up leaves it
+// (music off, symmetry 1), the plot window set up as a drawing starts, and every shown point recorded. Keys can be scripted at
 // chosen keyboard reads: with 1000 reads per virtual second, "wait:N KEY" delivers KEY at read N
 // (counting from 0), and a later wait counts from the read that delivered the key before it.
 #pragma once
@@ -41,15 +41,7 @@ class GeneratorRun {
   explicit GeneratorRun(const std::string& keys = "", float range = 1,
                         double clock_seconds = kClockSeconds)
       : t_(Options(keys, clock_seconds)) {
-    ProgramState& s = p().state;
-    s.Sym = 1;
-    s.MusicOn = 0;
-    s.MidiOn = 0;
-    s.CF = 1;
-    s.Scale = 1;
-    s.Rhythm = 2;
-    s.XOn = s.YOn = 1;
-    s.Range = range;
+    p().state.Range = range;
     t_.SetPlotWindow(range);
     p().observer = &log_;
   }

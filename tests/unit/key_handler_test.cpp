@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/start_up.h"
 #include "ui/panel.h"
 #include "machine/key_names.h"
 #include "tests/support/files.h"
@@ -44,7 +43,6 @@ struct KeyTest {
     Program& p = *t;
     ProgramState& s = p.state;
     p.screen().SetMode(platform::ScreenMode::Vga640x480);
-    GiveStartValues(s);
     s.Caption = "a = .5 b = -2.5";
     DrawPanel(p, s.Range);
     p.sys.music().SetListener([this](const std::string& line) { music.push_back(line); });

@@ -15,17 +15,7 @@ namespace {
 // script is delivered by one keyboard read.
 struct LoopRun {
   explicit LoopRun(const std::string& keys, int16_t generator) : t(keys) {
-    ProgramState& s = t->state;
-    s.GeneratorNo = generator;
-    s.LastGenerator = 0;
-    s.ContinueFlag = 1;
-    s.Sym = 1;
-    s.Range = 22;
-    s.CF = 1;
-    s.Rhythm = 2;
-    s.Scale = 1;
-    s.XOn = s.YOn = 1;
-    s.GeneratorName = "Mira       ";
+    t->state.GeneratorNo = generator;
     t->screen().SetMode(platform::ScreenMode::Vga640x480);
   }
   // The text that the last graphics screen shows at a row and column (from 1).

@@ -31,13 +31,6 @@ struct Player {
     CalcNotes(*t, 2);
     t->screen().SetTextRows(60);  // the panel's grid, as every drawing has it
     ProgramState& s = t->state;
-    s.Scale = 1;
-    s.CF = 1;
-    s.XOn = 1;
-    s.YOn = 1;
-    s.Rhythm = 2;
-    s.Offset = 0;
-    s.Range = 22;
     s.MusicOn = 1;
     SetBands(*t, s.Range);
     TempoInit(*t);

@@ -12,7 +12,6 @@
 #include "program/note_tables.h"
 #include "program/status_line_table.h"
 #include "program/symmetry.h"
-#include "app/start_up.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/test_program.h"
 
@@ -21,12 +20,8 @@ namespace {
 
 constexpr int kWidth = 640;
 
-// The state start-up leaves, on the 640x480 screen.
-void StartState(Program& p) {
-  ProgramState& s = p.state;
-  p.screen().SetMode(platform::ScreenMode::Vga640x480);
-  GiveStartValues(s);
-}
+// The state start-up leaves (a fresh program's), on the 640x480 screen.
+void StartState(Program& p) { p.screen().SetMode(platform::ScreenMode::Vga640x480); }
 
 using test::Cells;
 
