@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <string_view>
 
 #include "generators/generators.h"
 
@@ -219,23 +218,13 @@ inline float BareDuffing(long steps) {
   return sum;
 }
 
-struct BareMap {
-  std::string_view name;
-  float (*run)(long steps);
-};
+// A floor: the map's steps, run `steps` times.
+using BareMap = float (*)(long steps);
 
-// In generator order, from 1.
+// In generator order, from 1: kGenerators names them.
 inline constexpr auto kBareMaps = std::to_array<BareMap>({
-    {"Mira", BareMira},
-    {"KAM Torus", BareKam},
-    {"Hopalong", BareHopalong},
-    {"Seahorse", BareSeahorse},
-    {"Chebyshchev", BareChebyshchev},
-    {"Ikeda", BareIkeda},
-    {"Julia", BareJulia},
-    {"Ivanov", BareIvanov},
-    {"Icon", BareIcon},
-    {"Duffing", BareDuffing},
+    BareMira, BareKam, BareHopalong, BareSeahorse, BareChebyshchev, BareIkeda, BareJulia,
+    BareIvanov, BareIcon, BareDuffing,
 });
 static_assert(kBareMaps.size() == kGeneratorCount, "a floor for every generator");
 

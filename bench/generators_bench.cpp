@@ -231,10 +231,11 @@ void BM_DuffingStep(benchmark::State& s) {
 
 // The floor, in steps per second.
 void BM_Bare(benchmark::State& state) {
-  const bench::BareMap& map = bench::kBareMaps[state.range(0) - 1];
-  state.SetLabel(std::string(map.name));
+  const int number = int(state.range(0));
+  const bench::BareMap map = bench::kBareMaps[number - 1];
+  state.SetLabel(std::string(kGenerators[number - 1].name));
   constexpr long kSteps = 4096;
-  for (auto _ : state) benchmark::DoNotOptimize(map.run(kSteps));
+  for (auto _ : state) benchmark::DoNotOptimize(map(kSteps));
   state.counters["steps_per_s"] =
       benchmark::Counter(double(state.iterations()) * kSteps, benchmark::Counter::kIsRate);
 }

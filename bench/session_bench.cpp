@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/child_run.h"
+#include "generators/generators.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ void BM_Replay(benchmark::State& state) {
 }
 BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A long unpaced session of one generator (F1..F10), kept in its journal: memory must stay flat
-// (under 32 MiB) and the journal hold little more than the keys (under 1 MB).
+// A long unpaced session of each generator (its function key), kept in its journal: memory must
+// stay flat (under 32 MiB) and the journal hold little more than the keys (under 1 MB).
 void BM_LongSession(benchmark::State& state) {
   const char* seconds = std::getenv("QEL_LONG_SESSION_SECONDS");
   const std::string run_s = seconds ? seconds : "1000";  // a million reads a second
@@ -109,7 +110,7 @@ void BM_LongSession(benchmark::State& state) {
       std::stod(run_s) * 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LongSession)
-    ->DenseRange(1, 10)
+    ->DenseRange(1, qel::kGeneratorCount)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -27,15 +27,15 @@ const std::string kProgram = std::string(QEL_PROGRAM_DIR) + "/qel30g8";
 
 void BM_WholeProgram(benchmark::State& state) {
   const int number = int(state.range(0));
-  const qel::bench::BareMap& map = qel::bench::kBareMaps[number - 1];
-  state.SetLabel(std::string(map.name));
+  const qel::bench::BareMap map = qel::bench::kBareMaps[number - 1];
+  state.SetLabel(std::string(qel::kGenerators[number - 1].name));
   std::vector<std::string> args = {kProgram, "--headless", "--clock", "12:00:00.00",
                                    "--speed", "max", "--max-seconds", "5"};
   if (number > 1) args.insert(args.end(), {"--keys", "F" + std::to_string(number)});
   double program_s = 0, floor_s = 0;
   for (auto _ : state) {
     const double before = qel::bench::ThreadCpuSeconds();
-    benchmark::DoNotOptimize(map.run(kReads));
+    benchmark::DoNotOptimize(map(kReads));
     const double floor = qel::bench::ThreadCpuSeconds() - before;
     const qel::bench::ChildRun program = Run(args);
     state.SetIterationTime(program.cpu_s);

@@ -1,13 +1,18 @@
-// The generators and their table (number, name, plot range): the one place that says how many
-// there are. To add a generator: write its file beside the others with a function of the form
-// below, give it a row at the end of kGenerators and its source in this folder's CMakeLists.txt;
-// everything that counts generators counts this table. F1..F10 (commands/key_handler.cpp) choose
-// the first ten, so an eleventh also needs a key of its own there.
+// The generators and their table: the one place that says how many there are and what each is
+// called. The main loop draws from it; the manual page, the page's pad, the benchmarks and the
+// tests read it, and a test holds README's lists of generators to it. To add a generator: its two
+// files beside the others (a function of the form below, with its tests in tests/unit), its
+// declaration here, one row at the end of kGenerators and its source in this folder's
+// CMakeLists.txt. F1..F10 (commands/key_handler.cpp) choose the first ten, so an eleventh also
+// needs a key of its own there.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "program/program_state.h"
 
 namespace qel {
 
@@ -25,25 +30,45 @@ void ChaoticIcon(Program& p, float Range);
 void DuffingAttractor(Program& p, float Range);
 
 struct GeneratorEntry {
-  std::string_view name;  // 11 characters
+  std::string_view name;  // as the panel shows it (padded to its 11 characters) and lists name it
   float range;            // < 0: drawn at random (range x a fresh uniform number)
   void (*run)(Program&, float Range);
+  int break_after = 0;              // where the page's narrow buttons may break the name; 0: nowhere
+  std::string_view long_name = {};  // in the descriptions, where it differs from the name
 };
 
 // Index 0 holds generator 1 (F1), and so on. Chebyshchev's range is drawn for every drawing: 2.5
 // times a fresh uniform number.
 inline constexpr auto kGenerators = std::to_array<GeneratorEntry>({
-    {"Mira       ", 22.0f, Mira},
-    {"KAM Torus  ", 1.0f, KamTorus},
-    {"Hopalong   ", 5.0f, Hopalong},
-    {"Seahorse   ", 6.0f, Seahorse},
-    {"Chebyshchev", -2.5f, Chebyshchev},
-    {"Ikeda      ", 3.0f, IkedaAttractor},
-    {"Julia      ", 2.0f, Julia},
-    {"Ivanov     ", 20.0f, Ivanov},
-    {"Icon       ", 1.0f, ChaoticIcon},
-    {"Duffing    ", 10.0f, DuffingAttractor},
+    {"Mira", 22.0f, Mira},
+    {"KAM Torus", 1.0f, KamTorus},
+    {"Hopalong", 5.0f, Hopalong, 4},
+    {"Seahorse", 6.0f, Seahorse, 3},
+    {"Chebyshchev", -2.5f, Chebyshchev, 5},
+    {"Ikeda", 3.0f, IkedaAttractor},
+    {"Julia", 2.0f, Julia},
+    {"Ivanov", 20.0f, Ivanov},
+    {"Icon", 1.0f, ChaoticIcon, 0, "Chaotic Icon"},
+    {"Duffing", 10.0f, DuffingAttractor},
 });
 inline constexpr int kGeneratorCount = int(kGenerators.size());
+
+constexpr std::string_view LongName(const GeneratorEntry& g) {
+  return g.long_name.empty() ? g.name : g.long_name;
+}
+
+static_assert([] {
+  for (const GeneratorEntry& g : kGenerators)
+    if (g.name.size() > decltype(ProgramState::GeneratorName)::size()) return false;
+  return true;
+}(), "every name fits the panel's field");
+
+// The names, or the long names, in the table's order: "Mira, KAM Torus, ..., Duffing".
+inline std::string GeneratorList(bool long_names) {
+  std::string list;
+  for (const GeneratorEntry& g : kGenerators)
+    list += (list.empty() ? "" : ", ") + std::string(long_names ? LongName(g) : g.name);
+  return list;
+}
 
 }  // namespace qel

@@ -1,5 +1,5 @@
 // Build-time tool: writes the manual page qel30g8.1, its options from the command line's own
-// table, so the page and --help never disagree.
+// table, so the page and --help never disagree, and its generators from theirs.
 //
 //   make_man OUT.1
 #include <array>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "files/output_file.h"
+#include "generators/generators.h"
 #include "session/command_line.h"
 #include "session/version.h"
 
@@ -17,19 +18,31 @@ struct Entry {
   std::string_view term, text;
 };
 
-constexpr std::string_view kDescription =
-    "QEL30G8 turns chaotic maps into a picture and a melody at once. Ten generators (Mira, KAM "
-    "Torus, Hopalong, Seahorse, Chebyshchev, Ikeda, Julia, Ivanov, Chaotic Icon, Duffing) draw "
-    "random parameters and iterate their map; every point goes through a symmetry pipeline, is "
-    "plotted on an emulated 640x480, 16-colour VGA screen and is turned into notes of one of 21 "
-    "scales, played as a square wave whose pace sets the pace of the drawing. Everything is "
-    "steered with the keyboard; the panel on the right lists the keys.\n"
-    "With no arguments the program opens its window. Headless, it runs without a window or a "
-    "sound device on a virtual clock, for files made from a key script.";
+// "Ten": how many generators there are, as the description's first word for them.
+std::string CountWord(int n) {
+  constexpr std::array<std::string_view, 21> kWords = {
+      "No",     "One",    "Two",      "Three",    "Four",    "Five",    "Six",
+      "Seven",  "Eight",  "Nine",     "Ten",      "Eleven",  "Twelve",  "Thirteen",
+      "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen", "Twenty"};
+  return n >= 0 && n < int(kWords.size()) ? std::string(kWords[n]) : std::to_string(n);
+}
 
-constexpr std::array<Entry, 24> kProgramKeys = {{
-    {"F1..F10", "the generator: Mira, KAM Torus, Hopalong, Seahorse, Chebyshchev, Ikeda, Julia, "
-                "Ivanov, Icon, Duffing"},
+std::string Description() {
+  return "QEL30G8 turns chaotic maps into a picture and a melody at once. " +
+         CountWord(qel::kGeneratorCount) + " generators (" + qel::GeneratorList(true) +
+         ") draw random parameters and iterate their map; every point goes through a symmetry "
+         "pipeline, is plotted on an emulated 640x480, 16-colour VGA screen and is turned into "
+         "notes of one of 21 scales, played as a square wave whose pace sets the pace of the "
+         "drawing. Everything is steered with the keyboard; the panel on the right lists the "
+         "keys.\n"
+         "With no arguments the program opens its window. Headless, it runs without a window or "
+         "a sound device on a virtual clock, for files made from a key script.";
+}
+
+const std::string kGeneratorKeys = "the generator: " + qel::GeneratorList(false);
+
+const std::array<Entry, 24> kProgramKeys = {{
+    {"F1..F10", kGeneratorKeys},
     {"Space", "the next drawing, with new parameters"},
     {"Enter", "the same drawing again from its start"},
     {"Esc, Q", "end the drawings; one more key ends the program"},
@@ -154,7 +167,7 @@ std::string Page() {
                      std::string(qel::platform::kProgramVersion) + "\" \"User Commands\"\n";
   page += ".SH NAME\nqel30g8 \\- The Zelvarine: chaotic maps drawn and played as a melody\n";
   page += ".SH SYNOPSIS\n.B qel30g8\n[\\fIoptions\\fR]\n";
-  page += ".SH DESCRIPTION\n" + Paragraphs(kDescription);
+  page += ".SH DESCRIPTION\n" + Paragraphs(Description());
   page += Options();
   page += ".SH KEY SCRIPTS\n" +
           Paragraphs("A key script (--keys) is a list of tokens separated by blanks: a printable "

@@ -1,7 +1,9 @@
 // Every generator reached through its function key draws in the drawing area under its name.
 #include <gtest/gtest.h>
 
+#include "generators/generators.h"
 #include "machine/screen_png.h"
+#include "program/fixed_text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/screen_text.h"
 
@@ -13,12 +15,21 @@ struct GeneratorCase {
   std::string name;  // as on row 52
 };
 
+// Every generator of the table by its function key, and two with Shift.
+std::vector<GeneratorCase> GeneratorCases() {
+  const auto panel_name = [](int number) {
+    return FixedText<11>(kGenerators[number - 1].name).str();
+  };
+  std::vector<GeneratorCase> cases;
+  for (int number = 1; number <= kGeneratorCount; ++number)
+    cases.push_back({"F" + std::to_string(number), panel_name(number)});
+  cases.push_back({"Shift+F3", panel_name(3)});
+  cases.push_back({"Shift+F10", panel_name(10)});
+  return cases;
+}
+
 TEST(Generators, EachFunctionKeyDrawsItsGenerator) {
-  const std::vector<GeneratorCase> cases = {
-      {"F1", "Mira       "},      {"F2", "KAM Torus  "}, {"F3", "Hopalong   "},
-      {"F4", "Seahorse   "},      {"F5", "Chebyshchev"}, {"F6", "Ikeda      "},
-      {"F7", "Julia      "},      {"F8", "Ivanov     "}, {"F9", "Icon       "},
-      {"F10", "Duffing    "},     {"Shift+F3", "Hopalong   "}, {"Shift+F10", "Duffing    "}};
+  const std::vector<GeneratorCase> cases = GeneratorCases();
   WorkFolder folder;
   for (const GeneratorCase& c : cases) {
     SCOPED_TRACE(c.key);

@@ -296,9 +296,8 @@ class PageWaker {
 
 // The pad's keys, one button each: what it shows, the key it presses as the browser reports a
 // key (so a tap takes the keyboard's path, and the journal keeps it the same way), the key's name
-// on the keyboard and what it does, for its description.
-const kGenerators = ['Mira', 'KAM Torus', 'Hopa\u00adlong', 'Sea\u00adhorse', 'Cheby\u00adshchev',
-                     'Ikeda', 'Julia', 'Ivanov', 'Icon', 'Duffing'];
+// on the keyboard and what it does, for its description. The generators' names (kGenerators) are
+// the program's, from qel_page_tables.js.
 const kSymmetries = [['1', '1'], ['2', '2'], ['3', '3'], ['4', '4'], ['5', '5'], ['6', '6'],
                      ['7', '7'], ['8', '8'], ['9', '9'], ['0', '10'], ['!', '<1>'], ['@', '<2>'],
                      ['#', '<3>'], ['$', '<4>'], ['%', '<5>'], ['^', '<6>'], ['&', '<7>'],
