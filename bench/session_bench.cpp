@@ -15,6 +15,8 @@
 
 #include "bench/child_run.h"
 #include "generators/generators.h"
+#include "session/key_script.h"
+#include "session/program_actions.h"
 
 namespace {
 
@@ -91,7 +93,7 @@ BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LongSession(benchmark::State& state) {
   const char* seconds = std::getenv("QEL_LONG_SESSION_SECONDS");
   const std::string run_s = seconds ? seconds : "1000";  // a million reads a second
-  const std::string key = "F" + std::to_string(state.range(0));
+  const std::string key = qel::platform::KeyToken(qel::platform::GeneratorKey(int(state.range(0))));
   Folder folder;
   const std::vector<std::string> args = {"--headless",  "--speed",       "max",    "--clock",
                                          "01:02:03.04", "--max-seconds", run_s,    "--keys",

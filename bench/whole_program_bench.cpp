@@ -13,6 +13,8 @@
 #include "bench/bare_maps.h"
 #include "bench/thread_cpu.h"
 #include "bench/child_run.h"
+#include "session/key_script.h"
+#include "session/program_actions.h"
 
 namespace {
 
@@ -31,7 +33,9 @@ void BM_WholeProgram(benchmark::State& state) {
   state.SetLabel(std::string(qel::kGenerators[number - 1].name));
   std::vector<std::string> args = {kProgram, "--headless", "--clock", "12:00:00.00",
                                    "--speed", "max", "--max-seconds", "5"};
-  if (number > 1) args.insert(args.end(), {"--keys", "F" + std::to_string(number)});
+  if (number > 1)
+    args.insert(args.end(),
+                {"--keys", qel::platform::KeyToken(qel::platform::GeneratorKey(number))});
   double program_s = 0, floor_s = 0;
   for (auto _ : state) {
     const double before = qel::bench::ThreadCpuSeconds();

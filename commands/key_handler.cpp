@@ -1,13 +1,14 @@
 #include "commands/key_handler.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 
 #include "music/midi_writer.h"
-#include "machine/key_names.h"
 #include "program/number_text.h"
 #include "program/program.h"
-#include "program/symmetry.h"
+#include "session/program_actions.h"
 #include "ui/panel.h"
 #include "ui/status_lines.h"
 
@@ -16,6 +17,7 @@ namespace qel {
 namespace {
 
 using platform::KeyText;
+using platform::ProgramAction;
 
 constexpr int kMinSteppedTempo = 40, kMaxSteppedTempo = 250;  // Home and End step within
 constexpr int kMinOffset = -12, kMaxOffset = 24;
@@ -126,119 +128,61 @@ void WriteBeginMessage(Program& p) {
   p.screen().Print("Hit any key to start from the begining", false);
 }
 
-enum class Kind { Extended, Char };
-// What follows the row's effect and feedback: nothing, or (key B) wait for a key, clear and
+// What follows the effect and feedback of an action: nothing, or (B) wait for a key, clear and
 // restart the drawing, and handle that key as a command of its own.
 enum class Then { Done, BeginAgainWithNextKey };
 
-struct Command {
-  Kind kind;
-  uint8_t first, last;  // the codes this row answers (scan codes, or upper-cased characters)
-  void (*effect)(Program& p, int n);  // n: 1 for the first code of the row, 2 for the next...
-  void (*feedback)(Program& p);       // the line it rewrites, or nullptr
+// An action's effect on the program, given its key's value; then the line it rewrites.
+struct Effect {
+  ProgramAction action;
+  void (*effect)(Program& p, int value);
+  void (*feedback)(Program& p);  // or nullptr
   Then then = Then::Done;
 };
 
-constexpr Command Ext(uint8_t first, uint8_t last, void (*effect)(Program&, int),
-                      void (*feedback)(Program&)) {
-  return {Kind::Extended, first, last, effect, feedback};
-}
-constexpr Command Ext(uint8_t scan_code, void (*effect)(Program&, int), void (*feedback)(Program&)) {
-  return Ext(scan_code, scan_code, effect, feedback);
-}
-constexpr Command Chr(uint8_t code, void (*effect)(Program&, int), void (*feedback)(Program&),
-                      Then then = Then::Done) {
-  return {Kind::Char, code, code, effect, feedback, then};
-}
 constexpr auto kNothing = [](Program&, int) {};
+using A = ProgramAction;
 
-using platform::CharCode;
-using platform::ScanCode;
-
-// Every key the program knows but the symmetry keys (kSymmetryModes). Extended keys by scan
-// code; single characters in the order in which they are tried, the first match acting.
-const Command kCommands[] = {
-    Ext(ScanCode("Home"), [](Program& p, int) { StepTempo(p, +10); }, WriteTempoLine),
-    Ext(ScanCode("End"), [](Program& p, int) { StepTempo(p, -10); }, WriteTempoLine),
-    Ext(ScanCode("Right"), [](Program& p, int) { StepScale(p, +1); }, WriteScaleLine),
-    Ext(ScanCode("Left"), [](Program& p, int) { StepScale(p, -1); }, WriteScaleLine),
-    Ext(ScanCode("Up"), [](Program& p, int) { Step(p.state.Offset, +1, kMinOffset, kMaxOffset); },
-        WriteOffsetLine),
-    Ext(ScanCode("PgUp"),
-        [](Program& p, int) { Step(p.state.Offset, +12, kMinOffset, kMaxOffset); },
-        WriteOffsetLine),
-    Ext(ScanCode("Down"),
-        [](Program& p, int) { Step(p.state.Offset, -1, kMinOffset, kMaxOffset); },
-        WriteOffsetLine),
-    Ext(ScanCode("PgDn"),
-        [](Program& p, int) { Step(p.state.Offset, -12, kMinOffset, kMaxOffset); },
-        WriteOffsetLine),
-    Ext(ScanCode("F1"), ScanCode("F10"), [](Program& p, int n) { ChooseGenerator(p, n); }, nullptr),
-    Ext(ScanCode("Shift+F1"), ScanCode("Shift+F10"),
-        [](Program& p, int n) { ChooseGenerator(p, n); }, nullptr),
-    Ext(ScanCode("Ctrl+Up"), [](Program& p, int) { Step(p.state.CF, +1, kMinCf, kMaxCf); },
-        WriteCfLine),
-    Ext(ScanCode("Ctrl+Down"), [](Program& p, int) { Step(p.state.CF, -1, kMinCf, kMaxCf); },
-        WriteCfLine),
-    Ext(ScanCode("Ctrl+PgUp"), [](Program& p, int) { Step(p.state.CF, +10, kMinCf, kMaxCf); },
-        WriteCfLine),
-    Ext(ScanCode("Ctrl+PgDn"), [](Program& p, int) { Step(p.state.CF, -10, kMinCf, kMaxCf); },
-        WriteCfLine),
-    Ext(ScanCode("Ctrl+Home"), [](Program& p, int) { Step(p.state.CF, +100, kMinCf, kMaxCf); },
-        WriteCfLine),
-    Ext(ScanCode("Ctrl+End"), [](Program& p, int) { Step(p.state.CF, -100, kMinCf, kMaxCf); },
-        WriteCfLine),
-    Ext(ScanCode("Ctrl+5"), [](Program& p, int) { Toggle(p.state.TraceOn); }, nullptr),
-    Ext(ScanCode("Ctrl+Left"), ScanCode("Ctrl+Right"), kNothing, nullptr),
-    Ext(ScanCode("Ctrl+Ins"), ScanCode("Ctrl+Del"), kNothing, nullptr),
-
-    Chr(CharCode("Esc"), [](Program& p, int) { Escape(p); }, WriteMidiMarkNow),
-    Chr('Q', [](Program& p, int) { Quit(p); }, nullptr),
-    Chr('M', [](Program& p, int) { Toggle(p.state.MusicOn); }, nullptr),
-    Chr('N', [](Program& p, int) { SetStyle(p, " Normal", "mn"); }, WriteStyleLine),
-    Chr('S', [](Program& p, int) { SetStyle(p, " Stacc ", "ms"); }, WriteStyleLine),
-    Chr('L', [](Program& p, int) { SetStyle(p, " Legato", "ml"); }, WriteStyleLine),
-    Chr(platform::kPanelKeyCode,
-        [](Program& p, int) {
-          Toggle(p.state.PanelHidden);
-          Redraw(p);
-        },
-        nullptr),
-    Chr('X', [](Program& p, int) { Toggle(p.state.XOn); }, WriteXMark),
-    Chr('Y', [](Program& p, int) { Toggle(p.state.YOn); }, WriteYMark),
-    Chr('R', [](Program& p, int) { ToggleRhythm(p); }, WriteMeterLine),
-    Chr('T', [](Program& p, int) { ToggleTexture(p); }, WriteTextureLine),
-    Chr('W', [](Program& p, int) { ToggleMidi(p); }, WriteMidiMarkNow),
-    Chr(CharCode("Enter"), [](Program& p, int) { Redraw(p); }, nullptr),
-    Chr('P', [](Program& p, int) { WaitPaused(p); }, nullptr),  // the key is dropped
-    Chr('B', kNothing, WriteBeginMessage, Then::BeginAgainWithNextKey),
-    Chr('I', [](Program& p, int) { Toggle(p.state.ImproviseOn); }, WriteModeLine),
-    Chr(CharCode("Space"), [](Program& p, int) { NextDrawing(p); }, nullptr),
-};
-
-// A symmetry key: n is the Sym of its mode.
-constexpr Command kChooseSymmetry = Chr(0, [](Program& p, int sym) { SetSym(p, sym); }, nullptr);
-
-const Command* Lookup(KeyText key, int& n) {
-  if (key.empty()) return nullptr;
-  const Kind kind = key.is_extended() ? Kind::Extended : Kind::Char;
-  uint8_t code = key.code();
-  if (kind == Kind::Char && code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 'a' + 'A');
-  for (const Command& c : kCommands) {
-    if (c.kind == kind && code >= c.first && code <= c.last) {
-      n = code - c.first + 1;
-      return &c;
-    }
-  }
-  if (kind == Kind::Extended) return nullptr;
-  for (const SymmetryMode& mode : kSymmetryModes) {
-    if (static_cast<uint8_t>(mode.key) == code) {
-      n = mode.sym;
-      return &kChooseSymmetry;
-    }
-  }
-  return nullptr;
-}
+// By action, in the order of ProgramAction (session/program_actions.h, which gives the keys).
+constexpr auto kEffects = std::to_array<Effect>({
+    {A::kGenerator, ChooseGenerator, nullptr},
+    {A::kNextDrawing, [](Program& p, int) { NextDrawing(p); }, nullptr},
+    {A::kSameDrawing, [](Program& p, int) { Redraw(p); }, nullptr},
+    {A::kMusic, [](Program& p, int) { Toggle(p.state.MusicOn); }, nullptr},
+    {A::kRecording, [](Program& p, int) { ToggleMidi(p); }, WriteMidiMarkNow},
+    {A::kPause, [](Program& p, int) { WaitPaused(p); }, nullptr},  // the key is dropped
+    {A::kPauseThenBegin, kNothing, WriteBeginMessage, Then::BeginAgainWithNextKey},
+    {A::kEscape, [](Program& p, int) { Escape(p); }, WriteMidiMarkNow},
+    {A::kQuit, [](Program& p, int) { Quit(p); }, nullptr},
+    {A::kPanel,
+     [](Program& p, int) {
+       Toggle(p.state.PanelHidden);
+       Redraw(p);
+     },
+     nullptr},
+    {A::kPitch, [](Program& p, int step) { Step(p.state.Offset, step, kMinOffset, kMaxOffset); },
+     WriteOffsetLine},
+    {A::kScale, StepScale, WriteScaleLine},
+    {A::kTempo, StepTempo, WriteTempoLine},
+    {A::kRhythm, [](Program& p, int) { ToggleRhythm(p); }, WriteMeterLine},
+    {A::kTexture, [](Program& p, int) { ToggleTexture(p); }, WriteTextureLine},
+    {A::kXVoice, [](Program& p, int) { Toggle(p.state.XOn); }, WriteXMark},
+    {A::kYVoice, [](Program& p, int) { Toggle(p.state.YOn); }, WriteYMark},
+    {A::kImprovise, [](Program& p, int) { Toggle(p.state.ImproviseOn); }, WriteModeLine},
+    {A::kNormalNotes, [](Program& p, int) { SetStyle(p, " Normal", "mn"); }, WriteStyleLine},
+    {A::kStaccatoNotes, [](Program& p, int) { SetStyle(p, " Stacc ", "ms"); }, WriteStyleLine},
+    {A::kLegatoNotes, [](Program& p, int) { SetStyle(p, " Legato", "ml"); }, WriteStyleLine},
+    {A::kCompression, [](Program& p, int step) { Step(p.state.CF, step, kMinCf, kMaxCf); },
+     WriteCfLine},
+    {A::kTrace, [](Program& p, int) { Toggle(p.state.TraceOn); }, nullptr},
+    {A::kSymmetry, SetSym, nullptr},
+    {A::kNothing, kNothing, nullptr},
+});
+static_assert([] {
+  for (size_t i = 0; i < kEffects.size(); ++i)
+    if (size_t(kEffects[i].action) != i) return false;
+  return kEffects.size() == platform::kActionCount;
+}(), "an effect for every action, in the order of ProgramAction");
 
 }  // namespace
 
@@ -246,12 +190,12 @@ void HandleKey(Program& p, KeyText key) {
   // A chain of B keys is handled one after the other here, each as if it had been pressed right
   // after the restart that the previous one made.
   for (;;) {
-    int n = 0;
-    const Command* command = Lookup(key, n);
-    if (command == nullptr) return;
-    command->effect(p, n);
-    if (command->feedback != nullptr) command->feedback(p);
-    if (command->then == Then::Done) return;
+    const std::optional<platform::KeyAction> asked = platform::FindKeyAction(key);
+    if (!asked) return;
+    const Effect& action = kEffects[size_t(asked->row->action)];
+    action.effect(p, asked->value);
+    if (action.feedback != nullptr) action.feedback(p);
+    if (action.then == Then::Done) return;
     key = WaitPaused(p);
     Redraw(p);
   }

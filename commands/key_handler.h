@@ -1,5 +1,6 @@
 // The user's commands: one key changes the program state, writes its feedback line, sends its
-// music string and sets the flow flags.
+// music string and sets the flow flags. Which action a key asks for is the program's action keys'
+// to say (session/program_actions.h); what each action does is here.
 #pragma once
 
 #include "machine/key_text.h"

@@ -3,8 +3,9 @@
 // tests read it, and a test holds README's lists of generators to it. To add a generator: its two
 // files beside the others (a function of the form below, with its tests in tests/unit), its
 // declaration here, one row at the end of kGenerators and its source in this folder's
-// CMakeLists.txt. F1..F10 (commands/key_handler.cpp) choose the first ten, so an eleventh also
-// needs a key of its own there.
+// CMakeLists.txt. Generator n is chosen by the n-th key of the generator rows of the program's
+// action keys (F1..F10, session/program_actions.h), so an eleventh also needs a key row there; the
+// check below says so.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "program/program_state.h"
+#include "session/program_actions.h"
 
 namespace qel {
 
@@ -33,7 +35,7 @@ struct GeneratorEntry {
   std::string_view name;  // as the panel shows it (padded to its 11 characters) and lists name it
   float range;            // < 0: drawn at random (range x a fresh uniform number)
   void (*run)(Program&, float Range);
-  int break_after = 0;              // where the page's narrow buttons may break the name; 0: nowhere
+  int break_after = 0;              // where the page's narrow buttons may break it; 0: nowhere
   std::string_view long_name = {};  // in the descriptions, where it differs from the name
 };
 
@@ -62,6 +64,12 @@ static_assert([] {
     if (g.name.size() > decltype(ProgramState::GeneratorName)::size()) return false;
   return true;
 }(), "every name fits the panel's field");
+
+static_assert([] {
+  for (int number = 1; number <= kGeneratorCount; ++number)
+    if (platform::GeneratorKey(number).empty()) return false;
+  return platform::GeneratorKey(kGeneratorCount + 1).empty();
+}(), "a key for every generator, and a generator for every generator key");
 
 // The names, or the long names, in the table's order: "Mira, KAM Torus, ..., Duffing".
 inline std::string GeneratorList(bool long_names) {

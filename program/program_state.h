@@ -63,7 +63,8 @@ struct ProgramState {
   static BannerCodes BannerFromRows() {
     BannerCodes codes{};
     for (int row = 0; row < 4; ++row)
-      for (int col = 0; col < 15; ++col) codes[row][col] = static_cast<uint8_t>(kBannerRows[row][col]);
+      for (int col = 0; col < 15; ++col)
+        codes[row][col] = static_cast<uint8_t>(kBannerRows[row][col]);
     return codes;
   }
 };

@@ -1,11 +1,13 @@
-// The symmetry modes: the key that chooses each, its Sym value, how the panel shows it, and the
-// copies the point pipeline makes of every point. The key handler, the pipeline and the status
-// line all read this one table.
+// The symmetry modes: each Sym value, how the panel shows it, and the copies the point pipeline
+// makes of every point. The pipeline and the status line read this one table; the keys that
+// choose the modes are the program's action keys (session/program_actions.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
+
+#include "session/program_actions.h"
 
 namespace qel {
 
@@ -27,7 +29,6 @@ struct ScaledCopy {
 };
 
 struct SymmetryMode {
-  char key;
   int16_t sym;
   std::string_view panel_text;  // the value on the panel's Sym line
   CopyRule rule;
@@ -36,29 +37,29 @@ struct SymmetryMode {
 };
 
 inline constexpr std::array<SymmetryMode, 20> kSymmetryModes = {{
-    {'1', 1, " 1 ", CopyRule::kPointOnly},
-    {'2', 2, " 2 ", CopyRule::kRotate},
-    {'3', 3, " 3 ", CopyRule::kRotate},
-    {'4', 4, " 4 ", CopyRule::kRotate},
-    {'5', 5, " 5 ", CopyRule::kRotate},
-    {'6', 6, " 6 ", CopyRule::kRotate},
-    {'7', 7, " 7 ", CopyRule::kRotate},
-    {'8', 8, " 8 ", CopyRule::kRotate},
-    {'9', 9, " 9 ", CopyRule::kRotate},
-    {'0', 10, " 10 ", CopyRule::kRotate},
-    {'@', 20, "< 2 >", CopyRule::kScaled, 1, {{{-1.0f, false, 1.0f, true}}}},
-    {'#', 30, "< 3 >", CopyRule::kScaled, 1, {{{1.0f, false, -1.0f, true}}}},
-    {'$', 40, "< 4 >", CopyRule::kScaled, 1, {{{0.5f, false, 0.5f, true}}}},
-    {'%', 50, "< 5 >", CopyRule::kCorners},
-    {'^', 60, "< 6 >", CopyRule::kScaled, 3,
+    {1, " 1 ", CopyRule::kPointOnly},
+    {2, " 2 ", CopyRule::kRotate},
+    {3, " 3 ", CopyRule::kRotate},
+    {4, " 4 ", CopyRule::kRotate},
+    {5, " 5 ", CopyRule::kRotate},
+    {6, " 6 ", CopyRule::kRotate},
+    {7, " 7 ", CopyRule::kRotate},
+    {8, " 8 ", CopyRule::kRotate},
+    {9, " 9 ", CopyRule::kRotate},
+    {10, " 10 ", CopyRule::kRotate},
+    {20, "< 2 >", CopyRule::kScaled, 1, {{{-1.0f, false, 1.0f, true}}}},
+    {30, "< 3 >", CopyRule::kScaled, 1, {{{1.0f, false, -1.0f, true}}}},
+    {40, "< 4 >", CopyRule::kScaled, 1, {{{0.5f, false, 0.5f, true}}}},
+    {50, "< 5 >", CopyRule::kCorners},
+    {60, "< 6 >", CopyRule::kScaled, 3,
      {{{-1.0f, false, -1.0f, true}, {-1.0f, true, -1.0f, false}, {1.0f, true, 1.0f, false}}}},
-    {'&', 70, "< 7 >", CopyRule::kJitter},
-    {'*', 80, "< 8 >", CopyRule::kScaled, 1, {{{1.2f, false, 1.2f, true}}}},
-    {'(', 90, "< 9 >", CopyRule::kScaled, 2, {{{0.5f, false, 0.5f, true}, {1.2f, false, 1.2f, true}}}},
-    {')', 100, "< 10 >", CopyRule::kScaled, 4,
+    {70, "< 7 >", CopyRule::kJitter},
+    {80, "< 8 >", CopyRule::kScaled, 1, {{{1.2f, false, 1.2f, true}}}},
+    {90, "< 9 >", CopyRule::kScaled, 2, {{{0.5f, false, 0.5f, true}, {1.2f, false, 1.2f, true}}}},
+    {100, "< 10 >", CopyRule::kScaled, 4,
      {{{0.2f, false, 0.2f, true}, {0.8f, false, 0.8f, true}, {0.4f, false, 0.4f, true},
        {0.6f, false, 0.6f, true}}}},
-    {'!', 101, "< 1 >", CopyRule::kOpposite},
+    {101, "< 1 >", CopyRule::kOpposite},
 }};
 
 // The mode of a Sym value, or nullptr; by index, as the pipeline asks for every point.
@@ -74,6 +75,22 @@ static_assert([] {
     if (FindSymmetry(mode.sym) != &mode) return false;
   return true;
 }(), "FindSymmetry's index follows the table's order");
+
+// Every symmetry key chooses a mode, and every mode has one key.
+static_assert([] {
+  std::array<int, kSymmetryModes.size()> keys{};
+  for (const platform::ActionKey& row : platform::kActionKeys) {
+    if (row.action != platform::ProgramAction::kSymmetry) continue;
+    for (int i = 0; i < row.keys.size(); ++i) {
+      const SymmetryMode* mode = FindSymmetry(int16_t(row.value + i));
+      if (mode == nullptr) return false;
+      ++keys[size_t(mode - kSymmetryModes.data())];
+    }
+  }
+  for (const int n : keys)
+    if (n != 1) return false;
+  return true;
+}(), "one key for every symmetry mode");
 
 // The one mode that adds no copy, so a point in it is drawn as it is.
 inline constexpr int16_t kPointOnlySym = 1;

@@ -14,6 +14,7 @@
 #include "session/key_script.h"
 #include "session/text_values.h"
 #include "session/video_formats.h"
+#include "session/window_keys.h"
 
 namespace qel::platform {
 namespace {
@@ -326,34 +327,54 @@ std::vector<OptionDoc> OptionDocs() {
   return docs;
 }
 
+namespace {
+
+// "  NAME  MEANING": a line of the usage, the meanings lined up after the names.
+std::string UsageLine(std::string left, std::string_view meaning) {
+  left.resize(std::max<size_t>(left.size() + 1, 22), ' ');
+  return "  " + left + std::string(meaning) + "\n";
+}
+
+// The words of `text` on lines of at most 78 characters, each indented by two blanks.
+std::string Wrapped(std::string_view text) {
+  std::string out, line = " ";
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find(' ', start), text.size());
+    const std::string_view word = text.substr(start, end - start);
+    if (line.size() > 1 && line.size() + 1 + word.size() > 78) {
+      out += line + "\n";
+      line = " ";
+    }
+    line += " " + std::string(word);
+    start = end + 1;
+  }
+  return out + line + "\n";
+}
+
+}  // namespace
+
 std::string UsageText() {
   std::string text = "usage: qel30g8 [options]\n";
   for (const OptionRow& option : kOptions) {
     std::string left = std::string(option.name);
     if (!option.short_name.empty()) left = std::string(option.short_name) + ", " + left;
     if (!option.value.empty()) left += " " + std::string(option.value);
-    left.resize(std::max<size_t>(left.size() + 1, 22), ' ');
-    text += "  " + left + std::string(option.meaning) + "\n";
+    text += UsageLine(left, option.meaning);
   }
-  return text +
-         "files: the program runs in the folder that holds its title program QELTITLE.EXE and\n"
-         "  writes its recordings and captures there; installed, wherever it is started, it\n"
-         "  runs in $XDG_DATA_HOME/qel30g8 (~/.local/share/qel30g8 without it), made on first\n"
-         "  start, or in the folder --files-dir names (--files-dir . for the one it is started\n"
-         "  in: only then does a QELTITLE.EXE found there run); file names given on the\n"
-         "  command line still mean the folder it was started in\n"
-         "key script tokens:\n"
-         "  a printable character; Space Enter Esc Up Down Left Right Home End PgUp PgDn\n"
-         "  F1..F10 Shift+F1..Shift+F10 Ctrl+Up Ctrl+Down Ctrl+PgUp Ctrl+PgDn Ctrl+Home\n"
-         "  Ctrl+End Ctrl+Left Ctrl+Right Ctrl+Ins Ctrl+Del Ctrl+5;\n"
-         "  code:N (character code 0..255), ext:N (extended key, scan code 0..255),\n"
-         "  wait:MS (let MS milliseconds pass), shot:FILE (PNG now), text:FILE (text dump now)\n"
-         "keys of the window (beside the program's own, listed in its panel):\n"
-         "  F11 or Alt+Enter full screen; F12 the code-178 key (hide or show the panel);\n"
-         "  Ctrl+F5 screenshot; Ctrl+F6 sound capture on and off; Ctrl+F7 save the session's\n"
-         "  journal; Ctrl+F8 render the session to a video; Ctrl+F9 mute on and off;\n"
-         "  Ctrl+F10 live MIDI out on and off; Ctrl+F11 open the files' folder in the\n"
-         "  desktop's file manager (xdg-open), which the title names with each file saved\n";
+  text +=
+      "files: the program runs in the folder that holds its title program QELTITLE.EXE and\n"
+      "  writes its recordings and captures there; installed, wherever it is started, it\n"
+      "  runs in $XDG_DATA_HOME/qel30g8 (~/.local/share/qel30g8 without it), made on first\n"
+      "  start, or in the folder --files-dir names (--files-dir . for the one it is started\n"
+      "  in: only then does a QELTITLE.EXE found there run); file names given on the\n"
+      "  command line still mean the folder it was started in\n"
+      "key script tokens:\n" +
+      Wrapped("a printable character; " + KeyNamesText() + ";") +
+      "  code:N (character code 0..255), ext:N (extended key, scan code 0..255),\n"
+      "  wait:MS (let MS milliseconds pass), shot:FILE (PNG now), text:FILE (text dump now)\n"
+      "keys of the window (beside the program's own, listed in its panel):\n";
+  for (const WindowKey& key : kWindowKeys) text += UsageLine(std::string(key.keys), key.does);
+  return text;
 }
 
 }  // namespace qel::platform

@@ -1,10 +1,22 @@
 #include "session/key_script.h"
 
+#include <utility>
+
 #include "machine/key_names.h"
 #include "session/text_values.h"
 
 namespace qel::platform {
 namespace {
+
+// "F10" is "F" and 10; a name that ends in no digits has no number.
+std::pair<std::string_view, int> NameAndNumber(std::string_view name) {
+  size_t digits = name.size();
+  while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+  if (digits == name.size()) return {name, -1};
+  int number = 0;
+  for (const char c : name.substr(digits)) number = number * 10 + (c - '0');
+  return {name.substr(0, digits), number};
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -77,6 +89,22 @@ std::string KeyToken(KeyText key) {
   if (!key.is_extended() && key.code() > ' ' && key.code() < 127)
     return std::string(1, char(key.code()));
   return (key.is_extended() ? "ext:" : "code:") + std::to_string(key.code());
+}
+
+std::string KeyNamesText() {
+  std::string text;
+  for (size_t i = 0; i < kNamedKeys.size(); ++i) {
+    text += (text.empty() ? "" : " ") + std::string(kNamedKeys[i].name);
+    // A run of numbered names (F1, F2, ..., F10) is written as its first and last.
+    const auto [stem, number] = NameAndNumber(kNamedKeys[i].name);
+    size_t last = i;
+    while (number >= 0 && last + 1 < kNamedKeys.size() &&
+           NameAndNumber(kNamedKeys[last + 1].name) == std::pair(stem, number + int(last + 1 - i)))
+      ++last;
+    if (last > i) text += ".." + std::string(kNamedKeys[last].name);
+    i = last;
+  }
+  return text;
 }
 
 }  // namespace qel::platform

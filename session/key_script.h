@@ -24,5 +24,7 @@ struct ScriptItem {
 std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view script, std::string* error);
 // The key as a key script names it ("M", "Space", "F3", "code:200", "ext:146").
 std::string KeyToken(KeyText key);
+// Every named key, blank-separated, a run of numbered names as one: "Space ... F1..F10 ...".
+std::string KeyNamesText();
 
 }  // namespace qel::platform

@@ -1,5 +1,6 @@
-// Build-time tool: writes the manual page qel30g8.1, its options from the command line's own
-// table, so the page and --help never disagree, and its generators from theirs.
+// Build-time tool: writes the manual page qel30g8.1 from the program's own tables: the options and
+// the window's keys as --help lists them, the program's keys from its action keys, the
+// generators from theirs. So the page, --help, the panel and the page's pad never disagree.
 //
 //   make_man OUT.1
 #include <array>
@@ -10,7 +11,10 @@
 #include "files/output_file.h"
 #include "generators/generators.h"
 #include "session/command_line.h"
+#include "session/key_script.h"
+#include "session/program_actions.h"
 #include "session/version.h"
+#include "session/window_keys.h"
 
 namespace {
 
@@ -21,8 +25,8 @@ struct Entry {
 // "Ten": how many generators there are, as the description's first word for them.
 std::string CountWord(int n) {
   constexpr std::array<std::string_view, 21> kWords = {
-      "No",     "One",    "Two",      "Three",    "Four",    "Five",    "Six",
-      "Seven",  "Eight",  "Nine",     "Ten",      "Eleven",  "Twelve",  "Thirteen",
+      "No",       "One",     "Two",     "Three",     "Four",     "Five",     "Six",
+      "Seven",    "Eight",   "Nine",    "Ten",       "Eleven",   "Twelve",   "Thirteen",
       "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen", "Twenty"};
   return n >= 0 && n < int(kWords.size()) ? std::string(kWords[n]) : std::to_string(n);
 }
@@ -38,49 +42,6 @@ std::string Description() {
          "With no arguments the program opens its window. Headless, it runs without a window or "
          "a sound device on a virtual clock, for files made from a key script.";
 }
-
-const std::string kGeneratorKeys = "the generator: " + qel::GeneratorList(false);
-
-const std::array<Entry, 24> kProgramKeys = {{
-    {"F1..F10", kGeneratorKeys},
-    {"Space", "the next drawing, with new parameters"},
-    {"Enter", "the same drawing again from its start"},
-    {"Esc, Q", "end the drawings; one more key ends the program"},
-    {"M", "music on and off"},
-    {"W", "recording on and off: TXT2MIDI.nnn, with TXT2MIDI.nnn.mid beside it"},
-    {"P", "pause until a key"},
-    {"B", "pause, then begin the drawing anew with the next key"},
-    {"R", "rhythm: the meter, single or double"},
-    {"T", "texture on and off"},
-    {"X, Y", "the voice of the x or the y coordinate on and off"},
-    {"I", "improvise on and off"},
-    {"N, S, L", "normal, staccato or legato notes"},
-    {"Up, Down", "the pitch one step up or down"},
-    {"PgUp, PgDn", "an octave up or down"},
-    {"Home, End", "tempo 10 up or down"},
-    {"Left, Right", "the previous or next of the 21 scales"},
-    {"Ctrl+Up, Ctrl+Down", "the compression factor 1 up or down"},
-    {"Ctrl+PgUp, Ctrl+PgDn", "the compression factor 10 up or down"},
-    {"Ctrl+Home, Ctrl+End", "the compression factor 100 up or down"},
-    {"Ctrl+5", "trace on and off"},
-    {"Alt+keypad 1 7 8, F12", "hide or show the panel"},
-    {"1..9, 0", "symmetry: the point turned around the centre, n-fold (0: ten-fold)"},
-    {"! @ # $ % ^ & * ( )", "symmetry: mirrored, folded, shifted and scaled copies"},
-}};
-
-constexpr std::array<Entry, 9> kWindowKeys = {{
-    {"F11, Alt+Enter", "full screen on and off"},
-    {"Ctrl+F5", "screenshot: qel-shot-NNN.png"},
-    {"Ctrl+F6", "sound capture on and off: qel-sound-NNN.wav and qel-sound-NNN.mid"},
-    {"Ctrl+F7", "the session's journal so far: qel-session-NNN.txt"},
-    {"Ctrl+F8", "the session so far rendered to qel-session-NNN.mp4 in the background"},
-    {"Ctrl+F9", "mute on and off"},
-    {"Ctrl+F10", "live MIDI out on and off"},
-    {"Ctrl+F11",
-     "opens the folder the files go to in the desktop's file manager (xdg-open); the title "
-     "names that folder with each file saved"},
-    {"Alt+keypad digits", "types that code page 437 code"},
-}};
 
 constexpr std::array<Entry, 6> kFiles = {{
     {"QELTITLE.EXE", "the title program, exactly 49718 bytes: the program runs in the folder "
@@ -142,11 +103,40 @@ std::string Paragraphs(std::string_view text) {
   return out;
 }
 
+std::string Item(std::string_view term, std::string_view text) {
+  return ".TP\n.B " + Roff(term) + "\n" + Roff(text) + "\n";
+}
+
 template <size_t N>
 std::string List(std::string_view heading, const std::array<Entry, N>& entries) {
   std::string out = ".SH " + std::string(heading) + "\n";
-  for (const Entry& entry : entries)
-    out += ".TP\n.B " + Roff(entry.term) + "\n" + Roff(entry.text) + "\n";
+  for (const Entry& entry : entries) out += Item(entry.term, entry.text);
+  return out;
+}
+
+// The program's keys as the key script names them, with what they do: rows side by side that do
+// the same as one item. The generator keys' text names the generators.
+std::string ProgramKeys() {
+  using qel::platform::kActionKeys;
+  std::string out = ".SH KEYS\n";
+  for (size_t i = 0; i < kActionKeys.size(); ++i) {
+    const qel::platform::ActionKey& row = kActionKeys[i];
+    if (row.help.empty()) continue;  // known, and let pass
+    std::string keys(row.keys.names);
+    while (i + 1 < kActionKeys.size() && kActionKeys[i + 1].help == row.help)
+      keys += ", " + std::string(kActionKeys[++i].keys.names);
+    std::string text(row.help);
+    if (row.action == qel::platform::ProgramAction::kGenerator)
+      text += ": " + qel::GeneratorList(false);
+    out += Item(keys, text);
+  }
+  return out;
+}
+
+std::string WindowKeys() {
+  std::string out = ".SH KEYS OF THE WINDOW\n";
+  for (const qel::platform::WindowKey& key : qel::platform::kWindowKeys)
+    out += Item(key.keys, key.does);
   return out;
 }
 
@@ -171,14 +161,13 @@ std::string Page() {
   page += Options();
   page += ".SH KEY SCRIPTS\n" +
           Paragraphs("A key script (--keys) is a list of tokens separated by blanks: a printable "
-                     "character stands for itself; the named keys are Space Enter Esc Up Down "
-                     "Left Right Home End PgUp PgDn F1..F10 Shift+F1..Shift+F10 Ctrl+Up "
-                     "Ctrl+Down Ctrl+PgUp Ctrl+PgDn Ctrl+Home Ctrl+End Ctrl+Left Ctrl+Right "
-                     "Ctrl+Ins Ctrl+Del Ctrl+5; code:N is the character of code N, ext:N the "
-                     "extended key of scan code N; wait:MS lets MS milliseconds pass; shot:FILE "
-                     "and text:FILE write a PNG or a text dump at that moment.");
-  page += List("KEYS", kProgramKeys);
-  page += List("KEYS OF THE WINDOW", kWindowKeys);
+                     "character stands for itself; the named keys are " +
+                     qel::platform::KeyNamesText() +
+                     "; code:N is the character of code N, ext:N the extended key of scan code "
+                     "N; wait:MS lets MS milliseconds pass; shot:FILE and text:FILE write a PNG "
+                     "or a text dump at that moment.");
+  page += ProgramKeys();
+  page += WindowKeys();
   page += List("FILES", kFiles);
   page += List("ENVIRONMENT", kEnvironment);
   page += List("EXIT STATUS", kExitStatuses);

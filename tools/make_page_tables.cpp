@@ -1,13 +1,19 @@
 // Build-time tool: writes the page's tables (qel_page_tables.js, a script the page loads before
-// its own) from the program's, so the page's pad never disagrees with the program.
+// its own) from the program's: the pad's keys from the action keys, with the generators' and the
+// symmetry modes' names. So the pad never disagrees with the program, its panel or its manual.
 //
 //   make_page_tables OUT.js
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "backends/web/page_keys.h"
 #include "files/output_file.h"
 #include "generators/generators.h"
+#include "program/symmetry.h"
+#include "session/program_actions.h"
 
 namespace {
 
@@ -36,21 +42,65 @@ std::string JsString(std::string_view utf8) {
   return out + "'";
 }
 
-// The name as the pad shows it: a soft hyphen where a narrow button may break it.
-std::string PadLabel(const qel::GeneratorEntry& g) {
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "make_page_tables: %s\n", message.c_str());
+  std::exit(1);
+}
+
+// The generator's name as its button shows it: a soft hyphen where a narrow button may break it.
+std::string GeneratorLabel(const qel::GeneratorEntry& g) {
   std::string label(g.name);
   if (g.break_after > 0) label.insert(size_t(g.break_after), "\u00ad");
   return label;
 }
 
+// A symmetry mode as the panel shows it, without its blanks: "<2>", "10".
+std::string SymmetryLabel(int16_t sym) {
+  std::string label;
+  for (const char c : qel::FindSymmetry(sym)->panel_text)
+    if (c != ' ') label += c;
+  return label;
+}
+
+// One button: its label, the key it presses as the browser reports it, the key's name as the pad
+// shows it and what it does.
+std::string Button(std::string_view label, qel::platform::KeyText key, std::string_view does) {
+  const std::optional<qel::platform::PadPress> press = qel::platform::PadPressFor(key);
+  if (!press) Fail("no press gives the key " + std::string(label));
+  std::string js = "  { label: " + JsString(label) + ", key: " + JsString(press->key);
+  if (press->code != press->key) js += ", code: " + JsString(press->code);
+  return js + ", kbd: " + JsString(press->shown) + ", does: " + JsString(does) + " },\n";
+}
+
+// The buttons of a row: one, or one for each key of a run, named by what it chooses.
+std::string Buttons(const qel::platform::ActionKey& row) {
+  using qel::platform::ProgramAction;
+  if (row.label != qel::platform::kByName) return Button(row.label, row.keys.first, row.help);
+  std::string js;
+  for (int i = 0; i < row.keys.size(); ++i) {
+    const int value = row.value + i;
+    if (row.action == ProgramAction::kGenerator) {
+      const qel::GeneratorEntry& g = qel::kGenerators[size_t(value - 1)];
+      js += Button(GeneratorLabel(g), row.keys.at(i),
+                   std::string(row.help) + " " + std::string(g.name));
+    } else if (row.action == ProgramAction::kSymmetry) {
+      js += Button(SymmetryLabel(int16_t(value)), row.keys.at(i), row.help);
+    } else {
+      Fail("a run named by its values must choose generators or symmetry modes");
+    }
+  }
+  return js;
+}
+
 std::string Tables() {
   std::string js =
-      "// The page's tables, written by the build from the program's (tools/make_page_tables.cpp).\n"
+      "// The page's tables, written by the build from the program's "
+      "(tools/make_page_tables.cpp).\n"
       "'use strict';\n\n"
-      "// The generators' names, in the order of their keys F1, F2, ...\n"
-      "const kGenerators = [";
-  for (const qel::GeneratorEntry& g : qel::kGenerators)
-    js += (&g == qel::kGenerators.data() ? "" : ", ") + JsString(PadLabel(g));
+      "// The pad's keys, one button each, in the order of the program's action keys.\n"
+      "const kPadKeys = [\n";
+  for (const qel::platform::ActionKey& row : qel::platform::kActionKeys)
+    if (!row.label.empty()) js += Buttons(row);
   return js + "];\n";
 }
 

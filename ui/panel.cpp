@@ -8,6 +8,7 @@
 #include "program/program.h"
 #include "machine/vga_palette.h"
 #include "session/version.h"
+#include "ui/panel_help.h"
 #include "ui/status_lines.h"
 
 namespace qel {
@@ -17,24 +18,6 @@ namespace {
 constexpr int kPanelColumn = 65;
 using platform::kBlue, platform::kDarkGrey, platform::kLightBlue, platform::kLightGrey,
     platform::kLightRed, platform::kWhite;
-constexpr std::string_view kArrows = "\x18\x19";  // code page 437 arrow up, arrow down
-
-struct PanelText {
-  int row;
-  std::string_view text;
-};
-
-// The key list and the two keypad helps, in white at column 65.
-const PanelText kHelpLines[] = {
-    {7, "Space: Next"},      {8, "<CR>: Repeat"},     {9, "Esc: Quit"},
-    {10, "Q: Quit"},         {11, "W: Write MIDI"},   {12, "R: Rhythm"},
-    {13, "T: Texture"},      {14, "Y: Y on/off"},     {15, "I: Improvise"},
-    {16, "P: Pause"},        {17, "S: Staccato"},     {18, "L: Legato"},
-    {19, "X: X on/off"},     {20, "B: Pause/Begin"},  {21, "N: Normal"},
-    {22, "M: Music toggle"},
-    {27, "PU/D:   Octave"},  {28, "H/E:    Tempo"},   {29, "Lft/Rt: Scale"},
-    {34, "PU/D:   CF(10)"},  {35, "H/E:    CF(100)"}, {36, "5:      Trace"},
-};
 
 constexpr std::string_view kVersionTitle = "v3.0a";
 static_assert(kVersionTitle.substr(1) == platform::kProgramVersion, "the panel shows the version");
@@ -91,8 +74,6 @@ void DrawFixedParts(Program& p) {
     screen.SetTextColour(kWhite);
   }
   for (const PanelText& line : kHelpLines) WriteAt(p, line.row, line.text);
-  WriteAt(p, 26, std::string(kArrows) + ":     Pitch");
-  WriteAt(p, 33, std::string(kArrows) + ":     CF(1)");
 }
 
 // Where the fixed parts lie, in pixels: the frame's two boxes edge by edge, text rows 2 to 38 and

@@ -1,6 +1,7 @@
 #include "backends/web/page_keys.h"
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 
 #include "machine/cp437_table.h"
@@ -60,7 +61,49 @@ std::optional<char32_t> OnlyCharacter(std::string_view utf8) {
   return c;
 }
 
+// How the pad shows a key whose browser name is not the keyboard's.
+struct ShownName {
+  std::string_view key, shown;
+};
+constexpr std::array<ShownName, 8> kShownNames = {{
+    {" ", "Space"},
+    {"Escape", "Esc"},
+    {"ArrowUp", "\u2191"},
+    {"ArrowDown", "\u2193"},
+    {"ArrowLeft", "\u2190"},
+    {"ArrowRight", "\u2192"},
+    {"PageUp", "PgUp"},
+    {"PageDown", "PgDn"},
+}};
+
+// The browser's name of the key a press without modifiers gives, or nothing.
+std::optional<std::string> BrowserKeyFor(KeyText key) {
+  if (!key.is_extended()) {
+    for (const CharacterKey& c : kCharacterKeys)
+      if (c.code == key.code()) return std::string(c.key);
+    if (key.code() >= 'A' && key.code() <= 'Z') return std::string(1, char(key.code() - 'A' + 'a'));
+    if (key.code() >= ' ' && key.code() < 0x7F) return std::string(1, char(key.code()));
+    return std::nullopt;
+  }
+  for (size_t n = 0; n < kFunctionKeys.size(); ++n)
+    if (key.code() == kFunctionPlain + n) return std::string(kFunctionKeys[n]);
+  for (const NavigationKey& n : kNavigationKeys)
+    if (n.plain != 0 && key.code() == n.plain) return std::string(n.key);
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<PadPress> PadPressFor(KeyText key) {
+  const std::optional<std::string> browser_key = BrowserKeyFor(key);
+  if (!browser_key) return std::nullopt;
+  PadPress press{*browser_key, *browser_key, *browser_key};
+  if (press.shown.size() == 1) press.shown[0] = char(std::toupper(press.shown[0]));
+  for (const ShownName& name : kShownNames)
+    if (press.key == name.key) press.shown = name.shown;
+  if (press.key == " ") press.code = "Space";
+  return press;
+}
 
 std::optional<KeyText> TranslatePageKey(const PageKeyEvent& e) {
   for (const CharacterKey& c : kCharacterKeys)

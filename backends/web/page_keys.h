@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "machine/key_text.h"
@@ -21,6 +22,14 @@ struct PageKeyEvent {
 
 // The key the press delivers; nothing when it means nothing to the program.
 std::optional<KeyText> TranslatePageKey(const PageKeyEvent& event);
+
+// What a button of the page's pad presses for a key of the program: the key and code as the
+// browser would report them (a letter as its small one, as typed without Shift), and the key's
+// name as the pad shows it. Nothing for a key that no press without a modifier gives.
+struct PadPress {
+  std::string key, code, shown;
+};
+std::optional<PadPress> PadPressFor(KeyText key);
 
 // The page's own keys, as the window's: Ctrl+F5 a screenshot, Ctrl+F7 the session's journal,
 // Ctrl+F9 mute. Ctrl+F6 and Ctrl+F8 (sound capture, video) are the window's alone: in the page

@@ -4,6 +4,8 @@
 #include "generators/generators.h"
 #include "machine/screen_png.h"
 #include "program/fixed_text.h"
+#include "session/key_script.h"
+#include "session/program_actions.h"
 #include "tests/support/run_program.h"
 #include "tests/support/screen_text.h"
 
@@ -15,14 +17,14 @@ struct GeneratorCase {
   std::string name;  // as on row 52
 };
 
-// Every generator of the table by its function key, and two with Shift.
+// Every generator of the table by its key (F1, F2, ...), and two with Shift.
 std::vector<GeneratorCase> GeneratorCases() {
   const auto panel_name = [](int number) {
     return FixedText<11>(kGenerators[number - 1].name).str();
   };
   std::vector<GeneratorCase> cases;
   for (int number = 1; number <= kGeneratorCount; ++number)
-    cases.push_back({"F" + std::to_string(number), panel_name(number)});
+    cases.push_back({platform::KeyToken(platform::GeneratorKey(number)), panel_name(number)});
   cases.push_back({"Shift+F3", panel_name(3)});
   cases.push_back({"Shift+F10", panel_name(10)});
   return cases;

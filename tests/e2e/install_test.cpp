@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "session/command_line.h"
+#include "session/program_actions.h"
+#include "session/window_keys.h"
 #include "tests/support/run_program.h"
 
 namespace qel::test {
@@ -127,6 +129,17 @@ TEST(Install, TheManualPageRendersCleanlyWithEveryOptionAndItsSections) {
   for (const platform::OptionDoc& option : platform::OptionDocs()) {
     EXPECT_NE(roff.find("\\fB" + escaped(option.name) + "\\fR"), std::string::npos) << option.name;
     EXPECT_NE(roff.find(escaped(option.meaning)), std::string::npos) << option.name;
+  }
+  // Every key of the program and of the window, with what it does.
+  for (const platform::ActionKey& row : platform::kActionKeys) {
+    if (row.help.empty()) continue;
+    EXPECT_NE(roff.find(escaped(row.keys.names)), std::string::npos) << row.keys.names;
+    EXPECT_NE(roff.find("\n" + escaped(row.help)), std::string::npos) << row.keys.names;
+  }
+  for (const platform::WindowKey& key : platform::kWindowKeys) {
+    EXPECT_NE(roff.find(".B " + escaped(key.keys) + "\n" + escaped(key.does) + "\n"),
+              std::string::npos)
+        << key.keys;
   }
   for (const char* section : {".SH OPTIONS", ".SH KEYS", ".SH FILES", ".SH EXIT STATUS",
                               "QELTITLE.EXE", "TXT2MIDI.nnn", "XDG_DATA_HOME"})

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "session/key_script.h"
+#include "session/window_keys.h"
+
 namespace qel::platform {
 namespace {
 
@@ -382,6 +385,24 @@ TEST(CommandLine, UsageListsEveryOption) {
                              "--max-seconds", "--screenshot", "--wav", "--music-log", "--text-dump",
                              "--midi", "--video", "--video-scale", "-h, --help", "-V, --version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+// The key script's names as the usage and the manual page list them, and the window's keys.
+TEST(CommandLine, UsageListsTheKeyNamesAndEveryKeyOfTheWindow) {
+  EXPECT_EQ(KeyNamesText(),
+            "Space Enter Esc Up Down Left Right Home End PgUp PgDn F1..F10 Shift+F1..Shift+F10 "
+            "Ctrl+Up Ctrl+Down Ctrl+PgUp Ctrl+PgDn Ctrl+Home Ctrl+End Ctrl+Left Ctrl+Right "
+            "Ctrl+Ins Ctrl+Del Ctrl+5");
+  const std::string usage = UsageText();
+  EXPECT_NE(usage.find("  a printable character; Space Enter Esc Up Down Left Right Home End PgUp "
+                       "PgDn\n  F1..F10 Shift+F1..Shift+F10 Ctrl+Up"),
+            std::string::npos)
+      << usage;
+  for (const WindowKey& key : kWindowKeys) {
+    std::string line = "  " + std::string(key.keys);
+    line.resize(24, ' ');
+    EXPECT_NE(usage.find(line + std::string(key.does) + "\n"), std::string::npos) << key.keys;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A program on the headless machine for the generator tests, its state as start-up leaves it
-// (music off, symmetry 1), the plot window set up as a drawing starts, and every shown point recorded. Keys can be scripted at
-// chosen keyboard reads: with 1000 reads per virtual second, "wait:N KEY" delivers KEY at read N
-// (counting from 0), and a later wait counts from the read that delivered the key before it.
+// (music off, symmetry 1), the plot window set up as a drawing starts, and every shown point
+// recorded. Keys can be scripted at chosen keyboard reads: with 1000 reads per virtual second,
+// "wait:N KEY" delivers KEY at read N (counting from 0), and a later wait counts from the read that
+// delivered the key before it.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -176,7 +176,8 @@ TEST(NoteTables, OctaveShiftMovesEveryNote) {
 TEST(CalcNotes, ProgressBarCoversFortyTwoCellsInLightBlue) {
   Built b;
   platform::Screen& screen = b.t->screen();
-  EXPECT_EQ(b.t->state.Scale, ProgramState{}.Scale) << "the tables count with a counter of their own";
+  EXPECT_EQ(b.t->state.Scale, ProgramState{}.Scale)
+      << "the tables count with a counter of their own";
   EXPECT_EQ(screen.text_colour(), 9);
 
   EXPECT_EQ(test::Cells(screen, 1, 1, 24), "Calculating the notes...");

@@ -6,9 +6,12 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backends/window/key_translation.h"
+#include "session/key_script.h"
+#include "session/program_actions.h"
 
 namespace qel::platform {
 namespace {
@@ -112,6 +115,37 @@ TEST(PageKeys, CaptureKeysNeverReachTheProgram) {
     SCOPED_TRACE(std::string(c.page.key));
     EXPECT_EQ(PageCaptureOf(c.page), c.capture);
   }
+}
+
+// Every key the pad offers is pressed as the browser would report it, and that press gives the
+// program the key (a letter as its small one, which the program takes as the capital).
+TEST(PageKeys, EveryKeyOfThePadPressesItsKey) {
+  int pressed = 0;
+  for (const ActionKey& row : kActionKeys) {
+    if (row.label.empty()) continue;
+    for (int i = 0; i < row.keys.size(); ++i, ++pressed) {
+      const KeyText key = row.keys.at(i);
+      SCOPED_TRACE(KeyToken(key));
+      const std::optional<PadPress> press = PadPressFor(key);
+      ASSERT_TRUE(press.has_value());
+      const std::optional<KeyText> got = TranslatePageKey({.key = press->key, .code = press->code});
+      ASSERT_TRUE(got.has_value());
+      const std::optional<KeyAction> action = FindKeyAction(*got);
+      ASSERT_TRUE(action.has_value());
+      EXPECT_EQ(action->row, &row);
+      EXPECT_EQ(*got, key.code() >= 'A' && key.code() <= 'Z' && !key.is_extended()
+                          ? Chr(key.code() - 'A' + 'a')
+                          : key);
+    }
+  }
+  EXPECT_EQ(pressed, 46);
+  // How the pad shows them.
+  const std::vector<std::pair<KeyText, std::string>> shown = {
+      {Chr(' '), "Space"}, {Chr('m'), "M"},   {Chr(27), "Esc"}, {Chr(178), "F12"},
+      {Ext(72), "\u2191"}, {Ext(73), "PgUp"}, {Ext(59), "F1"},  {Chr('@'), "@"}};
+  for (const auto& [key, name] : shown) EXPECT_EQ(PadPressFor(key)->shown, name) << name;
+  EXPECT_EQ(PadPressFor(Chr(' '))->code, "Space");
+  EXPECT_FALSE(PadPressFor(Ext(86)).has_value()) << "Shift+F3 takes a modifier";
 }
 
 }  // namespace

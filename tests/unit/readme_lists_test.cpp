@@ -15,9 +15,11 @@ std::string ReadmeText() {
   const std::string raw = test::ReadFile(std::filesystem::path(QEL_SOURCE_DIR) / "README.md");
   std::string text;
   for (const char c : raw) {
-    const bool blank = c == ' ' || c == '\n';
-    if (!blank) text += c;
-    else if (!text.empty() && text.back() != ' ') text += ' ';
+    if (c != ' ' && c != '\n') {
+      text += c;
+    } else if (!text.empty() && text.back() != ' ') {
+      text += ' ';
+    }
   }
   return text;
 }

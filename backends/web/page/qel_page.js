@@ -294,35 +294,9 @@ class PageWaker {
   }
 }
 
-// The pad's keys, one button each: what it shows, the key it presses as the browser reports a
-// key (so a tap takes the keyboard's path, and the journal keeps it the same way), the key's name
-// on the keyboard and what it does, for its description. The generators' names (kGenerators) are
-// the program's, from qel_page_tables.js.
-const kSymmetries = [['1', '1'], ['2', '2'], ['3', '3'], ['4', '4'], ['5', '5'], ['6', '6'],
-                     ['7', '7'], ['8', '8'], ['9', '9'], ['0', '10'], ['!', '<1>'], ['@', '<2>'],
-                     ['#', '<3>'], ['$', '<4>'], ['%', '<5>'], ['^', '<6>'], ['&', '<7>'],
-                     ['*', '<8>'], ['(', '<9>'], [')', '<10>']];
-const kPadKeys = [
-  ...kGenerators.map((label, n) => ({ label, key: 'F' + (n + 1),
-                                      does: 'the generator ' + label.replace('\u00ad', '') })),
-  { label: 'Next', key: ' ', code: 'Space', kbd: 'Space', does: 'the next drawing' },
-  { label: 'Again', key: 'Enter', does: 'the same drawing again' },
-  { label: 'Music', key: 'm', does: 'music on and off' },
-  { label: 'Record', key: 'w', does: 'recording on and off' },
-  { label: 'Pause', key: 'p', does: 'pause until a key' },
-  { label: 'Begin', key: 'b', does: 'pause, then begin the drawing anew' },
-  { label: 'End', key: 'Escape', kbd: 'Esc', does: 'end the drawings' },
-  { label: 'Panel', key: 'F12', does: 'hide or show the panel' },
-  { label: 'Pitch +', key: 'ArrowUp', kbd: '\u2191', does: 'the pitch a step up' },
-  { label: 'Pitch \u2212', key: 'ArrowDown', kbd: '\u2193', does: 'the pitch a step down' },
-  { label: 'Scale \u2212', key: 'ArrowLeft', kbd: '\u2190', does: 'the previous scale' },
-  { label: 'Scale +', key: 'ArrowRight', kbd: '\u2192', does: 'the next scale' },
-  { label: 'Tempo +', key: 'Home', does: 'tempo 10 up' },
-  { label: 'Tempo \u2212', key: 'End', does: 'tempo 10 down' },
-  { label: 'Octave +', key: 'PageUp', kbd: 'PgUp', does: 'an octave up' },
-  { label: 'Octave \u2212', key: 'PageDown', kbd: 'PgDn', does: 'an octave down' },
-  ...kSymmetries.map(([key, sym]) => ({ label: sym, key, does: 'symmetry ' + sym })),
-];
+// The pad's keys (kPadKeys) are the program's, from qel_page_tables.js: what each shows, the key
+// it presses as the browser reports a key (so a tap takes the keyboard's path, and the journal
+// keeps it the same way), the key's name on the keyboard and what it does.
 
 // The page's own buttons, first on the pad: the capture keys (pressed as the keyboard would),
 // and what only the page does.

@@ -1,0 +1,15 @@
+#include "session/program_actions.h"
+
+namespace qel::platform {
+
+std::optional<KeyAction> FindKeyAction(KeyText key) {
+  if (!key.is_extended() && key.code() >= 'a' && key.code() <= 'z')
+    key = KeyText::Char(uint8_t(key.code() - 'a' + 'A'));
+  for (const ActionKey& row : kActionKeys) {
+    const int i = row.keys.find(key);
+    if (i >= 0) return KeyAction{&row, int16_t(row.value + i)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace qel::platform
