@@ -62,12 +62,18 @@ inline constexpr std::array<SymmetryMode, 20> kSymmetryModes = {{
     {101, "< 1 >", CopyRule::kOpposite},
 }};
 
-// The mode of a Sym value, or nullptr; by index, as the pipeline asks for every point.
+// Where the mode of a Sym value stands in the table, or -1; worked out, as the pipeline asks for
+// every point.
+constexpr int SymmetryIndex(int16_t sym) {
+  return sym >= 1 && sym <= 10                     ? sym - 1
+         : sym >= 20 && sym <= 100 && sym % 10 == 0 ? 8 + sym / 10
+         : sym == 101                               ? 19
+                                                    : -1;
+}
+
+// The mode of a Sym value, or nullptr.
 constexpr const SymmetryMode* FindSymmetry(int16_t sym) {
-  const int index = sym >= 1 && sym <= 10                     ? sym - 1
-                    : sym >= 20 && sym <= 100 && sym % 10 == 0 ? 8 + sym / 10
-                    : sym == 101                               ? 19
-                                                               : -1;
+  const int index = SymmetryIndex(sym);
   return index < 0 ? nullptr : &kSymmetryModes[index];
 }
 static_assert([] {
@@ -82,9 +88,9 @@ static_assert([] {
   for (const platform::ActionKey& row : platform::kActionKeys) {
     if (row.action != platform::ProgramAction::kSymmetry) continue;
     for (int i = 0; i < row.keys.size(); ++i) {
-      const SymmetryMode* mode = FindSymmetry(int16_t(row.value + i));
-      if (mode == nullptr) return false;
-      ++keys[size_t(mode - kSymmetryModes.data())];
+      const int index = SymmetryIndex(int16_t(row.value + i));
+      if (index < 0) return false;
+      ++keys[size_t(index)];
     }
   }
   for (const int n : keys)
