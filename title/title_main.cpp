@@ -1,7 +1,7 @@
 // QELTITLE: the title picture. A strange attractor grows in the 16 VGA colours under the product
-// title, for about four seconds or until a key, a click or the window is closed. It ends at once
-// when the main program runs headless (QEL_TITLE_HEADLESS) or when no window can be opened. Kept
-// small on purpose: the file must fit its fixed size.
+// title, for about four seconds or until a key, a click or the window is closed or lost. It ends
+// at once when the main program runs headless (QEL_TITLE_HEADLESS) or when no window can be
+// opened. Kept small on purpose: the file must fit its fixed size.
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -55,8 +55,10 @@ int main() {
                                         SDL_WINDOWPOS_CENTERED, size.w, size.h, 0);
   if (window) qel::platform::SetWindowIcon(window);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-  // After the renderer, which may make the window anew: destroyed from outside, the title ends.
-  if (renderer) qel::platform::CatchLostWindow(window);
+  // After the renderer, which may make the window anew. A window lost from outside ends the
+  // title as a key would, there and then: tidying it away would wait for a display's notice
+  // that a window that is gone never gets, or ask a display that is gone.
+  if (renderer) qel::platform::CatchLostWindow(window, qel::platform::WhenLost::kEndNow);
   SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                                       SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight)
                                   : nullptr;
@@ -66,7 +68,7 @@ int main() {
     const Uint32 start = SDL_GetTicks();
     for (;;) {
       Uint32 elapsed = SDL_GetTicks() - start;
-      if (elapsed >= TitlePicture::kShow_ms || WantsToEnd() || qel::platform::WindowLost()) break;
+      if (elapsed >= TitlePicture::kShow_ms || WantsToEnd()) break;
       picture.Grow(elapsed < TitlePicture::kGrow_ms ? TitlePicture::kPointsPerFrame : 0);
       const uint8_t* pixels = picture.pixels();
       for (int i = 0; i < kWidth * kHeight; ++i) {
@@ -82,7 +84,6 @@ int main() {
   if (texture) SDL_DestroyTexture(texture);
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
-  qel::platform::SettleLostWindow();
   SDL_Quit();
   return 0;
 }

@@ -80,3 +80,7 @@ QEL_FROM_LIBRARY(kSdl, void, SDL_Delay, (Uint32 ms), (ms))
 QEL_FROM_LIBRARY(kX11, XErrorHandler, XSetErrorHandler, (XErrorHandler handler), (handler))
 QEL_FROM_LIBRARY(kX11, int, XSync, (Display * display, Bool discard), (display, discard))
 QEL_FROM_LIBRARY(kX11, int, XPutBackEvent, (Display * display, XEvent* event), (display, event))
+QEL_FROM_LIBRARY(kX11, XIOErrorHandler, XSetIOErrorHandler, (XIOErrorHandler handler), (handler))
+QEL_FROM_LIBRARY(kX11, void, XSetIOErrorExitHandler,
+                 (Display * display, XIOErrorExitHandler handler, void* data),
+                 (display, handler, data))

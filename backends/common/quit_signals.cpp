@@ -10,6 +10,7 @@ namespace {
 constexpr std::array<int, 3> kQuitSignals = {SIGINT, SIGTERM, SIGHUP};
 
 volatile sig_atomic_t g_quit_signal = 0;
+bool g_display_hung_up = false;
 
 extern "C" void OnQuitSignal(int signal_number) {
   if (g_quit_signal) {
@@ -34,6 +35,11 @@ void InstallQuitSignals() {
   (void)installed;
 }
 
-int QuitSignalNumber() { return g_quit_signal; }
+void NoteDisplayHangUp() { g_display_hung_up = true; }
+
+int QuitSignalNumber() {
+  if (g_quit_signal) return g_quit_signal;
+  return g_display_hung_up ? SIGHUP : 0;
+}
 
 }  // namespace qel::platform

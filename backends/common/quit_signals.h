@@ -7,7 +7,12 @@ namespace qel::platform {
 
 // Installs the handlers (once; later calls do nothing).
 void InstallQuitSignals();
-// The first quit signal that arrived, or 0.
+// The display the window was on went away (its X connection cut, the X server ended): the run ends
+// as after SIGHUP, a terminal's hang-up, and is told by the same status. It is no signal: the
+// first real one that comes after it still ends the run through its end sequence (a desktop that
+// ends may hang up the terminal the program runs in too), not at once.
+void NoteDisplayHangUp();
+// The first quit signal that arrived; otherwise SIGHUP after a display's hang-up, or 0.
 int QuitSignalNumber();
 
 }  // namespace qel::platform

@@ -9,6 +9,7 @@
 
 #include "backends/common/backends.h"
 #include "backends/common/process_start.h"
+#include "backends/common/quit_signals.h"
 #include "backends/common/run_title.h"
 #include "backends/common/wall_clock.h"
 #include "backends/window/capture.h"
@@ -65,6 +66,12 @@ SdlSystem::SdlSystem(const Options& options, std::optional<SessionJournal> repla
 SdlSystem::~SdlSystem() {
   sound_.reset();
   window_.reset();
+  // Ending the video on a display that is gone would ask it, and ask the second connection SDL
+  // keeps to it, whose loss Xlib would answer by ending the program: only the sound is ended.
+  if (DisplayLost()) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
   SDL_Quit();
 }
 
@@ -113,8 +120,11 @@ KeyText SdlSystem::TakeKey() {
 void SdlSystem::OnQuitRequest() { attention_ = true; }
 
 void SdlSystem::Service(int64_t now_ns) {
+  // A display that went away is a hang-up; a window destroyed from outside, as if its close
+  // button was used. Either way the run ends through its end sequence, without the window.
+  if (DisplayLost()) NoteDisplayHangUp();
   QuitWhenDue(now_ns);
-  if (WindowLost()) RequestQuit();  // destroyed from outside: as if its close button was used
+  if (WindowLost() && !quit_requested()) RequestQuit();
   if (now_ns - last_present_ns_ >= kFrame_ns) {
     PumpEvents();
     UpdateTitle(now_ns);
@@ -307,6 +317,7 @@ void SdlSystem::UpdateTitle(int64_t now_ns) {
 }
 
 void SdlSystem::PumpEvents() {
+  if (DisplayLost()) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -378,7 +389,11 @@ KeyText SdlSystem::WaitKey() {
 
 bool SdlSystem::RunTitleProgram(const std::string& path, std::string* error) {
   bool started = RunProgramAndWait(
-      path, {}, [] { SDL_PumpEvents(); }, error);
+      path, {},
+      [] {
+        if (!DisplayLost()) SDL_PumpEvents();
+      },
+      error);
   // The wait is not the drawing's time: pacing starts afresh, and the session's time from here.
   pacer_ = ReadPacer(options().speed, options().speed_max);
   session_start_ns_ = Now();

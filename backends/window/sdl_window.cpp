@@ -57,6 +57,12 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, std::string
 }
 
 SdlWindow::~SdlWindow() {
+  // Ending what the window holds on a display that is gone would ask that display: all of it
+  // goes with the process instead.
+  if (DisplayLost()) {
+    (void)scaler_.release();
+    return;
+  }
   UseRenderer(false);
   ReadyLostWindowForDestroy();
   SDL_DestroyWindow(window_);
@@ -64,6 +70,7 @@ SdlWindow::~SdlWindow() {
 }
 
 void SdlWindow::Present(const Screen& screen) {
+  if (WindowLost()) return;
   const int width = screen.width();
   const int height = screen.height();
   const size_t count = size_t(width) * height;
@@ -107,6 +114,16 @@ void SdlWindow::Present(const Screen& screen) {
   if (painter_.Paint(window_, pixels, {width, height}, changes_, whole, Feedback())) return;
   surface_works_ = false;  // the renderer takes over from the next picture on
   invalid_ = true;
+}
+
+void SdlWindow::SetTitle(const std::string& title) {
+  if (!WindowLost()) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void SdlWindow::Hide() {
+  // SDL would wait for the display to say the window is unmapped, which a window that is gone
+  // never hears: the run would hang.
+  if (!WindowLost()) SDL_HideWindow(window_);
 }
 
 void SdlWindow::Show() {
@@ -196,6 +213,7 @@ bool SdlWindow::UseRenderer(bool use) {
 }
 
 void SdlWindow::ToggleFullScreen() {
+  if (WindowLost()) return;
   bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   invalid_ = true;

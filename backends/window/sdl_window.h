@@ -24,11 +24,12 @@ class SdlWindow {
   SdlWindow& operator=(const SdlWindow&) = delete;
 
   // Shows the screen's shown page; the window appears with the first picture. An unchanged
-  // picture is not drawn again unless the window asked for it (exposed, resized).
+  // picture is not drawn again unless the window asked for it (exposed, resized). A window lost
+  // from outside (WindowLost) is left alone by this and every call below.
   void Present(const Screen& screen);
   void ToggleFullScreen();
-  void SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
-  void Hide() { SDL_HideWindow(window_); }
+  void SetTitle(const std::string& title);
+  void Hide();
   // What goes on, shown in full screen (where the title cannot be seen) beside the picture, and
   // with may_cover_picture over a corner of it where no bar holds it. Empty: nothing.
   void SetFeedback(const std::string& text, bool may_cover_picture);

@@ -32,6 +32,8 @@
 
 #include "backends/window/window_feedback.h"
 #include "machine/screen_png.h"
+#include "midi/standard_midi_file.h"
+#include "tests/support/close_request.h"
 #include "tests/support/file_cases.h"
 #include "tests/support/jack_session.h"
 #include "tests/support/midi_reading.h"
@@ -135,8 +137,10 @@ class VirtualDisplay {
     name_ = ":" + number;
     return true;
   }
-  ~VirtualDisplay() { xvfb_.Stop(); }
+  ~VirtualDisplay() { Stop(); }
   const std::string& name() const { return name_; }
+  // The X server ends, and with it every connection to it.
+  void Stop() { xvfb_.Stop(); }
 
  private:
   ChildProcess xvfb_;
@@ -241,15 +245,12 @@ class WindowProgram {
     // The program's window stays hidden, and so out of this search, until the title has ended.
     if (title_program)
       search = {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^The Zelvarine$"};
-    return PollUntil(
-        [&] {
-          const RunResult found = RunTool(search, Env(), folder_.path());
-          std::istringstream lines(found.out);
-          std::getline(lines, window_);
-          if (found.exit_status != 0) std::fprintf(stderr, "xdotool search: %s", found.err.c_str());
-          return found.exit_status == 0 && !window_.empty();
-        },
-        kPatience_s);
+    return Search(search);
+  }
+  // The program's own window while the title program shows: made, not yet shown.
+  bool FindHiddenWindow() {
+    return Search({"xdotool", "search", "--sync", "--all", "--pid", std::to_string(program_.pid()),
+                   "--name", "^The Zelvarine$"});
   }
 
   // xdotool COMMAND --window ID ARGS...
@@ -264,6 +265,12 @@ class WindowProgram {
   void DestroyWindow() {
     EXPECT_EQ(RunTool({"xdotool", "windowclose", window_}, Env(), folder_.path()).exit_status, 0);
   }
+  // Cuts the X connection of the window's program, as xkill does.
+  void KillConnection() {
+    EXPECT_EQ(RunTool({"xdotool", "windowkill", window_}, Env(), folder_.path()).exit_status, 0);
+  }
+  // What the window manager's close button does.
+  void RequestClose() { EXPECT_TRUE(SendCloseRequest(display_, window_)); }
 
   // "WIDTHxHEIGHT" of the window.
   std::string Size() {
@@ -336,6 +343,18 @@ class WindowProgram {
   }
 
  private:
+  bool Search(const std::vector<std::string>& search) {
+    return PollUntil(
+        [&] {
+          const RunResult found = RunTool(search, Env(), folder_.path());
+          std::istringstream lines(found.out);
+          std::getline(lines, window_);
+          if (found.exit_status != 0) std::fprintf(stderr, "xdotool search: %s", found.err.c_str());
+          return found.exit_status == 0 && !window_.empty();
+        },
+        kPatience_s);
+  }
+
   static std::string DumpName(int n, const char* ending) {
     char name[32];
     std::snprintf(name, sizeof name, "d%04d%s", n, ending);
@@ -1406,6 +1425,167 @@ TEST_F(WindowTest, AJackServerThatStopsTurnsLiveMidiOutOff) {
   size_t said = 0;
   for (size_t at = err.find(lost); at != std::string::npos; at = err.find(lost, at + 1)) ++said;
   EXPECT_EQ(said, 1u) << err;
+}
+
+// How a run in the window is ended from outside, and the exit status it then ends with.
+enum class Ending { kCloseRequest, kDestroyed, kConnectionKilled, kServerGone };
+struct EndingCase {
+  const char* name;
+  Ending ending;
+  bool full_screen;
+  int status;  // a close request or a destroyed window as the close button; a display gone, SIGHUP
+};
+
+const EndingCase kEndings[] = {
+    {"CloseRequest", Ending::kCloseRequest, false, 0},
+    {"Destroyed", Ending::kDestroyed, false, 0},
+    {"ConnectionKilled", Ending::kConnectionKilled, false, 129},
+    {"XServerGone", Ending::kServerGone, false, 129},
+    {"FullScreenCloseRequest", Ending::kCloseRequest, true, 0},
+    {"FullScreenDestroyed", Ending::kDestroyed, true, 0},
+    {"FullScreenConnectionKilled", Ending::kConnectionKilled, true, 129},
+    {"FullScreenXServerGone", Ending::kServerGone, true, 129},
+};
+
+// The row's name for gtest (and so CTest), instead of its bytes.
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+// What Xlib says when it ends a program itself.
+void ExpectNoWordFromXlib(const std::string& err) {
+  for (const char* said : {"X Error", "XIO", "X connection", "Xlib"})
+    EXPECT_EQ(err.find(said), std::string::npos) << err;
+}
+
+// The journal is taken by a headless replay, which makes the same recording again.
+void ExpectTheJournalReplays(const WorkFolder& folder, bool recorded) {
+  WorkFolder replay;
+  fs::copy_file(folder / "j.txt", replay / "j.txt");
+  const RunResult r = replay.Run({"--headless", "--replay", "j.txt"});
+  ASSERT_EQ(r.exit_status, 0) << r.err << folder.Read("j.txt");
+  if (!recorded) return;
+  for (const std::string name : {"TXT2MIDI.000", "TXT2MIDI.000.mid"})
+    EXPECT_TRUE(replay.Read(name) == folder.Read(name)) << name << " differs in the replay";
+}
+
+class WindowEnding : public ::testing::TestWithParam<EndingCase> {};
+
+// However the window ends, with a recording, a sound capture, a journal and a video being made,
+// every output is whole, no temporary file is left, and the status is the one README gives.
+TEST_P(WindowEnding, KeepsEveryOutputWhole) {
+  if (!Installed("Xvfb") || !Installed("xdotool") || !Installed("openbox"))
+    GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed (./scripts/setup test)";
+  const EndingCase& c = GetParam();
+  SCOPED_TRACE(c.name);
+  VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(display.Start(&error)) << error;
+  const auto manager = std::make_unique<WindowManager>(display.name());
+  ASSERT_TRUE(manager->ready());
+  // The title program has an ending of its own (below): here it ends at once.
+  WindowProgram run(display.name(), {"--keys", "M Enter W", "--journal", "j.txt"}, 120,
+                    {{"QEL_TITLE_HEADLESS", "1"}}, false);
+  ASSERT_TRUE(run.started());
+  const WorkFolder& folder = run.folder();
+  ASSERT_TRUE(run.FindWindow()) << run.Err();
+  ASSERT_TRUE(PollUntil([&] { return run.Title().find(" - recording") != std::string::npos; }))
+      << run.Title();
+  if (c.full_screen) {
+    run.Press({"F11"});
+    ASSERT_TRUE(PollUntil([&] { return run.Size() == "1280x1024"; })) << run.Size();
+  }
+  run.Press({"ctrl+F6"});
+  ASSERT_TRUE(run.WaitForErr(Said(folder.path(), "capturing sound to", "qel-sound-000.wav")))
+      << run.Err();
+  Nap(1);  // notes for the recording and the capture
+  run.Press({"ctrl+F8"});
+  ASSERT_TRUE(
+      run.WaitForErr(Said(folder.path(), "rendering the session to", "qel-session-000.mp4")))
+      << run.Err();
+  // At once, while the video is being made.
+  switch (c.ending) {
+    case Ending::kCloseRequest:
+      run.RequestClose();
+      break;
+    case Ending::kDestroyed:
+      run.DestroyWindow();
+      break;
+    case Ending::kConnectionKilled:
+      run.KillConnection();
+      break;
+    case Ending::kServerGone:
+      display.Stop();
+      break;
+  }
+  ASSERT_EQ(run.process().Wait(2 * kPatience_s), std::optional<int>(c.status)) << run.Err();
+  const std::string err = run.Err();
+  ExpectNoWordFromXlib(err);
+
+  const std::string text = folder.Read("TXT2MIDI.000");
+  EXPECT_TRUE(text.ends_with(" Meta TrkEnd\r\nTrkEnd\r\n")) << text;
+  EXPECT_NE(text.find(" On ch=2 "), std::string::npos) << "notes were recorded";
+  const std::string mid = folder.Read("TXT2MIDI.000.mid");
+  EXPECT_TRUE(ConvertMidiText(text) == std::vector<uint8_t>(mid.begin(), mid.end()))
+      << "TXT2MIDI.000.mid is not the recording's";
+  EXPECT_NE(err.find(SavedPair(folder.path(), "qel-sound-000")), std::string::npos) << err;
+  EXPECT_TRUE(WavComplete(folder.Read("qel-sound-000.wav")));
+  int rate_hz = 0;
+  EXPECT_FALSE(ReadSoundFile(folder / "qel-sound-000.wav", &rate_hz).empty());
+  EXPECT_EQ(rate_hz, 44100);
+  EXPECT_TRUE(ReadMidi(folder.Read("qel-sound-000.mid"))) << "the capture's .mid";
+  EXPECT_NE(err.find(Saved(folder.path(), "qel-session-000.mp4")), std::string::npos) << err;
+  const RunResult probe =
+      folder.RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of",
+                      "csv=p=0", "qel-session-000.mp4"});
+  EXPECT_EQ(probe.out, "h264\naac\n") << probe.err;
+  ExpectTheJournalReplays(folder, true);
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder.path()))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, WindowEnding, ::testing::ValuesIn(kEndings),
+                         [](const ::testing::TestParamInfo<EndingCase>& row) {
+                           return std::string(row.param.name);
+                         });
+
+// The title program's window destroyed or its X connection cut ends the title as a key would,
+// without a word, and the run goes on; the program's own connection cut while the title shows
+// ends the run after the title, through its end sequence, as a hang-up. Under a window manager,
+// where a destroyed title window used to keep the run waiting for ever.
+TEST_F(WindowTest, AWindowLostDuringTheTitleLosesNothing) {
+  if (!Installed("openbox")) GTEST_SKIP() << "openbox is not installed (./scripts/setup test)";
+  WindowManager manager(display_.name());
+  ASSERT_TRUE(manager.ready());
+  struct Case {
+    const char* what;
+    bool title_window;  // or the program's own, made and not yet shown
+    bool destroyed;     // or its connection cut
+    int status;
+  };
+  for (const Case& c : {Case{"the title program's window destroyed", true, true, 0},
+                        Case{"the title program's connection cut", true, false, 0},
+                        Case{"the program's own connection cut", false, false, 129}}) {
+    SCOPED_TRACE(c.what);
+    WindowProgram run(display_.name(),
+                      {"--keys", "M W wait:1000 Q wait:300 Space", "--journal", "j.txt"}, 120, {},
+                      false);
+    ASSERT_TRUE(run.started());
+    // The title shows: the program waits for it.
+    ASSERT_TRUE(run.FindWindow(true)) << run.Err();
+    if (!c.title_window) {
+      ASSERT_TRUE(run.FindHiddenWindow()) << run.Err();
+    }
+    if (c.destroyed) {
+      run.DestroyWindow();
+    } else {
+      run.KillConnection();
+    }
+    ASSERT_EQ(run.process().Wait(kPatience_s), std::optional<int>(c.status)) << run.Err();
+    ExpectNoWordFromXlib(run.Err());
+    if (c.title_window) {
+      EXPECT_TRUE(run.folder().Read("TXT2MIDI.000").ends_with("TrkEnd\r\n")) << "the run went on";
+    }
+    ExpectTheJournalReplays(run.folder(), c.title_window);
+  }
 }
 
 }  // namespace
