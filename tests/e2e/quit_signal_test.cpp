@@ -29,7 +29,9 @@ namespace fs = std::filesystem;
 constexpr int kSignalAtNote = 100;
 
 // The child's exit status: the quit signal seen, or 99 when the run failed otherwise.
-[[noreturn]] void RunAndRaise(const fs::path& folder, int signal_number, const char* keys = "M W") {
+// after_hang_up: the window's display hangs up just before the signal.
+[[noreturn]] void RunAndRaise(const fs::path& folder, int signal_number, const char* keys = "M W",
+                              bool after_hang_up = false) {
   if (::chdir(folder.c_str()) != 0) ::_exit(98);
   platform::Options options;
   options.headless = true;
@@ -45,20 +47,30 @@ constexpr int kSignalAtNote = 100;
   Program program(*system, CommandUpCalls());
   int notes = 0;
   system->music().SetListener([&](const std::string& line) {
-    if (line.starts_with("n=") && ++notes == kSignalAtNote) ::raise(signal_number);
+    if (!line.starts_with("n=") || ++notes != kSignalAtNote) return;
+    if (after_hang_up) platform::NoteDisplayHangUp();
+    ::raise(signal_number);
   });
   const int status = RunQel30g8(program);
   const bool written = system->Finish();
   ::_exit(status == 0 && written ? platform::QuitSignalNumber() : 99);
 }
 
+// The last case: a desktop that ends may cut the window's connection (a hang-up, not a signal) and
+// then send SIGHUP, which is still the first quit signal, not a second that ends the run at once.
 TEST(QuitSignal, HeadlessRunsEndThroughTheirEndSequence) {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal_number);
+  struct Case {
+    int signal_number;
+    bool after_hang_up;
+  };
+  for (const Case& c :
+       {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGHUP, true}}) {
+    const int signal_number = c.signal_number;
+    SCOPED_TRACE(std::to_string(signal_number) + (c.after_hang_up ? " after a hang-up" : ""));
     WorkFolder folder;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) RunAndRaise(folder.path(), signal_number);
+    if (child == 0) RunAndRaise(folder.path(), signal_number, c.after_hang_up);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
