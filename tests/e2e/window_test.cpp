@@ -1475,12 +1475,11 @@ TEST_P(WindowEnding, KeepsEveryOutputWhole) {
   if (!Installed("Xvfb") || !Installed("xdotool") || !Installed("openbox"))
     GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed (./scripts/setup test)";
   const EndingCase& c = GetParam();
-  SCOPED_TRACE(c.name);
   VirtualDisplay display;
   std::string error;
   ASSERT_TRUE(display.Start(&error)) << error;
-  const auto manager = std::make_unique<WindowManager>(display.name());
-  ASSERT_TRUE(manager->ready());
+  WindowManager manager(display.name());
+  ASSERT_TRUE(manager.ready());
   // The title program has an ending of its own (below): here it ends at once.
   WindowProgram run(display.name(), {"--keys", "M Enter W", "--journal", "j.txt"}, 120,
                     {{"QEL_TITLE_HEADLESS", "1"}}, false);
@@ -1549,8 +1548,8 @@ INSTANTIATE_TEST_SUITE_P(Endings, WindowEnding, ::testing::ValuesIn(kEndings),
 
 // The title program's window destroyed or its X connection cut ends the title as a key would,
 // without a word, and the run goes on; the program's own connection cut while the title shows
-// ends the run after the title, through its end sequence, as a hang-up. Under a window manager,
-// where a destroyed title window used to keep the run waiting for ever.
+// ends the run after the title, through its end sequence, as a hang-up. Under a window manager:
+// there a destroyed title window used to keep the run waiting for ever.
 TEST_F(WindowTest, AWindowLostDuringTheTitleLosesNothing) {
   if (!Installed("openbox")) GTEST_SKIP() << "openbox is not installed (./scripts/setup test)";
   WindowManager manager(display_.name());
