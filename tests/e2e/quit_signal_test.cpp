@@ -28,10 +28,11 @@ namespace fs = std::filesystem;
 
 constexpr int kSignalAtNote = 100;
 
+// Set in a child: the window's display hangs up just before the signal.
+bool g_hang_up_first = false;
+
 // The child's exit status: the quit signal seen, or 99 when the run failed otherwise.
-// after_hang_up: the window's display hangs up just before the signal.
-[[noreturn]] void RunAndRaise(const fs::path& folder, int signal_number, const char* keys = "M W",
-                              bool after_hang_up = false) {
+[[noreturn]] void RunAndRaise(const fs::path& folder, int signal_number, const char* keys = "M W") {
   if (::chdir(folder.c_str()) != 0) ::_exit(98);
   platform::Options options;
   options.headless = true;
@@ -48,7 +49,7 @@ constexpr int kSignalAtNote = 100;
   int notes = 0;
   system->music().SetListener([&](const std::string& line) {
     if (!line.starts_with("n=") || ++notes != kSignalAtNote) return;
-    if (after_hang_up) platform::NoteDisplayHangUp();
+    if (g_hang_up_first) platform::NoteDisplayHangUp();
     ::raise(signal_number);
   });
   const int status = RunQel30g8(program);
@@ -70,7 +71,10 @@ TEST(QuitSignal, HeadlessRunsEndThroughTheirEndSequence) {
     WorkFolder folder;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) RunAndRaise(folder.path(), signal_number, c.after_hang_up);
+    if (child == 0) {
+      g_hang_up_first = c.after_hang_up;
+      RunAndRaise(folder.path(), signal_number);
+    }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
