@@ -114,8 +114,9 @@ class Reader {
     if (*read > kMaxSessionReads || *read > 2 * kMaxSession_ns / j_.pace_ns)
       return Fail(number, "a session longer than " + SessionLengthText(kMaxSession_ns));
     // Reads only go forward; each read delivers one key at most.
-    if (*read < last_read_ || (w[0] == "key" && !j_.keys.empty() && j_.keys.back().read == *read))
-      return Fail(number, "a read before the one above");
+    if (*read < last_read_) return Fail(number, "a read before the one above");
+    if (w[0] == "key" && !j_.keys.empty() && j_.keys.back().read == *read)
+      return Fail(number, "two keys at the same read");
     last_read_ = *read;
     if (w[0] == "date") {
       std::optional<Date> date = ParseDate(w[2]);
