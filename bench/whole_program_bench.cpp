@@ -3,7 +3,10 @@
 //   each), against the floor doing as many steps of the same map, both timed in one benchmark run;
 //   floor_ratio is the floor's CPU time over the program's (1 would be no cost beyond the map);
 // - the time from process start to the first point: a run that ends after 1000 reads, less the
-//   title program alone (timed on its own beside it, as title_ms).
+//   title program alone (timed on its own beside it, as title_ms);
+// - each generator's 5 seconds with the panel hidden (the code-178 key), against the same run with
+//   it shown: hidden_ratio is the hidden run's CPU time over the shown one's (near 1: hiding the
+//   panel costs a drawing little, however short the drawings).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -55,6 +58,36 @@ BENCHMARK(BM_WholeProgram)
     ->DenseRange(1, qel::kGeneratorCount)
     ->Iterations(1)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HiddenPanel(benchmark::State& state) {
+  const int number = int(state.range(0));
+  state.SetLabel(std::string(qel::bench::kBareMaps[number - 1].name));
+  const std::string generator = "F" + std::to_string(number);
+  std::vector<std::string> shown = {kProgram, "--headless", "--clock",       "12:00:00.00",
+                                    "--speed", "max",        "--max-seconds", "5",
+                                    "--keys",  generator};
+  std::vector<std::string> hidden = shown;
+  hidden.back() = generator + " code:178";
+  double hidden_s = 0, shown_s = 0;
+  for (auto _ : state) {
+    const qel::bench::ChildRun with_panel = Run(shown);
+    const qel::bench::ChildRun without = Run(hidden);
+    state.SetIterationTime(without.cpu_s);
+    hidden_s += without.cpu_s;
+    shown_s += with_panel.cpu_s;
+  }
+  state.counters["hidden_cpu_s"] = hidden_s / double(state.iterations());
+  state.counters["shown_cpu_s"] = shown_s / double(state.iterations());
+  state.counters["hidden_ratio"] = hidden_s / shown_s;
+}
+BENCHMARK(BM_HiddenPanel)
+    ->ArgName("generator")
+    ->DenseRange(1, qel::kGeneratorCount)
+    ->Iterations(1)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

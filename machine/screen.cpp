@@ -109,7 +109,10 @@ void Screen::SetMode(ScreenMode mode) {
   rows_ = info.rows;
   SetCellHeight(info.cell_height);
   draw_page_ = shown_page_ = 0;
-  for (auto& p : pages_) std::fill(p.begin(), p.end(), 0);
+  for (auto& p : pages_) {
+    std::fill(p.begin(), p.end(), 0);
+    pixels_written_ += p.size();
+  }
   ForgetGlyphs();
   ForgetWatched();
   ForgetText();
@@ -159,13 +162,21 @@ void Screen::ForgetGlyphsIn(int py, int x1, int x2) {
   std::fill(glyphs + x1 / 8, glyphs + x2 / 8 + 1, uint16_t{0});
 }
 
-void Screen::TouchRow(int py, int x1, int x2) {
-  ForgetGlyphsIn(py, x1, x2);
-  drawn_since_kept_[py] |= BlockSpan(x1, x2, kBlockWidth);
-  drawn_groups_ |= uint64_t{1} << (py / kRowGroup);
+void Screen::TouchRect(int x1, int y1, int x2, int y2) {
+  pixels_written_ += uint64_t(x2 - x1 + 1) * uint64_t(y2 - y1 + 1);
+  const uint64_t blocks = BlockSpan(x1, x2, kBlockWidth);
+  for (int py = y1; py <= y2; ++py) {
+    ForgetGlyphsIn(py, x1, x2);
+    drawn_since_kept_[py] |= blocks;
+    drawn_groups_ |= uint64_t{1} << (py / kRowGroup);
+  }
+  TouchWatchedIn(x1, y1, x2, y2);
+}
+
+void Screen::TouchWatchedIn(int x1, int y1, int x2, int y2) {
   if (x2 < watch_x1_) return;
   for (Watched& w : watched_) {
-    if (w.area.Meets(py, x1, x2)) {
+    if (w.area.Meets(x1, y1, x2, y2)) {
       w.touched = true;
       ++watch_generation_;
     }
@@ -174,7 +185,7 @@ void Screen::TouchRow(int py, int x1, int x2) {
 
 void Screen::TouchWatched(int px, int py) {
   for (Watched& w : watched_) {
-    if (w.area.Meets(py, px, px)) {
+    if (w.area.Meets(px, py, px, py)) {
       w.touched = true;
       ++watch_generation_;
     }
@@ -232,6 +243,7 @@ void Screen::ClearViewport() {
 
 void Screen::ClearScreen() {
   std::fill(page(draw_page_).begin(), page(draw_page_).end(), 0);
+  pixels_written_ += page(draw_page_).size();
   ForgetGlyphs();
   ForgetWatched();
   ForgetText();
@@ -466,7 +478,10 @@ bool Screen::RestoreKeptViewport() {
         } else {
           std::copy(from + at, from + at + (x2 - x1 + 1), pixels + at);
         }
+        pixels_written_ += uint64_t(x2 - x1 + 1);
         ForgetGlyphsIn(y, x1, x2);
+        // Put back over a watched rectangle, what it showed has changed.
+        TouchWatchedIn(x1, y, x2, y);
       }
     }
   }
@@ -553,8 +568,8 @@ void Screen::DrawGlyph(int row, int column, uint8_t code) {
   for (int line = 0; line < cell_height_; ++line, pixels += kWidth) {
     const uint64_t eight = kRowPixels[glyph[line]] * uint64_t(text_colour_);
     std::memcpy(pixels, &eight, sizeof eight);
-    TouchRow(y0 + line, x0, x0 + 7);
   }
+  TouchRect(x0, y0, x0 + 7, y0 + cell_height_ - 1);
 }
 
 void Screen::BlankCellsIn(int x1, int y1, int x2, int y2) {

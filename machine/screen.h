@@ -140,6 +140,11 @@ class Screen {
     return true;
   }
 
+  // How many pixels have been written to the drawing pages so far (a clear or a fill counts each
+  // pixel it paints, putting back the kept viewport each pixel it copies): what drawing costs, for
+  // tests and measurements.
+  uint64_t pixels_written() const { return pixels_written_; }
+
   // --- Text -----------------------------------------------------------------------------
   void SetTextColour(int colour) { text_colour_ = colour & 15; }
   int text_colour() const { return text_colour_; }
@@ -184,13 +189,16 @@ class Screen {
   // an unchanged text line cost only what changed: every write to the drawing page goes through
   // Touch or TouchRow.
   void Touch(int px, int py) {
+    ++pixels_written_;
     shown_glyph_[text_row_of_[py] * kColumns + px / 8] = 0;
     drawn_since_kept_[py] |= uint64_t{1} << (px / kBlockWidth);
     drawn_groups_ |= uint64_t{1} << (py / kRowGroup);
     if (px >= watch_x1_) TouchWatched(px, py);  // the watched rectangles lie right of watch_x1_
   }
   void TouchWatched(int px, int py);
-  void TouchRow(int py, int x1, int x2);  // pixels x1..x2 of row py
+  void TouchRow(int py, int x1, int x2) { TouchRect(x1, py, x2, py); }  // pixels x1..x2 of row py
+  void TouchRect(int x1, int y1, int x2, int y2);                          // inclusive
+  void TouchWatchedIn(int x1, int y1, int x2, int y2);
   void ForgetGlyphsIn(int py, int x1, int x2);
   void ForgetGlyphs();  // no cell is known to show its glyph
   void ForgetWatched();
@@ -209,8 +217,8 @@ class Screen {
     bool Is(int left, int top, int right, int bottom, int on_page) const {
       return x1 <= x2 && page == on_page && x1 == left && y1 == top && x2 == right && y2 == bottom;
     }
-    bool Meets(int py, int left, int right) const {
-      return py >= y1 && py <= y2 && left <= x2 && right >= x1;
+    bool Meets(int left, int top, int right, int bottom) const {
+      return top <= y2 && bottom >= y1 && left <= x2 && right >= x1;
     }
   };
   // The kept viewport, and per pixel row the 16-pixel blocks drawn on anywhere since it was kept
@@ -235,6 +243,7 @@ class Screen {
   std::vector<uint8_t> kept_pixels_;  // a whole page, only the kept viewport used
   // Moves on with every change to watched_ (AllUntouched).
   uint64_t watch_generation_ = 0;
+  uint64_t pixels_written_ = 0;
 
   ScreenMode mode_ = ScreenMode::Text80x25;
   int height_ = 400;

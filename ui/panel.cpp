@@ -109,6 +109,18 @@ void DrawKeyPanel(Program& p, bool status_shown) {
 
 void SetDrawingArea(platform::Screen& screen) { screen.SetViewport(0, 0, 500, 479); }
 
+// The drawing area cleared and framed, in a 640 by 480 logical grid squeezed onto its 501
+// columns. Done once; after that the kept pixels are put back where the last drawing changed them.
+void PutBackDrawingArea(platform::Screen& screen) {
+  SetDrawingArea(screen);
+  if (screen.RestoreKeptViewport()) return;
+  screen.SetWindow(0, 0, 639, 479, false);
+  screen.ClearViewport();
+  screen.Box(0, 0, 639, 479, kLightBlue);
+  screen.Box(1, 1, 638, 478, kDarkGrey);
+  screen.KeepViewport();
+}
+
 double PlotRange(float Range) {
   const double r = std::fabs(static_cast<double>(Range));
   if (std::isinf(r)) return std::numeric_limits<float>::max();
@@ -119,6 +131,25 @@ double PlotRange(float Range) {
 void SetPlotWindowOverDrawingArea(platform::Screen& screen, float Range) {
   const double range = PlotRange(Range);
   screen.SetWindow(-range, -range, range, range, true);
+}
+
+// With the panel hidden, every drawing starts from the same whole screen: black, no text, the
+// framed drawing area flood-filled light grey within its light-blue edge. Filled once and kept as
+// the whole screen; after that only what the last drawing changed is put back, not filled again.
+// Ends with the drawing area as the viewport.
+void PutBackHiddenPanelScreen(platform::Screen& screen, float Range) {
+  screen.ResetViewport();
+  screen.ResetWindow();
+  if (!screen.RestoreKeptViewport()) {
+    screen.ClearViewport();
+    PutBackDrawingArea(screen);
+    SetPlotWindowOverDrawingArea(screen, Range);
+    screen.FloodFill(0, 0, kLightGrey, kLightBlue);
+    screen.ResetViewport();
+    screen.ResetWindow();
+    screen.KeepViewport();
+  }
+  SetDrawingArea(screen);
 }
 
 }  // namespace
@@ -132,29 +163,15 @@ void DrawPanel(Program& p, float Range) {
 
   if (s.PanelHidden == 0) {
     DrawKeyPanel(p, status_shown);
+    PutBackDrawingArea(screen);
   } else {
-    screen.ResetViewport();
-    screen.ResetWindow();
-    screen.ClearViewport();
-  }
-
-  // The drawing area, framed in a 640 by 480 logical grid squeezed onto its 501 columns. Cleared
-  // and framed once; after that the kept pixels are put back where the last drawing changed them.
-  SetDrawingArea(screen);
-  if (!screen.RestoreKeptViewport()) {
-    screen.SetWindow(0, 0, 639, 479, false);
-    screen.ClearViewport();
-    screen.Box(0, 0, 639, 479, kLightBlue);
-    screen.Box(1, 1, 638, 478, kDarkGrey);
-    screen.KeepViewport();
+    PutBackHiddenPanelScreen(screen, Range);
   }
 
   SetPlotWindowOverDrawingArea(screen, Range);
 
   WriteDrawingStatusAfter(p, status_shown);
   if (!status_shown) KeepDrawingStatus(p);
-
-  if (s.PanelHidden == 1) screen.FloodFill(0, 0, kLightGrey, kLightBlue);
 }
 
 void SetPlotWindow(platform::Screen& screen, float Range) {

@@ -274,6 +274,34 @@ TEST_F(PanelTest, HiddenPanelKeepsTheTextColourOfTheLastShownPanel) {
   EXPECT_EQ(CellInk(screen().Capture(), 51, 65), std::set<int>{14});
 }
 
+// With the panel hidden a drawing may be a few reads long: the next one starts from the same screen
+// as a fresh hidden panel, and that costs what the last drawing changed, not a fill of the area.
+TEST_F(PanelTest, HiddenPanelPutsBackOnlyWhatTheLastDrawingChanged) {
+  Draw();
+  t->state.PanelHidden = 1;
+  Draw();
+  Draw();
+  // A short drawing: points, the coordinate lines in the strip, text in the drawing area.
+  for (int i = 0; i < 20; ++i) screen().SetPixel(-10 + i, 3 * i - 20, 0);
+  screen().Locate(54, 65);
+  screen().Print("x = 0.123456", false);
+  screen().Locate(20, 10);
+  screen().Print("over the drawing", false);
+  const uint64_t before = screen().pixels_written();
+  Draw();
+  const uint64_t written = screen().pixels_written() - before;
+  // The points, the strip's lines and the text again: a small part of the 501x480 area.
+  EXPECT_LT(written, uint64_t(501 * 480 / 20));
+
+  test::TestProgram fresh;
+  StartState(*fresh);
+  fresh->state.PanelHidden = 1;
+  DrawPanel(*fresh, fresh->state.Range);
+  const platform::Snapshot got = screen().Capture(), want = fresh->screen().Capture();
+  EXPECT_EQ(got.cells, want.cells);
+  EXPECT_TRUE(got.pixels == want.pixels);
+}
+
 TEST_F(PanelTest, ShowingAgainDrawsTheWholePanelOverTheStrip) {
   Draw();
   const platform::Snapshot first = screen().Capture();

@@ -651,6 +651,12 @@ TEST(Screen, AWatchedRectangleIsUntouchedUntilSomethingIsDrawnInIt) {
          s.Watch(100, 40, 139, 47);
        }, true},
       {"a pixel in the other watched one", [](Screen& s) { s.SetPixel(300, 200, 3); }, true},
+      {"the kept screen put back over it, watched anew", [](Screen& s) {
+         s.KeepViewport();
+         s.SetPixel(139, 44, 3);
+         s.Watch(100, 40, 139, 47);
+         s.RestoreKeptViewport();
+       }, false},
   };
   // Also asked through AllUntouched, with the answer remembered from before the drawing: the
   // remembered one must follow every change.
