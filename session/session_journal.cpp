@@ -150,6 +150,9 @@ class Reader {
     if (w[0] == "shot") {
       const std::optional<int64_t> sound = Count(w[2]);
       if (!sound) return Fail(number, "a bad sound number");
+      if (int64_t(j_.shots.size()) == kMaxJournalShots)
+        return Fail(number, "more than " + std::to_string(kMaxJournalShots) +
+                                " screenshots, more than there are names for");
       j_.shots.push_back({*read, *sound});
       return true;
     }
@@ -161,6 +164,11 @@ class Reader {
       j_.end_read = *read;
       j_.end_ns = *ns;
       ended_ = true;
+      const int64_t shortest_ns = ShortestSessionNs();
+      if (EndOnReadsClockNs() < shortest_ns)
+        return Fail(number, "a session of " + SessionLengthText(*ns) +
+                                ", too short for its reads and waits (at its pace they take " +
+                                SessionLengthText(shortest_ns) + ")");
       return true;
     }
     if (w[0] == "quit" && w.size() == 2 && !j_.quit_read) {
@@ -176,6 +184,20 @@ class Reader {
   SessionJournal& journal() { return j_; }
 
  private:
+  // The least the reads' own clock can show at the end: every read comes a pace after the one
+  // before it but a wait for a key, which adds its length instead; such a wait ends with a key, or
+  // at a read from the quit on.
+  int64_t ShortestSessionNs() const {
+    const int64_t after_quit = j_.quit_read ? j_.end_read - *j_.quit_read + 1 : 0;
+    const int64_t waits = int64_t(j_.keys.size()) + after_quit;
+    const int64_t paced_reads = std::max<int64_t>(j_.end_read - waits - 1, 0);
+    return paced_reads * j_.pace_ns + waited_ns_;
+  }
+  // The end is the reads' own clock plus the time of day's last offset from it.
+  int64_t EndOnReadsClockNs() const {
+    return j_.end_ns - (j_.clocks.empty() ? 0 : j_.clocks.back().offset_ns);
+  }
+
   std::string* error_;
   SessionJournal j_;
   int64_t last_read_ = 0;

@@ -24,7 +24,8 @@
 //                                the reads' own clock
 //
 // A journal is an input from elsewhere: it is read line by line, and one larger than
-// kMaxJournalBytes, or a session longer than kMaxSession_ns or kMaxSessionReads, is refused.
+// kMaxJournalBytes, a session longer than kMaxSession_ns or kMaxSessionReads, an end before its
+// reads and waits could be over, or more than kMaxJournalShots screenshots, is refused.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/output_file.h"
 #include "machine/key_text.h"
 #include "machine/system.h"
 
@@ -43,6 +45,8 @@ inline constexpr int64_t kMaxJournalBytes = 16LL << 20;
 // A week, and a week at a million reads a second (an unpaced headless run).
 inline constexpr int64_t kMaxSession_ns = 7LL * 86400 * 1'000'000'000;
 inline constexpr int64_t kMaxSessionReads = 7LL * 86400 * 1'000'000;
+// As many as there are numbered names for them (qel-shot-000.png to qel-shot-999.png).
+inline constexpr int64_t kMaxJournalShots = kLastNumberedName + 1;
 
 struct JournalKey {
   int64_t read;

@@ -129,6 +129,8 @@ KeyText Backend::Delivered(KeyText key, bool waiting) {
 
 void Backend::JournalScreenshot(bool during_read) {
   SettleQuietReads();
+  // A replay could not save more: there are no more names.
+  if (int64_t(journal_.shots.size()) == kMaxJournalShots) return;
   // Within read R + 1, nothing has happened since the sounds after read R.
   journal_.shots.push_back(during_read ? JournalShot{reads_ - 1, 0}
                                        : JournalShot{reads_, sounds_since_read_});

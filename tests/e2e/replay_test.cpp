@@ -150,6 +150,18 @@ TEST(Replay, AJournalMadeToHarmEndsPromptlyAndWritesNothing) {
        text(Replaced(good, end, "end 1000000000000 1")),
        {},
        "line "},
+      {"reads of two minutes in a session of a second",
+       text(Replaced(good, end, "end 1200000 1000000000")),
+       {"--max-seconds", "5"},
+       "a session of 0:00:01.00, too short for its reads and waits"},
+      {"a million screenshots, each of them another file",
+       [&](const fs::path& at) {
+         std::string shots;
+         for (int i = 0; i < 1'000'000; ++i) shots += "shot 1 0\n";
+         Write(at, Replaced(good, "\nkey ", "\n" + shots + "key "));
+       },
+       {},
+       "more than 1000 screenshots"},
       {"an end after a week",
        text(Replaced(good, end, end.substr(0, end.rfind(' ')) + " 604800000000001")),
        {},
@@ -197,10 +209,16 @@ TEST(Replay, TheTimeLimitHoldsWithinAReplayedWait) {
   const std::string good = ShortJournal();
   const std::string wait = LineOf(good, "wait");
   const std::string end = LineOf(good, "end");
-  // An hour: long enough to show, short enough not to fill the disk should the limit fail.
-  const std::string hour = "3600000000000";
-  std::string journal = Replaced(good, wait, wait.substr(0, wait.rfind(' ')) + " " + hour);
-  journal = Replaced(journal, end, end.substr(0, end.rfind(' ')) + " " + hour);
+  // A session of an hour: long enough to show, short enough not to fill the disk should the limit
+  // fail. The wait makes up what the rest of the session does not.
+  const int64_t hour_ns = 3'600'000'000'000;
+  auto value = [](const std::string& line) { return std::stoll(line.substr(line.rfind(' ') + 1)); };
+  const int64_t rest_ns = value(end) - value(wait);
+  std::string journal = Replaced(good, wait,
+                                 wait.substr(0, wait.rfind(' ')) + " " +
+                                     std::to_string(hour_ns - rest_ns));
+  journal =
+      Replaced(journal, end, end.substr(0, end.rfind(' ')) + " " + std::to_string(hour_ns));
   WorkFolder folder;
   Write(folder / "j.txt", journal);
   const RunResult r = RunToEnd({ProgramPath().string(), "--headless", "--replay", "j.txt", "--wav",
@@ -215,13 +233,13 @@ TEST(Replay, TheTimeLimitHoldsWithinAReplayedWait) {
 }
 
 // More screenshots than free names: as many as there are names, each other one said, and the run's
-// status says an output failed.
+// status says an output failed. (A journal holds as many as there are names at most.)
 TEST(Replay, ScreenshotsBeyondTheFreeNamesEndWithStatus3) {
   const std::string good = ShortJournal();
   const std::string first_key = LineOf(good, "key");
   const std::string read = first_key.substr(4, first_key.rfind(' ') - 4);
   std::string shots;
-  for (int i = 0; i < 1100; ++i) shots += "shot " + read + " 0\n";
+  for (int i = 0; i < 1000; ++i) shots += "shot " + read + " 0\n";
   WorkFolder folder;
   Write(folder / "j.txt", Replaced(good, first_key + "\n", first_key + "\n" + shots));
   // All but ten names taken already, so the run is quick.

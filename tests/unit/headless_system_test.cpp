@@ -245,6 +245,18 @@ TEST(HeadlessFinish, WritesTheLastGraphicsScreen) {
   EXPECT_EQ(text.substr(second_line, 5), "  Hit");
 }
 
+// Every journal the program keeps can be replayed: screenshots beyond the names a replay has for
+// them are not kept.
+TEST(HeadlessJournal, KeepsNoMoreScreenshotsThanAReplayCanSave) {
+  HeadlessSystem system(HeadlessOptions(""));
+  system.ReadKey();
+  for (int64_t i = 0; i < kMaxJournalShots + 5; ++i) system.JournalScreenshot(false);
+  const SessionJournal journal = system.Journal();
+  EXPECT_EQ(int64_t(journal.shots.size()), kMaxJournalShots);
+  std::string error;
+  EXPECT_TRUE(ParseJournal(JournalText(journal), &error)) << error;
+}
+
 class TitleProgram : public ::testing::Test {
  protected:
   void Write(const std::string& name, const std::string& content, mode_t mode) {

@@ -133,6 +133,21 @@ TEST(SessionJournal, DamageIsRefusedNamingTheLine) {
       {"reads a fortnight long at its pace",
        replaced("end 960", "end 2000000").replace(good.find(" 100000\n"), 7, " 1000000000"),
        "a session longer than"},
+      // The end is the reads' own clock plus the last clock offset: it cannot come before the
+      // reads at their pace and the waits are over (reads 1 to 960 but the waits for keys, at most
+      // one at each key and each read from the quit on, at 0.1 ms; the waits, 1.5 s).
+      {"an end before the reads are over", replaced("end 960 9500000000", "end 960 1000000000"),
+       "line 21: a session of 0:00:01.00, too short for its reads and waits (at its pace they "
+       "take 0:00:01.59)"},
+      {"an end the last clock offset brings before them",
+       replaced("clock 900 0", "clock 900 9000000000"), "line 21: a session of 0:00:09.50, too"},
+      {"more screenshots than there are names for",
+       replaced("shot 126 0\n", [] {
+         std::string shots;
+         for (int i = 0; i <= kMaxJournalShots; ++i) shots += "shot 126 0\n";
+         return shots;
+       }()),
+       "line 1009: more than 1000 screenshots"},
       // An event that takes a value, without it: nothing may read beyond the line's words.
       {"a key without its key", replaced("key 2 Space", "key 2"), "line 6: not an event line"},
       {"a wait without its length", replaced("wait 302 1500000000", "wait 302"),
