@@ -40,11 +40,13 @@
 
 namespace qel::platform {
 
-// Far beyond any session's journal (an hour of the window takes a few kilobytes).
+// Beyond any session's journal (an hour of the window takes a few kilobytes; a week of it, with
+// the time of day set right as often as it may be, some 11 MB).
 inline constexpr int64_t kMaxJournalBytes = 16LL << 20;
-// A week, and a week at a million reads a second (an unpaced headless run).
+// A week, and a week at a billion reads a second (the highest --speed, beyond what the window
+// reads unpaced).
 inline constexpr int64_t kMaxSession_ns = 7LL * 86400 * 1'000'000'000;
-inline constexpr int64_t kMaxSessionReads = 7LL * 86400 * 1'000'000;
+inline constexpr int64_t kMaxSessionReads = 7LL * 86400 * 1'000'000'000;
 // As many as there are numbered names for them (qel-shot-000.png to qel-shot-999.png).
 inline constexpr int64_t kMaxJournalShots = kLastNumberedName + 1;
 

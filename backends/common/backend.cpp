@@ -16,7 +16,8 @@
 namespace qel::platform {
 
 Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
-                 std::optional<double> default_max_seconds, std::shared_ptr<LiveOut> live_out)
+                 std::optional<double> default_max_seconds, std::shared_ptr<LiveOut> live_out,
+                 int64_t unpaced_read_ns)
     : options_(options),
       replay_journal_(std::move(replay)),
       start_ns_(replay_journal_         ? replay_journal_->start_ns
@@ -32,7 +33,7 @@ Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
       player_(*this, SoundRecording{options.wav, options.music_log, options.midi}),
       live_out_(std::move(live_out)),
       read_clock_(replay_journal_ ? VirtualReadClock(replay_journal_->pace_ns)
-                                  : VirtualReadClock(options)) {
+                                  : VirtualReadClock(options, unpaced_read_ns)) {
   InstallQuitSignals();
   journal_.version = std::string(kProgramVersion);
   journal_.engine = options.engine.empty() ? "unknown" : options.engine;
@@ -90,10 +91,13 @@ double Backend::TimeOfDaySeconds() {
         journal_.clocks.push_back(clocks[replay_clock_]);
       }
     } else {
-      const int64_t offset_ns = ElapsedNs() - read_clock_.now_ns();
-      if (std::abs(offset_ns - clock_offset_ns_) > ClockSlackNs()) {
+      const int64_t elapsed_ns = ElapsedNs();
+      const int64_t offset_ns = elapsed_ns - read_clock_.now_ns();
+      if (std::abs(offset_ns - clock_offset_ns_) > ClockSlackNs() &&
+          elapsed_ns >= next_clock_fix_ns_) {
         clock_offset_ns_ = offset_ns;
         journal_.clocks.push_back({reads_, offset_ns});
+        next_clock_fix_ns_ = elapsed_ns + ClockFixSpacingNs();
       }
     }
   }

@@ -54,9 +54,11 @@ class Backend : public System, protected SoundOutput {
 
  protected:
   // default_max_seconds: the time limit when the options give none (nullopt: no limit). live_out:
-  // where the notes go live as they are heard (nullptr: nowhere).
+  // where the notes go live as they are heard (nullptr: nowhere). unpaced_read_ns: what a read at
+  // --speed max takes on the reads' own clock.
   Backend(const Options& options, std::optional<SessionJournal> replay,
-          std::optional<double> default_max_seconds, std::shared_ptr<LiveOut> live_out = nullptr);
+          std::optional<double> default_max_seconds, std::shared_ptr<LiveOut> live_out = nullptr,
+          int64_t unpaced_read_ns = VirtualReadClock::kUnpacedReadStep_ns);
 
   const Options& options() const { return options_; }
   ScriptRunner& script() { return script_; }
@@ -120,6 +122,9 @@ class Backend : public System, protected SoundOutput {
   // How far the time of day may stray from the reads' own clock before the journal notes where it
   // is: 0 for a backend whose clock is that clock.
   virtual int64_t ClockSlackNs() const { return 0; }
+  // How long after it was set right the time of day is left to stray, on the backend's clock:
+  // with the slack, what bounds the journal's clock lines where the reads do not keep their pace.
+  virtual int64_t ClockFixSpacingNs() const { return 0; }
   // The backend's own clock moves on by count reads taken quietly.
   virtual void OnQuietReads(int64_t /*count*/) {}
   // The backend's answer to a quit request, so its next read comes to Esc at once.
@@ -167,6 +172,7 @@ class Backend : public System, protected SoundOutput {
   int64_t wait_start_read_clock_ns_ = 0;
   int64_t clock_offset_ns_ = 0;  // the time of day minus the reads' own clock
   int64_t clock_read_ = -1;      // the read of the latest time of day read
+  int64_t next_clock_fix_ns_ = INT64_MIN;  // on the backend's clock, when it may be set right
 };
 
 // Writes the journal's text as one whole file; on failure says so on standard error.

@@ -16,15 +16,19 @@ class VirtualReadClock {
   // Unpaced reads (--speed max) still move the clock a little, so that waits in the key script
   // and the time limit end even when nothing sounds: a million reads make a virtual second.
   static constexpr int64_t kUnpacedReadStep_ns = 1000;
+  // The shortest read a journal's pace can say (that of --speed 1000000000).
+  static constexpr int64_t kShortestRead_ns = 1;
 
-  explicit VirtualReadClock(const Options& options) : VirtualReadClock(PeriodNs(options)) {}
+  // unpaced_ns: what a read takes at --speed max.
+  explicit VirtualReadClock(const Options& options, int64_t unpaced_ns = kUnpacedReadStep_ns)
+      : VirtualReadClock(PeriodNs(options, unpaced_ns)) {}
   explicit VirtualReadClock(int64_t period_ns)
       : period_ns_(period_ns),
         last_read_ns_(-period_ns_) {}  // the first read may take place at once
 
   // What a keyboard read takes at the options' --speed.
-  static int64_t PeriodNs(const Options& options) {
-    return options.speed_max ? kUnpacedReadStep_ns : NsFromSeconds(1.0 / options.speed);
+  static int64_t PeriodNs(const Options& options, int64_t unpaced_ns = kUnpacedReadStep_ns) {
+    return options.speed_max ? unpaced_ns : NsFromSeconds(1.0 / options.speed);
   }
 
   // Nanoseconds since the start of the run.

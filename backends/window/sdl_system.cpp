@@ -50,7 +50,8 @@ void SleepNs(int64_t ns) {
 
 SdlSystem::SdlSystem(const Options& options, std::optional<SessionJournal> replay,
                      std::shared_ptr<LiveOut> live_out, std::unique_ptr<SdlWindow> window)
-    : Backend(options, std::move(replay), std::nullopt, std::move(live_out)),
+    : Backend(options, std::move(replay), std::nullopt, std::move(live_out),
+              VirtualReadClock::kShortestRead_ns),
       window_(std::move(window)),
       start_ns_(SteadyNowNs()),
       pacer_(options.speed, options.speed_max),

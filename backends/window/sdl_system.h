@@ -54,6 +54,11 @@ class SdlSystem final : public Backend {
   // queue); the time of day follows the reads' clock and is set right only when it strays further
   // than this, so a journal needs a line for it rarely. A PC's clock ticked every 55 ms.
   int64_t ClockSlackNs() const override { return 50'000'000; }
+  // Where the reads cannot keep their pace, or have none (--speed max, where a read counts the
+  // shortest a journal can say, so that the reads' clock never runs ahead of real time), the time
+  // of day falls behind steadily: set right at most this often, a week's journal stays within its
+  // limit (some 11 MB of clock lines at the most).
+  int64_t ClockFixSpacingNs() const override { return 2'000'000'000; }
   void OnQuitRequest() override;
   // A capture still running ends with the run, what is queued plays out, and a video being made
   // is waited for.

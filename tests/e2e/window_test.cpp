@@ -1087,6 +1087,36 @@ TEST_F(WindowTest, AHeadlessJournalReplaysInTheWindowExactly) {
   }
 }
 
+// Unpaced and silent, the window reads tens of millions of times a second and draws many drawings,
+// each reading the time of day: its journal sets that right at most every 2 s (it once wrote about
+// a thousand clock lines a second, 20 MB in ten minutes), and a headless replay of it ends on the
+// same screen.
+TEST_F(WindowTest, AnUnpacedSilentSessionKeepsASmallJournalThatReplays) {
+  WorkFolder window;
+  ChildProcess program;
+  ASSERT_TRUE(program.Start({ProgramPath().string(), "--clock", "12:00:00.00", "--keys", "F2",
+                             "--speed", "max", "--max-seconds", "12", "--journal", "j.txt",
+                             "--screenshot", "end.png"},
+                            Environment({{"DISPLAY", display_.name()}, {"SDL_AUDIODRIVER", "dummy"}}),
+                            window.path(), window / "out.txt", window / "err.txt"));
+  ASSERT_EQ(program.Wait(kPatience_s), std::optional<int>(0)) << window.Read("err.txt");
+  const std::string journal = window.Read("j.txt");
+  int clock_lines = 0;
+  double session_s = 0;
+  for (const std::string& line : Lines(journal)) {
+    if (line.starts_with("clock ")) ++clock_lines;
+    if (line.starts_with("end ")) session_s = std::stod(line.substr(line.rfind(' ') + 1)) * 1e-9;
+  }
+  ASSERT_GT(session_s, 1) << journal;
+  EXPECT_LE(clock_lines, int(session_s / 2) + 1) << journal.substr(0, 2000);
+
+  WorkFolder replay;
+  fs::copy_file(window / "j.txt", replay / "j.txt");
+  const RunResult r = replay.Run({"--headless", "--replay", "j.txt", "--screenshot", "end.png"});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_TRUE(replay.Read("end.png") == window.Read("end.png")) << "the replay ends elsewhere";
+}
+
 // A replay in the window says so, and a key typed meanwhile is dropped with a word saying so: the
 // replay ends as the session did.
 TEST_F(WindowTest, AReplaySaysSoAndIgnoresTypedKeys) {

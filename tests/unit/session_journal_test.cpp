@@ -72,6 +72,30 @@ TEST(SessionJournal, TextReadsBackAsTheSameJournalInTimeOrder) {
   ExpectSame(*from_crlf, Sample());
 }
 
+// The window unpaced reads some hundred million times a second, each read counting the shortest
+// pace: a week of it is within the limits, and its clock lines at most every 2 s within the size.
+TEST(SessionJournal, AWeekOfTheWindowUnpacedIsWithinTheLimits) {
+  constexpr int64_t kWeek_ns = 7LL * 86400 * 1'000'000'000;
+  constexpr int64_t kReadsASecond = 100'000'000;
+  SessionJournal j = Sample();
+  j.pace_ns = 1;
+  j.clocks.clear();
+  j.shots.clear();
+  j.quit_read.reset();
+  j.waits.clear();
+  j.keys.resize(4);
+  for (int64_t at_s = 0; at_s < kWeek_ns / 1'000'000'000; at_s += 2)
+    j.clocks.push_back({1000 + at_s * kReadsASecond, at_s * (1'000'000'000 - kReadsASecond)});
+  j.end_read = kWeek_ns / 1'000'000'000 * kReadsASecond;
+  j.end_ns = kWeek_ns - 1'000'000'000;
+  const std::string text = JournalText(j);
+  EXPECT_LT(int64_t(text.size()), kMaxJournalBytes);
+  std::string error;
+  const std::optional<SessionJournal> back = ParseJournal(text, &error);
+  ASSERT_TRUE(back) << error;
+  ExpectSame(*back, j);
+}
+
 TEST(SessionJournal, EveryKeyIsNamedAsTheKeyScriptReadsIt) {
   for (int code = 0; code < 256; ++code) {
     for (const KeyText key : {KeyText::Char(uint8_t(code)), KeyText::Extended(uint8_t(code))}) {
@@ -130,6 +154,9 @@ TEST(SessionJournal, DamageIsRefusedNamingTheLine) {
       {"waits that make a week", replaced("wait 900 1", "wait 900 604799000000000"),
        "waits longer than"},
       {"reads beyond a week", replaced("end 960", "end 1000000000000"), "a session longer than"},
+      {"reads beyond a week at a billion a second",
+       replaced("end 960", "end 604800000000001").replace(good.find(" 100000\n"), 7, " 1"),
+       "line 21: a session longer than"},
       {"reads a fortnight long at its pace",
        replaced("end 960", "end 2000000").replace(good.find(" 100000\n"), 7, " 1000000000"),
        "a session longer than"},
