@@ -197,7 +197,7 @@ class Screen {
   }
   void TouchWatched(int px, int py);
   void TouchRow(int py, int x1, int x2) { TouchRect(x1, py, x2, py); }  // pixels x1..x2 of row py
-  void TouchRect(int x1, int y1, int x2, int y2);                          // inclusive
+  void TouchRect(int x1, int y1, int x2, int y2);                       // inclusive
   void TouchWatchedIn(int x1, int y1, int x2, int y2);
   void ForgetGlyphsIn(int py, int x1, int x2);
   void ForgetGlyphs();  // no cell is known to show its glyph

@@ -172,7 +172,8 @@ class Backend : public System, protected SoundOutput {
   int64_t wait_start_read_clock_ns_ = 0;
   int64_t clock_offset_ns_ = 0;  // the time of day minus the reads' own clock
   int64_t clock_read_ = -1;      // the read of the latest time of day read
-  int64_t next_clock_fix_ns_ = INT64_MIN;  // on the backend's clock, when it may be set right
+  // When the time of day may be set right again, on the backend's clock.
+  int64_t next_clock_fix_ns_ = INT64_MIN;
 };
 
 // Writes the journal's text as one whole file; on failure says so on standard error.

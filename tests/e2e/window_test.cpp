@@ -1094,11 +1094,11 @@ TEST_F(WindowTest, AHeadlessJournalReplaysInTheWindowExactly) {
 TEST_F(WindowTest, AnUnpacedSilentSessionKeepsASmallJournalThatReplays) {
   WorkFolder window;
   ChildProcess program;
-  ASSERT_TRUE(program.Start({ProgramPath().string(), "--clock", "12:00:00.00", "--keys", "F2",
-                             "--speed", "max", "--max-seconds", "12", "--journal", "j.txt",
-                             "--screenshot", "end.png"},
-                            Environment({{"DISPLAY", display_.name()}, {"SDL_AUDIODRIVER", "dummy"}}),
-                            window.path(), window / "out.txt", window / "err.txt"));
+  ASSERT_TRUE(
+      program.Start({ProgramPath().string(), "--clock", "12:00:00.00", "--keys", "F2", "--speed",
+                     "max", "--max-seconds", "12", "--journal", "j.txt", "--screenshot", "end.png"},
+                    Environment({{"DISPLAY", display_.name()}, {"SDL_AUDIODRIVER", "dummy"}}),
+                    window.path(), window / "out.txt", window / "err.txt"));
   ASSERT_EQ(program.Wait(kPatience_s), std::optional<int>(0)) << window.Read("err.txt");
   const std::string journal = window.Read("j.txt");
   int clock_lines = 0;
