@@ -187,7 +187,7 @@ class Screen {
 
   // What the screen knows about its pixels, so that putting back the kept viewport and writing
   // an unchanged text line cost only what changed: every write to the drawing page goes through
-  // Touch or TouchRow.
+  // Touch, TouchRow or TouchRect.
   void Touch(int px, int py) {
     ++pixels_written_;
     shown_glyph_[text_row_of_[py] * kColumns + px / 8] = 0;
