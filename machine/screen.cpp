@@ -111,7 +111,7 @@ void Screen::SetMode(ScreenMode mode) {
   draw_page_ = shown_page_ = 0;
   for (auto& p : pages_) {
     std::fill(p.begin(), p.end(), 0);
-    pixels_written_ += p.size();
+    bulk_pixels_written_ += p.size();
   }
   ForgetGlyphs();
   ForgetWatched();
@@ -163,7 +163,7 @@ void Screen::ForgetGlyphsIn(int py, int x1, int x2) {
 }
 
 void Screen::TouchRect(int x1, int y1, int x2, int y2) {
-  pixels_written_ += uint64_t(x2 - x1 + 1) * uint64_t(y2 - y1 + 1);
+  bulk_pixels_written_ += uint64_t(x2 - x1 + 1) * uint64_t(y2 - y1 + 1);
   const uint64_t blocks = BlockSpan(x1, x2, kBlockWidth);
   for (int py = y1; py <= y2; ++py) {
     ForgetGlyphsIn(py, x1, x2);
@@ -243,7 +243,7 @@ void Screen::ClearViewport() {
 
 void Screen::ClearScreen() {
   std::fill(page(draw_page_).begin(), page(draw_page_).end(), 0);
-  pixels_written_ += page(draw_page_).size();
+  bulk_pixels_written_ += page(draw_page_).size();
   ForgetGlyphs();
   ForgetWatched();
   ForgetText();
@@ -478,7 +478,7 @@ bool Screen::RestoreKeptViewport() {
         } else {
           std::copy(from + at, from + at + (x2 - x1 + 1), pixels + at);
         }
-        pixels_written_ += uint64_t(x2 - x1 + 1);
+        bulk_pixels_written_ += uint64_t(x2 - x1 + 1);
         ForgetGlyphsIn(y, x1, x2);
         // Put back over a watched rectangle, what it showed has changed.
         TouchWatchedIn(x1, y, x2, y);

@@ -140,10 +140,11 @@ class Screen {
     return true;
   }
 
-  // How many pixels have been written to the drawing pages so far (a clear or a fill counts each
-  // pixel it paints, putting back the kept viewport each pixel it copies): what drawing costs, for
-  // tests and measurements.
-  uint64_t pixels_written() const { return pixels_written_; }
+  // How many pixels rows and rectangles of drawing have written to the drawing pages so far (a
+  // clear or a fill each pixel it paints, text each pixel of its cells, putting back the kept
+  // viewport each pixel it copies): what setting up a drawing costs, for tests and measurements.
+  // Single points are left out, which keeps the plotter's path as short as it is.
+  uint64_t bulk_pixels_written() const { return bulk_pixels_written_; }
 
   // --- Text -----------------------------------------------------------------------------
   void SetTextColour(int colour) { text_colour_ = colour & 15; }
@@ -189,7 +190,6 @@ class Screen {
   // an unchanged text line cost only what changed: every write to the drawing page goes through
   // Touch, TouchRow or TouchRect.
   void Touch(int px, int py) {
-    ++pixels_written_;
     shown_glyph_[text_row_of_[py] * kColumns + px / 8] = 0;
     drawn_since_kept_[py] |= uint64_t{1} << (px / kBlockWidth);
     drawn_groups_ |= uint64_t{1} << (py / kRowGroup);
@@ -243,7 +243,7 @@ class Screen {
   std::vector<uint8_t> kept_pixels_;  // a whole page, only the kept viewport used
   // Moves on with every change to watched_ (AllUntouched).
   uint64_t watch_generation_ = 0;
-  uint64_t pixels_written_ = 0;
+  uint64_t bulk_pixels_written_ = 0;
 
   ScreenMode mode_ = ScreenMode::Text80x25;
   int height_ = 400;

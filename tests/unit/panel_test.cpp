@@ -287,9 +287,9 @@ TEST_F(PanelTest, HiddenPanelPutsBackOnlyWhatTheLastDrawingChanged) {
   screen().Print("x = 0.123456", false);
   screen().Locate(20, 10);
   screen().Print("over the drawing", false);
-  const uint64_t before = screen().pixels_written();
+  const uint64_t before = screen().bulk_pixels_written();
   Draw();
-  const uint64_t written = screen().pixels_written() - before;
+  const uint64_t written = screen().bulk_pixels_written() - before;
   // The points, the strip's lines and the text again: a small part of the 501x480 area.
   EXPECT_LT(written, uint64_t(501 * 480 / 20));
 
