@@ -60,16 +60,6 @@ std::optional<int64_t> Number(std::string_view text, int64_t min, int64_t max) {
 
 std::optional<int64_t> Count(std::string_view text) { return Number(text, 0, INT64_MAX); }
 
-// How many words each kind of event line has: its name, the read, and a value for all but quit.
-// Zero for a name that is no event's.
-size_t EventWords(std::string_view kind) {
-  static constexpr std::pair<std::string_view, size_t> kEvents[] = {
-      {"key", 3}, {"wait", 3}, {"date", 3}, {"clock", 3}, {"shot", 3}, {"end", 3}, {"quit", 2}};
-  for (const auto& [name, words] : kEvents)
-    if (name == kind) return words;
-  return 0;
-}
-
 // Reads the journal line by line, keeping the first fault.
 class Reader {
  public:
@@ -83,99 +73,11 @@ class Reader {
   bool Line(int64_t number, std::string_view line) {
     if (ended_) return Fail(number, "more after the end line");
     if (line.size() > kMaxLineBytes) return Fail(number, "too long for a journal's line");
+    if (number == 1) return Header(line);
     const std::vector<std::string_view> w = Words(line);
-    if (number == 1) {
-      earlier_form_ = line == kEarlierHeader;
-      if (earlier_form_) return Fail(number, "the journal's earlier form");
-      return line == kHeader || Fail(number, "not a session journal");
-    }
-    if (number == 2) {
-      if (w.size() != 6 || w[0] != "version" || w[2] != "engine" || w[4] != "build")
-        return Fail(number, "no version line");
-      j_.version = w[1];
-      j_.engine = w[3];
-      j_.build = w[5];
-      return true;
-    }
-    if (number == 3) {
-      const std::optional<int64_t> start =
-          w.size() == 3 && w[0] == "start" ? Number(w[1], 0, kDay_ns - 1) : std::nullopt;
-      const std::optional<int64_t> pace =
-          w.size() == 3 ? Number(w[2], 1, kMaxPace_ns) : std::nullopt;
-      if (!start || !pace) return Fail(number, "no start line");
-      j_.start_ns = *start;
-      j_.pace_ns = *pace;
-      return true;
-    }
-    if (w.empty() || w.size() != EventWords(w[0])) return Fail(number, "not an event line");
-    const std::optional<int64_t> read = Count(w[1]);
-    if (!read) return Fail(number, "a bad read number");
-    // A longer session would replay for days, and its reads' clock could overflow.
-    if (*read > kMaxSessionReads || *read > 2 * kMaxSession_ns / j_.pace_ns)
-      return Fail(number, "a session longer than " + SessionLengthText(kMaxSession_ns));
-    // Reads only go forward; each read delivers one key at most.
-    if (*read < last_read_) return Fail(number, "a read before the one above");
-    if (w[0] == "key" && !j_.keys.empty() && j_.keys.back().read == *read)
-      return Fail(number, "two keys at the same read");
-    last_read_ = *read;
-    if (w[0] == "date") {
-      std::optional<Date> date = ParseDate(w[2]);
-      if (!date) return Fail(number, "a bad date");
-      j_.dates.push_back({*read, *date});
-      return true;
-    }
-    if (w[0] == "clock") {
-      const std::optional<int64_t> offset = Number(w[2], -kMaxSession_ns, kMaxSession_ns);
-      if (!offset) return Fail(number, "a bad time of day");
-      j_.clocks.push_back({*read, *offset});
-      return true;
-    }
-    if (w[0] == "key") {
-      std::optional<std::vector<ScriptItem>> items = ParseKeyScript(w[2], nullptr);
-      if (!items || items->size() != 1 || (*items)[0].kind != ScriptItem::Kind::Key)
-        return Fail(number, "a bad key");
-      if (j_.quit_read) return Fail(number, "a key after the quit");
-      j_.keys.push_back({*read, (*items)[0].key});
-      return true;
-    }
-    if (w[0] == "wait") {
-      const std::optional<int64_t> ns = Count(w[2]);
-      if (!ns) return Fail(number, "a bad length of a wait");
-      waited_ns_ += std::min(*ns, kMaxSession_ns + 1);
-      if (waited_ns_ > kMaxSession_ns)
-        return Fail(number, "waits longer than " + SessionLengthText(kMaxSession_ns));
-      j_.waits.push_back({*read, *ns});
-      return true;
-    }
-    if (w[0] == "shot") {
-      const std::optional<int64_t> sound = Count(w[2]);
-      if (!sound) return Fail(number, "a bad sound number");
-      if (int64_t(j_.shots.size()) == kMaxJournalShots)
-        return Fail(number, "more than " + std::to_string(kMaxJournalShots) +
-                                " screenshots, more than there are names for");
-      j_.shots.push_back({*read, *sound});
-      return true;
-    }
-    if (w[0] == "end") {
-      const std::optional<int64_t> ns = Count(w[2]);
-      if (!ns) return Fail(number, "a bad length of the session");
-      if (*ns > kMaxSession_ns)
-        return Fail(number, "a session longer than " + SessionLengthText(kMaxSession_ns));
-      j_.end_read = *read;
-      j_.end_ns = *ns;
-      ended_ = true;
-      const int64_t shortest_ns = ShortestSessionNs();
-      if (EndOnReadsClockNs() < shortest_ns)
-        return Fail(number, "a session of " + SessionLengthText(*ns) +
-                                ", too short for its reads and waits (at its pace they take " +
-                                SessionLengthText(shortest_ns) + ")");
-      return true;
-    }
-    if (w[0] == "quit" && w.size() == 2 && !j_.quit_read) {
-      j_.quit_read = *read;
-      return true;
-    }
-    return Fail(number, "not an event line");
+    if (number == 2) return VersionLine(w);
+    if (number == 3) return StartLine(w);
+    return EventLine(number, w);
   }
 
   bool Finish(int64_t lines) { return ended_ || Fail(lines, "the end line is missing"); }
@@ -184,6 +86,128 @@ class Reader {
   SessionJournal& journal() { return j_; }
 
  private:
+  bool Header(std::string_view line) {
+    earlier_form_ = line == kEarlierHeader;
+    if (earlier_form_) return Fail(1, "the journal's earlier form");
+    return line == kHeader || Fail(1, "not a session journal");
+  }
+
+  bool VersionLine(const std::vector<std::string_view>& w) {
+    if (w.size() != 6 || w[0] != "version" || w[2] != "engine" || w[4] != "build")
+      return Fail(2, "no version line");
+    j_.version = w[1];
+    j_.engine = w[3];
+    j_.build = w[5];
+    return true;
+  }
+
+  bool StartLine(const std::vector<std::string_view>& w) {
+    const std::optional<int64_t> start =
+        w.size() == 3 && w[0] == "start" ? Number(w[1], 0, kDay_ns - 1) : std::nullopt;
+    const std::optional<int64_t> pace = w.size() == 3 ? Number(w[2], 1, kMaxPace_ns) : std::nullopt;
+    if (!start || !pace) return Fail(3, "no start line");
+    j_.start_ns = *start;
+    j_.pace_ns = *pace;
+    return true;
+  }
+
+  // What every event line shares: its kind, its words and its read, which only goes forward.
+  bool EventLine(int64_t number, const std::vector<std::string_view>& w) {
+    const EventKind* kind = nullptr;
+    for (const EventKind& k : kEventKinds)
+      if (!w.empty() && k.name == w[0]) kind = &k;
+    if (!kind || w.size() != kind->words) return Fail(number, "not an event line");
+    const std::optional<int64_t> read = Count(w[1]);
+    if (!read) return Fail(number, "a bad read number");
+    // A longer session would replay for days, and its reads' clock could overflow.
+    if (*read > kMaxSessionReads || *read > 2 * kMaxSession_ns / j_.pace_ns)
+      return Fail(number, "a session longer than " + SessionLengthText(kMaxSession_ns));
+    // Reads only go forward; each read delivers one key at most.
+    if (*read < last_read_) return Fail(number, "a read before the one above");
+    if (kind->read == &Reader::Key && !j_.keys.empty() && j_.keys.back().read == *read)
+      return Fail(number, "two keys at the same read");
+    last_read_ = *read;
+    return (this->*kind->read)(number, *read, w.size() > 2 ? w[2] : std::string_view());
+  }
+
+  bool DateRead(int64_t number, int64_t read, std::string_view value) {
+    std::optional<Date> date = ParseDate(value);
+    if (!date) return Fail(number, "a bad date");
+    j_.dates.push_back({read, *date});
+    return true;
+  }
+
+  bool Clock(int64_t number, int64_t read, std::string_view value) {
+    const std::optional<int64_t> offset = Number(value, -kMaxSession_ns, kMaxSession_ns);
+    if (!offset) return Fail(number, "a bad time of day");
+    j_.clocks.push_back({read, *offset});
+    return true;
+  }
+
+  bool Key(int64_t number, int64_t read, std::string_view value) {
+    std::optional<std::vector<ScriptItem>> items = ParseKeyScript(value, nullptr);
+    if (!items || items->size() != 1 || (*items)[0].kind != ScriptItem::Kind::Key)
+      return Fail(number, "a bad key");
+    if (j_.quit_read) return Fail(number, "a key after the quit");
+    j_.keys.push_back({read, (*items)[0].key});
+    return true;
+  }
+
+  bool Wait(int64_t number, int64_t read, std::string_view value) {
+    const std::optional<int64_t> ns = Count(value);
+    if (!ns) return Fail(number, "a bad length of a wait");
+    waited_ns_ += std::min(*ns, kMaxSession_ns + 1);
+    if (waited_ns_ > kMaxSession_ns)
+      return Fail(number, "waits longer than " + SessionLengthText(kMaxSession_ns));
+    j_.waits.push_back({read, *ns});
+    return true;
+  }
+
+  bool Shot(int64_t number, int64_t read, std::string_view value) {
+    const std::optional<int64_t> sound = Count(value);
+    if (!sound) return Fail(number, "a bad sound number");
+    if (int64_t(j_.shots.size()) == kMaxJournalShots)
+      return Fail(number, "more than " + std::to_string(kMaxJournalShots) +
+                              " screenshots, more than there are names for");
+    j_.shots.push_back({read, *sound});
+    return true;
+  }
+
+  bool End(int64_t number, int64_t read, std::string_view value) {
+    const std::optional<int64_t> ns = Count(value);
+    if (!ns) return Fail(number, "a bad length of the session");
+    if (*ns > kMaxSession_ns)
+      return Fail(number, "a session longer than " + SessionLengthText(kMaxSession_ns));
+    j_.end_read = read;
+    j_.end_ns = *ns;
+    ended_ = true;
+    const int64_t shortest_ns = ShortestSessionNs();
+    if (EndOnReadsClockNs() < shortest_ns)
+      return Fail(number, "a session of " + SessionLengthText(*ns) +
+                              ", too short for its reads and waits (at its pace they take " +
+                              SessionLengthText(shortest_ns) + ")");
+    return true;
+  }
+
+  // One quit at the most.
+  bool Quit(int64_t number, int64_t read, std::string_view /*value*/) {
+    if (j_.quit_read) return Fail(number, "not an event line");
+    j_.quit_read = read;
+    return true;
+  }
+
+  // One kind of event line: its name, how many words it has (the name, the read, and a value for
+  // all but quit) and what reads its value.
+  struct EventKind {
+    std::string_view name;
+    size_t words;
+    bool (Reader::*read)(int64_t number, int64_t read, std::string_view value);
+  };
+  static constexpr EventKind kEventKinds[] = {
+      {"key", 3, &Reader::Key},     {"wait", 3, &Reader::Wait}, {"date", 3, &Reader::DateRead},
+      {"clock", 3, &Reader::Clock}, {"shot", 3, &Reader::Shot}, {"end", 3, &Reader::End},
+      {"quit", 2, &Reader::Quit}};
+
   // The least the reads' own clock can show at the end: every read comes a pace after the one
   // before it but a wait for a key, which adds its length instead; such a wait ends with a key, or
   // at a read from the quit on.
