@@ -55,13 +55,6 @@ constexpr std::array<uint64_t, 256> kRowPixels = [] {
   return table;
 }();
 
-// The blocks that columns x1..x2 (from 0, x1 <= x2) fall in.
-uint64_t BlockSpan(int x1, int x2, int block_width) {
-  const int first = x1 / block_width, last = x2 / block_width;
-  const uint64_t up_to_last = last >= 63 ? ~uint64_t{0} : (uint64_t{2} << last) - 1;
-  return up_to_last & ~((uint64_t{1} << first) - 1);
-}
-
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += char(c);
@@ -114,7 +107,7 @@ void Screen::SetMode(ScreenMode mode) {
     bulk_pixels_written_ += p.size();
   }
   ForgetGlyphs();
-  ForgetWatched();
+  ForgetDrawn();
   ForgetText();
   text_colour_ = kWhite;
   cursor_row_ = cursor_col_ = 1;
@@ -135,7 +128,7 @@ void Screen::SetPages(int drawing_page, int shown_page) {
   if (drawing_page < 0 || drawing_page >= pages || shown_page < 0 || shown_page >= pages) return;
   if (drawing_page != draw_page_) {  // what is known was known of the other page
     ForgetGlyphs();
-    ForgetWatched();
+    ForgetDrawn();
   }
   draw_page_ = drawing_page;
   shown_page_ = shown_page;
@@ -164,44 +157,19 @@ void Screen::ForgetGlyphsIn(int py, int x1, int x2) {
 
 void Screen::TouchRect(int x1, int y1, int x2, int y2) {
   bulk_pixels_written_ += uint64_t(x2 - x1 + 1) * uint64_t(y2 - y1 + 1);
-  const uint64_t blocks = BlockSpan(x1, x2, kBlockWidth);
-  for (int py = y1; py <= y2; ++py) {
-    ForgetGlyphsIn(py, x1, x2);
-    drawn_since_kept_[py] |= blocks;
-    drawn_groups_ |= uint64_t{1} << (py / kRowGroup);
-  }
-  TouchWatchedIn(x1, y1, x2, y2);
+  for (int py = y1; py <= y2; ++py) ForgetGlyphsIn(py, x1, x2);
+  kept_.TouchRect(x1, y1, x2, y2);
+  watched_.TouchIn(x1, y1, x2, y2);
 }
 
-void Screen::TouchWatchedIn(int x1, int y1, int x2, int y2) {
-  if (x2 < watch_x1_) return;
-  for (Watched& w : watched_) {
-    if (w.area.Meets(x1, y1, x2, y2)) {
-      w.touched = true;
-      ++watch_generation_;
-    }
-  }
-}
-
-void Screen::TouchWatched(int px, int py) {
-  for (Watched& w : watched_) {
-    if (w.area.Meets(px, py, px, py)) {
-      w.touched = true;
-      ++watch_generation_;
-    }
-  }
-}
-
-void Screen::ForgetWatched() {
-  ++watch_generation_;
-  kept_ = Area{};
-  for (Watched& w : watched_) w.area = Area{};
-  watch_x1_ = kWidth;
+void Screen::ForgetDrawn() {
+  kept_.Forget();
+  watched_.Forget();
 }
 
 uint8_t* Screen::WritablePixels() {
   ForgetGlyphs();
-  ForgetWatched();
+  ForgetDrawn();
   return page(draw_page_).data();
 }
 
@@ -245,7 +213,7 @@ void Screen::ClearScreen() {
   std::fill(page(draw_page_).begin(), page(draw_page_).end(), 0);
   bulk_pixels_written_ += page(draw_page_).size();
   ForgetGlyphs();
-  ForgetWatched();
+  ForgetDrawn();
   ForgetText();
   cursor_row_ = cursor_col_ = 1;
 }
@@ -444,76 +412,21 @@ bool Screen::DrawImage(double x, double y, const Image& image) {
   return true;
 }
 
-// --- The kept viewport -----------------------------------------------------------------------
+// --- What the panel need not draw again ------------------------------------------------------
 
-void Screen::KeepViewport() {
-  kept_pixels_.resize(pages_[0].size());
-  const uint8_t* pixels = page(draw_page_).data();
-  for (int y = vy1_; y <= vy2_; ++y) {
-    std::copy(pixels + y * kWidth + vx1_, pixels + y * kWidth + vx2_ + 1,
-              kept_pixels_.data() + y * kWidth + vx1_);
-  }
-  kept_ = {vx1_, vy1_, vx2_, vy2_, draw_page_};
-  drawn_since_kept_.fill(0);
-  drawn_groups_ = 0;
-}
+void Screen::KeepViewport() { kept_.Keep(page(draw_page_).data(), {vx1_, vy1_, vx2_, vy2_}); }
 
 bool Screen::RestoreKeptViewport() {
-  if (!kept_.Is(vx1_, vy1_, vx2_, vy2_, draw_page_)) return false;
-  uint8_t* pixels = page(draw_page_).data();
-  const uint8_t* from = kept_pixels_.data();
-  const uint64_t inside = BlockSpan(vx1_, vx2_, kBlockWidth);
-  // Most groups have nothing drawn in them.
-  for (uint64_t groups = std::exchange(drawn_groups_, 0); groups != 0; groups &= groups - 1) {
-    const int group = std::countr_zero(groups);
-    for (int y = group * kRowGroup; y < (group + 1) * kRowGroup; ++y) {
-      const uint64_t blocks_here = drawn_since_kept_[y] & (y >= vy1_ && y <= vy2_ ? inside : 0);
-      drawn_since_kept_[y] = 0;  // what was drawn outside the viewport matters only to it
-      for (uint64_t blocks = blocks_here; blocks != 0; blocks &= blocks - 1) {
-        const int x1 = std::max(std::countr_zero(blocks) * kBlockWidth, vx1_);
-        const int x2 = std::min((std::countr_zero(blocks) + 1) * kBlockWidth - 1, vx2_);
-        const size_t at = size_t(y) * kWidth + x1;
-        if (x2 - x1 + 1 == kBlockWidth) {
-          std::memcpy(pixels + at, from + at, kBlockWidth);
-        } else {
-          std::copy(from + at, from + at + (x2 - x1 + 1), pixels + at);
-        }
-        bulk_pixels_written_ += uint64_t(x2 - x1 + 1);
-        ForgetGlyphsIn(y, x1, x2);
-        // Put back over a watched rectangle, what it showed has changed.
-        TouchWatchedIn(x1, y, x2, y);
-      }
-    }
-  }
-  BlankCellsIn(vx1_, vy1_, vx2_, vy2_);
-  return true;
-}
-
-void Screen::Watch(int x1, int y1, int x2, int y2) {
-  int slot = next_watch_;
-  for (int n = 0; n < kWatched; ++n) {
-    if (watched_[n].area.Is(x1, y1, x2, y2, draw_page_)) slot = n;
-  }
-  if (slot == next_watch_) next_watch_ = (next_watch_ + 1) % kWatched;
-  watched_[slot] = {{x1, y1, x2, y2, draw_page_}, false};
-  ++watch_generation_;
-  watch_x1_ = kWidth;
-  for (const Watched& w : watched_) {
-    if (w.area.x1 <= w.area.x2) watch_x1_ = std::min(watch_x1_, w.area.x1);
-  }
-}
-
-bool Screen::Untouched(int x1, int y1, int x2, int y2) const {
-  // Rectangles are asked for in the order they were watched, before every drawing: the search
-  // starts after the one found last.
-  for (int n = 1; n <= kWatched; ++n) {
-    const int slot = (last_found_watch_ + n) % kWatched;
-    if (watched_[slot].area.Is(x1, y1, x2, y2, draw_page_)) {
-      last_found_watch_ = slot;
-      return !watched_[slot].touched;
-    }
-  }
-  return false;
+  const bool put_back = kept_.PutBack(page(draw_page_).data(), {vx1_, vy1_, vx2_, vy2_},
+                                      [this](int y, int x1, int x2) {
+                                        bulk_pixels_written_ += uint64_t(x2 - x1 + 1);
+                                        ForgetGlyphsIn(y, x1, x2);
+                                        // Put back over a watched rectangle, what it showed has
+                                        // changed.
+                                        watched_.TouchIn(x1, y, x2, y);
+                                      });
+  if (put_back) BlankCellsIn(vx1_, vy1_, vx2_, vy2_);
+  return put_back;
 }
 
 // --- Text ------------------------------------------------------------------------------------

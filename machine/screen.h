@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/kept_viewport.h"
 #include "machine/vga_palette.h"
+#include "machine/watched_areas.h"
 
 namespace qel::platform {
 
@@ -47,6 +49,7 @@ class Screen {
   static constexpr int kMaxRows = 60;
 
   Screen();
+  static_assert(kWidth == KeptViewport::kWidth && kMaxHeight == KeptViewport::kMaxHeight);
 
   // --- Modes and pages -------------------------------------------------------------------
   // Setting a mode clears all pages, resets viewport, window, cursor and text colour (15).
@@ -111,7 +114,7 @@ class Screen {
   // Raw access for tests and tools: everything on the drawing page then counts as changed.
   uint8_t* WritablePixels();
 
-  // --- The kept viewport ----------------------------------------------------------------
+  // --- What the panel need not draw again --------------------------------------------------
   // For a part of the screen set up the same way again and again: KeepViewport keeps the
   // viewport's pixels as they are now, and RestoreKeptViewport puts them back, copying only what
   // was drawn over since, and blanks the text cells wholly inside, as ClearViewport does. It
@@ -120,24 +123,16 @@ class Screen {
   void KeepViewport();
   bool RestoreKeptViewport();
   // For a part drawn once and left alone: Watch starts watching a rectangle (absolute pixels,
-  // inclusive; eight at a time, the oldest given up for a ninth), and Untouched tells whether it
-  // is watched and nothing has been drawn in it since, on this page.
-  void Watch(int x1, int y1, int x2, int y2);
-  bool Untouched(int x1, int y1, int x2, int y2) const;
-  // Untouched for every one of these rectangles. `untouched_at` is the caller's own, kNever at
-  // first: it remembers when they were last all found untouched, and while nothing watched has
-  // changed since, the answer stands without a search (asked before every drawing).
-  struct Rect {
-    int x1, y1, x2, y2;
-  };
-  static constexpr uint64_t kNever = ~uint64_t{0};
+  // inclusive), and Untouched tells whether it is watched and nothing has been drawn in it since,
+  // on this page (machine/watched_areas.h).
+  using Rect = WatchedAreas::Rect;
+  static constexpr uint64_t kNever = WatchedAreas::kNever;
+  void Watch(int x1, int y1, int x2, int y2) { watched_.Watch({x1, y1, x2, y2}); }
+  bool Untouched(int x1, int y1, int x2, int y2) const {
+    return watched_.Untouched({x1, y1, x2, y2});
+  }
   bool AllUntouched(std::span<const Rect> rects, uint64_t& untouched_at) const {
-    if (untouched_at == watch_generation_) return true;
-    for (const Rect& r : rects) {
-      if (!Untouched(r.x1, r.y1, r.x2, r.y2)) return false;
-    }
-    untouched_at = watch_generation_;
-    return true;
+    return watched_.AllUntouched(rects, untouched_at);
   }
 
   // How many pixels rows and rectangles of drawing have written to the drawing pages so far (a
@@ -191,17 +186,14 @@ class Screen {
   // Touch, TouchRow or TouchRect.
   void Touch(int px, int py) {
     shown_glyph_[text_row_of_[py] * kColumns + px / 8] = 0;
-    drawn_since_kept_[py] |= uint64_t{1} << (px / kBlockWidth);
-    drawn_groups_ |= uint64_t{1} << (py / kRowGroup);
-    if (px >= watch_x1_) TouchWatched(px, py);  // the watched rectangles lie right of watch_x1_
+    kept_.Touch(px, py);
+    watched_.Touch(px, py);
   }
-  void TouchWatched(int px, int py);
   void TouchRow(int py, int x1, int x2) { TouchRect(x1, py, x2, py); }  // pixels x1..x2 of row py
   void TouchRect(int x1, int y1, int x2, int y2);                       // inclusive
-  void TouchWatchedIn(int x1, int y1, int x2, int y2);
   void ForgetGlyphsIn(int py, int x1, int x2);
   void ForgetGlyphs();  // no cell is known to show its glyph
-  void ForgetWatched();
+  void ForgetDrawn();   // the kept viewport and the watched rectangles
   void SetCellHeight(int height);
 
   // Per text cell, the glyph and colour its pixels show on the drawing page (kShown | colour << 8
@@ -210,39 +202,8 @@ class Screen {
   std::vector<uint16_t> shown_glyph_;
   std::array<uint8_t, kMaxHeight> text_row_of_{};  // pixel row -> text row from 0
 
-  // A rectangle of a page, in absolute pixels; an empty one (x1 > x2) is none.
-  struct Area {
-    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
-    int page = 0;
-    bool Is(int left, int top, int right, int bottom, int on_page) const {
-      return x1 <= x2 && page == on_page && x1 == left && y1 == top && x2 == right && y2 == bottom;
-    }
-    bool Meets(int left, int top, int right, int bottom) const {
-      return top <= y2 && bottom >= y1 && left <= x2 && right >= x1;
-    }
-  };
-  // The kept viewport, and per pixel row the 16-pixel blocks drawn on anywhere since it was kept
-  // or put back: only those parts of it can differ from the kept pixels.
-  static constexpr int kBlockWidth = 16;
-  Area kept_;
-  std::array<uint64_t, kMaxHeight> drawn_since_kept_{};
-  // Per group of 8 rows, whether any of them has a block in drawn_since_kept_.
-  static constexpr int kRowGroup = 8;
-  static_assert(kMaxHeight / kRowGroup <= 64);
-  uint64_t drawn_groups_ = 0;  // one bit a group
-  // The watched rectangles, each with whether something was drawn in it since.
-  struct Watched {
-    Area area;
-    bool touched = false;
-  };
-  static constexpr int kWatched = 8;
-  std::array<Watched, kWatched> watched_;
-  int next_watch_ = 0;
-  mutable int last_found_watch_ = kWatched - 1;  // where Untouched starts looking
-  int watch_x1_ = kWidth;             // the leftmost column of any watched rectangle
-  std::vector<uint8_t> kept_pixels_;  // a whole page, only the kept viewport used
-  // Moves on with every change to watched_ (AllUntouched).
-  uint64_t watch_generation_ = 0;
+  KeptViewport kept_;
+  WatchedAreas watched_;
   uint64_t bulk_pixels_written_ = 0;
 
   ScreenMode mode_ = ScreenMode::Text80x25;

@@ -1,0 +1,25 @@
+#include "machine/kept_viewport.h"
+
+namespace qel::platform {
+
+void KeptViewport::Keep(const uint8_t* page, const Viewport& v) {
+  pixels_.resize(size_t(kWidth) * kMaxHeight);
+  for (int y = v.y1; y <= v.y2; ++y) {
+    std::copy(page + y * kWidth + v.x1, page + y * kWidth + v.x2 + 1,
+              pixels_.data() + y * kWidth + v.x1);
+  }
+  kept_ = true;
+  at_ = v;
+  drawn_.fill(0);
+  drawn_groups_ = 0;
+}
+
+void KeptViewport::TouchRect(int x1, int y1, int x2, int y2) {
+  const uint64_t blocks = BlockSpan(x1, x2);
+  for (int py = y1; py <= y2; ++py) {
+    drawn_[py] |= blocks;
+    drawn_groups_ |= uint64_t{1} << (py / kRowGroup);
+  }
+}
+
+}  // namespace qel::platform
