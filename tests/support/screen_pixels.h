@@ -1,0 +1,15 @@
+// Reading pixels in tests: the page of an emulated screen that drawing goes to.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "machine/screen.h"
+
+namespace qel::test {
+
+inline std::vector<uint8_t> Page(const platform::Screen& s) {
+  return {s.drawing_pixels(), s.drawing_pixels() + platform::Screen::kWidth * s.height()};
+}
+
+}  // namespace qel::test
