@@ -60,10 +60,10 @@ class WatchedAreas {
   static constexpr int kWatched = 8;
   static constexpr int kNone = 1 << 30;  // left of nothing
   std::array<Watched, kWatched> watched_;
-  int next_ = 0;                        // the slot a new rectangle goes in
+  int next_ = 0;                           // the slot a new rectangle goes in
   mutable int last_found_ = kWatched - 1;  // where Untouched starts looking
-  int left_ = kNone;                    // the leftmost column of any watched rectangle
-  uint64_t generation_ = 0;             // moves on with every change to watched_ (AllUntouched)
+  int left_ = kNone;                       // the leftmost column of any watched rectangle
+  uint64_t generation_ = 0;  // moves on with every change to watched_ (AllUntouched)
 };
 
 }  // namespace qel::platform
