@@ -342,13 +342,13 @@ bool VideoFile::Impl::EncodeFrame(const Snapshot& shot) {
     planes.data[i] = f->data[i];
     planes.bytes_per_line[i] = f->linesize[i];
   }
-  const bool changed = v.picture->Paint(shot, planes);
+  const bool repainted = v.picture->Paint(shot, planes);
   // Most frames show what the one before showed (a drawing adds its points a few times a second):
   // such a frame is not encoded again, the one before lasts on. An encoder that keys only now and
   // then still gets a key frame every gop_size frames' time, so players seek as quickly as ever.
   const int gop_size = v.video.context->gop_size;
   const bool key_due = gop_size > 1 && pts % gop_size == 0;
-  v.holding = !changed && pts > 0 && !key_due;
+  v.holding = !repainted && pts > 0 && !key_due;
   if (v.holding) return true;
   f->pts = pts;
   f->pict_type = key_due ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
