@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   if (options && !qel::MoveToFilesFolder(*options, layout, args)) return 1;
   std::vector<char*> exec_args;
+  exec_args.reserve(args.size() + 1);
   for (std::string& arg : args) exec_args.push_back(arg.data());
   exec_args.push_back(nullptr);
   const std::string program =

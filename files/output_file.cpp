@@ -216,7 +216,7 @@ std::string NumberedName(std::string_view stem, int number, std::string_view end
 
 std::string CommitUnderFreeName(OutputFile& file, std::string_view stem, std::string_view ending) {
   for (int number = 0; number <= kLastNumberedName; ++number) {
-    const std::string name = NumberedName(stem, number, ending);
+    std::string name = NumberedName(stem, number, ending);
     if (file.CommitAsNew(name)) return name;
     if (!file.name_taken()) return "";
   }

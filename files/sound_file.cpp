@@ -60,7 +60,8 @@ sf_count_t WriteBytes(const void* data, sf_count_t count, void* user) {
   return Output(user).Write(bytes) ? count : 0;
 }
 
-SF_VIRTUAL_IO kDescriptorIo = {FileLength, Seek, Read, WriteBytes, Tell};
+// Not const: libsndfile takes it by a plain pointer.
+SF_VIRTUAL_IO g_descriptor_io = {FileLength, Seek, Read, WriteBytes, Tell};
 
 }  // namespace
 
@@ -103,7 +104,7 @@ bool SoundFile::OpenSound(OutputFile& file, int format, int mode) {
   info.samplerate = rate_hz_;
   info.channels = 1;
   info.format = format;
-  SNDFILE* sound = sf_open_virtual(&kDescriptorIo, mode, &info, &file);
+  SNDFILE* sound = sf_open_virtual(&g_descriptor_io, mode, &info, &file);
   if (!sound) {
     file.FailBecause(sf_strerror(nullptr));  // kept only when the system gave no reason first
     return false;
@@ -137,7 +138,7 @@ bool SoundFile::SwitchToRf64() {
   }
   ::lseek(file_->fd(), 0, SEEK_SET);
   SF_INFO info{};
-  SNDFILE* wav = sf_open_virtual(&kDescriptorIo, SFM_READ, &info, file_.get());
+  SNDFILE* wav = sf_open_virtual(&g_descriptor_io, SFM_READ, &info, file_.get());
   std::vector<int16_t> chunk(1 << 16);
   int64_t copied = 0;
   sf_count_t n = 0;

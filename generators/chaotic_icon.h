@@ -28,6 +28,6 @@ inline IconPoint IconStep(const IconParams& c, IconPoint q) {
 }
 CaptionText IconCaption(const IconParams& c);
 
-void RunChaoticIcon(Program& p, float Range, const IconParams& c);
+void RunChaoticIcon(Program& p, float Range, const IconParams& drawn);
 
 }  // namespace qel

@@ -59,12 +59,12 @@ void SoundSweep(Program& p) {
 
 }  // namespace
 
-int16_t MidiOpen(Program& p, int16_t startNumber, std::string_view scaleName,
+int16_t MidiOpen(Program& p, int16_t start_number, std::string_view scale_name,
                  std::string_view title) {
   MidiWriterState& m = p.midi;
   MidiClose(p);  // one recording at a time
 
-  int number = startNumber;
+  int number = start_number;
   for (; number >= 0 && number <= kLastFileNumber; ++number) {
     const Claim claim = m.file.Open(FileName(number));
     if (claim == Claim::kClaimed) break;
@@ -77,7 +77,7 @@ int16_t MidiOpen(Program& p, int16_t startNumber, std::string_view scaleName,
   m.MidiTime = 0;
   m.MidiStep = kTicksPerNote;
 
-  std::string track_name(scaleName);
+  std::string track_name(scale_name);
   track_name += title;
   std::string header;
   header += std::string("MFile 0 1 120") + kLineEnd;

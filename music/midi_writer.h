@@ -10,7 +10,7 @@ namespace qel {
 struct Program;
 
 // Returns the number of the file it opened (or the number its search reached on failure).
-int16_t MidiOpen(Program& p, int16_t startNumber, std::string_view scaleName,
+int16_t MidiOpen(Program& p, int16_t start_number, std::string_view scale_name,
                  std::string_view title);
 void MidiNote(Program& p, int16_t n);
 void MidiClose(Program& p);

@@ -17,32 +17,32 @@ constexpr int kLastBand = 15;
 void SendNote(Program& p, int16_t note) { p.sys.music().Play("n=" + std::to_string(note)); }
 
 // One step of the two voices; the x voice is recorded three octaves up, the y voice two.
-void VoiceStep(Program& p, int16_t nX, int16_t nY) {
+void VoiceStep(Program& p, int16_t note_x, int16_t note_y) {
   const ProgramState& s = p.state;
   if (s.XOn == 1) {
-    if (s.MusicOn == 1) SendNote(p, nX);
-    if (s.MidiOn == 1) MidiNote(p, static_cast<int16_t>(nX + 36));
+    if (s.MusicOn == 1) SendNote(p, note_x);
+    if (s.MidiOn == 1) MidiNote(p, static_cast<int16_t>(note_x + 36));
   }
   if (s.YOn == 1) {
-    if (s.MusicOn == 1) SendNote(p, nY);
-    if (s.MidiOn == 1) MidiNote(p, static_cast<int16_t>(nY + 24));
+    if (s.MusicOn == 1) SendNote(p, note_y);
+    if (s.MidiOn == 1) MidiNote(p, static_cast<int16_t>(note_y + 24));
   }
 }
 
 void PlayDouble(Program& p, int bx, int by, int16_t scale) {
   const ProgramState& s = p.state;
-  const int16_t nX = static_cast<int16_t>(p.notes.DoubleX[scale][by][bx] + s.Offset);
-  const int16_t nY = static_cast<int16_t>(p.notes.DoubleY[scale][by][bx] + s.Offset);
+  const int16_t note_x = static_cast<int16_t>(p.notes.DoubleX[scale][by][bx] + s.Offset);
+  const int16_t note_y = static_cast<int16_t>(p.notes.DoubleY[scale][by][bx] + s.Offset);
   const float r = p.Rnd();
   if (s.ImproviseOn == 0 || r > 0.1f) {
-    VoiceStep(p, nX, nY);
+    VoiceStep(p, note_x, note_y);
   } else if (r > 0.05f) {
     p.sys.music().Play("L32");
-    for (int i = 0; i < 2; ++i) VoiceStep(p, nX, nY);
+    for (int i = 0; i < 2; ++i) VoiceStep(p, note_x, note_y);
     p.sys.music().Play("l16");
   } else {
     p.sys.music().Play("l48");
-    for (int i = 0; i < 3; ++i) VoiceStep(p, nX, nY);
+    for (int i = 0; i < 3; ++i) VoiceStep(p, note_x, note_y);
     p.sys.music().Play("l16");
   }
 }

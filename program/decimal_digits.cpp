@@ -9,10 +9,10 @@ namespace qel {
 
 namespace {
 
-using u128 = unsigned __int128;
+using Uint128 = unsigned __int128;
 
-constexpr u128 Power(unsigned base, int n) {
-  u128 r = 1;
+constexpr Uint128 Power(unsigned base, int n) {
+  Uint128 r = 1;
   while (n-- > 0) r *= base;
   return r;
 }
@@ -20,8 +20,8 @@ constexpr u128 Power(unsigned base, int n) {
 // The powers a float's digits need (p from -31 to 52), worked out once: a panel or caption number
 // is made thousands of times a second in short drawings.
 template <unsigned kBase, int kCount>
-constexpr std::array<u128, kCount> kPowers = [] {
-  std::array<u128, kCount> powers{};
+constexpr std::array<Uint128, kCount> kPowers = [] {
+  std::array<Uint128, kCount> powers{};
   for (int n = 0; n < kCount; ++n) powers[n] = Power(kBase, n);
   return powers;
 }();
@@ -31,18 +31,18 @@ constexpr int kMostFives = 56, kMostTens = 39;  // 5^55 and 10^38 still fit in 1
 uint64_t Scaled(uint32_t m, int e, int p) {
   if (p < 0) {
     // Only values of 10^8 and more get here; they are whole numbers below 2^128.
-    return uint64_t((u128(m) << e) / kPowers<10, kMostTens>[-p]);
+    return uint64_t((Uint128(m) << e) / kPowers<10, kMostTens>[-p]);
   }
   // m * 5^p in three 64-bit limbs (24 + 121 bits at most), then shifted by p + e.
-  const u128 five = kPowers<5, kMostFives>[p];
-  const u128 lo = u128(m) * uint64_t(five), hi = u128(m) * uint64_t(five >> 64);
-  const u128 mid = (lo >> 64) + uint64_t(hi);
+  const Uint128 five = kPowers<5, kMostFives>[p];
+  const Uint128 lo = Uint128(m) * uint64_t(five), hi = Uint128(m) * uint64_t(five >> 64);
+  const Uint128 mid = (lo >> 64) + uint64_t(hi);
   const uint64_t l0 = uint64_t(lo), l1 = uint64_t(mid);
   const uint64_t l2 = uint64_t((mid >> 64) + (hi >> 64));
   const int shift = p + e;
-  if (shift >= 0) return uint64_t(u128(l0) << shift);  // a small whole number times 10^p
+  if (shift >= 0) return uint64_t(Uint128(l0) << shift);  // a small whole number times 10^p
   const int s = -shift;
-  const u128 top = (u128(l2) << 64) | l1;
+  const Uint128 top = (Uint128(l2) << 64) | l1;
   if (s >= 128) return l2 >> (s - 128);
   if (s >= 64) return uint64_t(top >> (s - 64));
   return uint64_t((top << (64 - s)) | (l0 >> s));

@@ -40,7 +40,7 @@ class PointObserver {
   virtual void OnCopy(float /*u*/, float /*v*/, int16_t /*s*/) {}
 };
 
-struct Program {
+struct Program {  // NOLINT(cppcoreguidelines-special-member-functions): no copies, nothing to free
   Program(platform::System& system, const UpCalls& calls) : sys(system), up(calls) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;

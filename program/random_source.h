@@ -2,6 +2,7 @@
 // of day. 24 random bits times 2^-24, so a draw can never round up to 1.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace qel {
@@ -16,7 +17,7 @@ class RandomSource {
   void Seed(uint64_t seed) { state_ = Mix(seed); }
   // Seeds from seconds since midnight, to the hundredth (a fixed clock gives a fixed run).
   void SeedFromTimeOfDay(double seconds_since_midnight) {
-    Seed(static_cast<uint64_t>(seconds_since_midnight * 100.0 + 0.5));
+    Seed(static_cast<uint64_t>(std::llround(seconds_since_midnight * 100.0)));
   }
   // SplitMix64: small, fast, and good enough for parameters and jitter.
   float Next() { return static_cast<float>(Mix(state_ += 0x9E3779B97F4A7C15ull) >> 40) * 0x1p-24f; }

@@ -322,6 +322,7 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
 
 std::vector<OptionDoc> OptionDocs() {
   std::vector<OptionDoc> docs;
+  docs.reserve(kOptions.size());
   for (const OptionRow& option : kOptions)
     docs.push_back({option.name, option.short_name, option.value, option.meaning});
   return docs;

@@ -297,9 +297,12 @@ std::optional<SessionJournal> ReadJournalFile(const std::string& path, std::stri
     return std::nullopt;
   }
   struct FdCloser {
-    int fd;
+    explicit FdCloser(int opened) : fd(opened) {}
+    FdCloser(const FdCloser&) = delete;
+    FdCloser& operator=(const FdCloser&) = delete;
     ~FdCloser() { ::close(fd); }
-  } closer{fd};
+    int fd;
+  } closer(fd);
   struct stat info;
   if (::fstat(fd, &info) != 0) {
     *error = std::string("cannot read it: ") + std::strerror(errno);

@@ -21,10 +21,10 @@ void* Symbol(const char* library, const char* name) {
 
 // Each call goes to the library's own function of that name, looked up once. SDL_Init, the first
 // call, fails as without a display when SDL is missing; every other call comes after it.
-#define QEL_FROM_LIBRARY(library, result, name, params, args)                           \
-  result name params {                                                                   \
-    static const auto from_library = reinterpret_cast<decltype(&name)>(Symbol(library, #name)); \
-    return from_library args;                                                            \
+#define QEL_FROM_LIBRARY(library, result, name, params, args)                                     \
+  result name params {                                                                            \
+    static const auto from_library = reinterpret_cast<decltype(&(name))>(Symbol(library, #name)); \
+    return from_library args;                                                                     \
   }
 
 int SDL_Init(Uint32 flags) {
@@ -61,9 +61,9 @@ QEL_FROM_LIBRARY(kSdl, int, SDL_SetRenderDrawColor,
                  (renderer, r, g, b, a))
 QEL_FROM_LIBRARY(kSdl, int, SDL_RenderClear, (SDL_Renderer * renderer), (renderer))
 QEL_FROM_LIBRARY(kSdl, int, SDL_RenderCopy,
-                 (SDL_Renderer * renderer, SDL_Texture* texture, const SDL_Rect* from,
-                  const SDL_Rect* to),
-                 (renderer, texture, from, to))
+                 (SDL_Renderer * renderer, SDL_Texture* texture, const SDL_Rect* srcrect,
+                  const SDL_Rect* dstrect),
+                 (renderer, texture, srcrect, dstrect))
 QEL_FROM_LIBRARY(kSdl, void, SDL_RenderPresent, (SDL_Renderer * renderer), (renderer))
 QEL_FROM_LIBRARY(kSdl, SDL_Texture*, SDL_CreateTexture,
                  (SDL_Renderer * renderer, Uint32 format, int access, int w, int h),

@@ -61,8 +61,8 @@ std::vector<uint8_t> Draw(const std::vector<qel::MiraPoint>& points, int size) {
   if (!(span > 0)) Fail("the attractor has no extent");
   std::vector<int> hits(size_t(size) * size);
   for (const qel::MiraPoint& p : points) {
-    const int px = int((p.x - (x0 + x1 - span) / 2) / span * (size - 1) + 0.5f);
-    const int py = int((p.y - (y0 + y1 - span) / 2) / span * (size - 1) + 0.5f);
+    const int px = int(std::lround((p.x - (x0 + x1 - span) / 2) / span * (size - 1)));
+    const int py = int(std::lround((p.y - (y0 + y1 - span) / 2) / span * (size - 1)));
     ++hits[size_t(size - 1 - py) * size + px];
   }
   const int most = *std::max_element(hits.begin(), hits.end());

@@ -25,6 +25,8 @@ namespace qel::platform {
 class Backend : public System, protected SoundOutput {
  public:
   ~Backend() override;
+  Backend(const Backend&) = delete;
+  Backend& operator=(const Backend&) = delete;
 
   MusicPlayer& music() final { return player_; }
   double TimeOfDaySeconds() final;

@@ -13,7 +13,7 @@ namespace qel::platform {
 std::string FreeNumberedStem(std::string_view stem,
                              std::initializer_list<std::string_view> endings) {
   for (int number = 0; number <= kLastNumberedName; ++number) {
-    const std::string name = NumberedName(stem, number, "");
+    std::string name = NumberedName(stem, number, "");
     // Only a name known to be absent is free: one that cannot be looked at may be a capture.
     bool free = true;
     for (std::string_view ending : endings) {

@@ -39,6 +39,7 @@ bool RunProgramAndWait(const std::string& path, const std::vector<std::string>& 
     if (!replaced) entries.emplace_back(entry);
   }
   std::vector<char*> envp;
+  envp.reserve(entries.size() + 1);
   for (std::string& entry : entries) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string program = path;

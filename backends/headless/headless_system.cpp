@@ -24,9 +24,9 @@ constexpr double kLongRun_s = 60;
 
 HeadlessSystem::HeadlessSystem(const Options& options, std::optional<SessionJournal> replay,
                                std::shared_ptr<LiveOut> live_out)
-    : Backend(options, std::move(replay), kDefaultMaxSeconds, live_out),
+    : Backend(options, std::move(replay), kDefaultMaxSeconds, std::move(live_out)),
       clock_(options),
-      real_time_(live_out != nullptr),
+      real_time_(Backend::live_out() != nullptr),
       start_steady_ns_(SteadyNowNs()),
       progress_(false, false) {
   if (!options.video.empty() && video_.Open(options.video, options.video_scale)) {

@@ -56,6 +56,8 @@ class CerrCaught {
  public:
   CerrCaught() : old_(std::cerr.rdbuf(caught_.rdbuf())) {}
   ~CerrCaught() { std::cerr.rdbuf(old_); }
+  CerrCaught(const CerrCaught&) = delete;
+  CerrCaught& operator=(const CerrCaught&) = delete;
   bool any() const { return !caught_.str().empty(); }
 
  private:
@@ -124,6 +126,8 @@ class RtPort final : public MidiPort {
     if (cycles_) cycles_->Wait(kOpeningCycles, kOpeningServer_ns);
   }
   // Ends with the sender, in the background: the program does not wait for JACK's last cycles.
+  RtPort(const RtPort&) = delete;
+  RtPort& operator=(const RtPort&) = delete;
   // The last messages (note offs, all notes off) leave in the next cycle and reach the listeners
   // in it; a listener that missed a cycle meanwhile may never have had them, so they go again.
   // RtMidi's JACK output then frees what its process callback reads before it leaves the server:
@@ -182,6 +186,8 @@ class RtLiveOut final : public LiveOut {
         api_(options.midi_api),
         program_(uint8_t(options.midi_program - 1)),
         clock_(options.midi_clock) {}
+  RtLiveOut(const RtLiveOut&) = delete;
+  RtLiveOut& operator=(const RtLiveOut&) = delete;
   ~RtLiveOut() override {
     Close();
     if (closing_.joinable()) closing_.join();
@@ -244,7 +250,7 @@ class RtLiveOut final : public LiveOut {
   }
   std::string TakeLostMessage() override {
     if (!sender_ || !sender_->lost()) return "";
-    const std::string message = LostMessage(name_);
+    std::string message = LostMessage(name_);
     Close();
     return message;
   }

@@ -62,6 +62,9 @@ struct Encoder {
   AVStream* stream = nullptr;
   AVFrame* frame = nullptr;
   int64_t next_pts = 0;
+  Encoder() = default;
+  Encoder(const Encoder&) = delete;
+  Encoder& operator=(const Encoder&) = delete;
   ~Encoder() {
     av_frame_free(&frame);
     avcodec_free_context(&context);
@@ -99,6 +102,9 @@ struct VideoFile::Impl {
   bool no_more = false;      // all has been handed over
   bool abandoned = false;    // what still waits is dropped
 
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
   ~Impl() {
     StopEncoding(true);
     if (muxer) {

@@ -93,10 +93,10 @@ void VideoPicture::PaintRowPair(const Snapshot& shot, int video_y, const Planes&
   uint8_t* cb = line(1, video_y / 2);
   uint8_t* cr = line(2, video_y / 2);
   for (int x = 0; x < width_ / 2; ++x) {
-    const Yuv& a = yuv_[upper_[size_t(2 * x)]];
-    const Yuv& b = yuv_[upper_[size_t(2 * x + 1)]];
-    const Yuv& c = yuv_[lower_[size_t(2 * x)]];
-    const Yuv& d = yuv_[lower_[size_t(2 * x + 1)]];
+    const Yuv& a = yuv_[upper_[2 * x]];
+    const Yuv& b = yuv_[upper_[2 * x + 1]];
+    const Yuv& c = yuv_[lower_[2 * x]];
+    const Yuv& d = yuv_[lower_[2 * x + 1]];
     cb[x] = uint8_t((a.cb_256 + b.cb_256 + c.cb_256 + d.cb_256 + 512) >> 10);
     cr[x] = uint8_t((a.cr_256 + b.cr_256 + c.cr_256 + d.cr_256 + 512) >> 10);
   }

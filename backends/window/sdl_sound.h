@@ -28,6 +28,8 @@ class SdlSound final : public SoundOutput {
 
   explicit SdlSound(Host host);
   ~SdlSound() override;
+  SdlSound(const SdlSound&) = delete;
+  SdlSound& operator=(const SdlSound&) = delete;
 
   // Opens the device; says once on standard error when there is none.
   void Open();

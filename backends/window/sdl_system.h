@@ -26,6 +26,8 @@ class SdlSystem final : public Backend {
   SdlSystem(const Options& options, std::optional<SessionJournal> replay,
             std::shared_ptr<LiveOut> live_out, std::unique_ptr<SdlWindow> window);
   ~SdlSystem() override;
+  SdlSystem(const SdlSystem&) = delete;
+  SdlSystem& operator=(const SdlSystem&) = delete;
 
   // Runs once per generator pass: a countdown and a few tests when no key waits.
   KeyText ReadKeyDue() override {

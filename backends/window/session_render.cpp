@@ -57,6 +57,7 @@ bool SessionRender::Start(const SessionJournal& journal, const std::string& vide
                                    "journal.txt",    "--video",    (here / video_name).string(),
                                    "--progress"};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;

@@ -184,6 +184,7 @@ TEST(FileSafety, ConcurrentRecordingsNeverShareAFile) {
   std::vector<int> statuses(kRuns, -1);
   {
     std::vector<std::jthread> runs;
+    runs.reserve(kRuns);
     for (int i = 0; i < kRuns; ++i)
       runs.emplace_back([&, i] { statuses[i] = shared.Run(args).exit_status; });
   }

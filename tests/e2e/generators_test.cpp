@@ -55,9 +55,10 @@ TEST(Generators, EachFunctionKeyDrawsItsGenerator) {
 
 TEST(Generators, ChangingGeneratorResetsSymmetry) {
   WorkFolder folder;
-  const RunResult r = folder.Run({"--headless", "--clock", "11:11:11.11", "--keys",
-                                  "wait:100 5 wait:500 text:mira.txt F3 wait:500 text:hop.txt "
-                                  "F3 wait:500 text:hop2.txt 7 wait:500 F3 wait:500 text:hop3.txt Q"});
+  const std::string keys =
+      "wait:100 5 wait:500 text:mira.txt F3 wait:500 text:hop.txt F3 wait:500 text:hop2.txt 7 "
+      "wait:500 F3 wait:500 text:hop3.txt Q";
+  const RunResult r = folder.Run({"--headless", "--clock", "11:11:11.11", "--keys", keys});
   ASSERT_EQ(r.exit_status, 0) << r.err;
   const auto sym = [&](const std::string& file) { return DumpText(folder.Read(file), 42, 65, 15); };
   EXPECT_EQ(sym("mira.txt"), "Sym =     5    ");

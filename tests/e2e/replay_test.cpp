@@ -77,12 +77,12 @@ TEST(Replay, GivesTheSessionAgainExactly) {
   WorkFolder session;
   // Generators, symmetry, music, recordings, texture, tempo, a new drawing (a re-seed), a pause and
   // the final wait, each lasting a while: the replay's sound and log keep their times.
-  const RunResult kept = session.Run(With(
-      {"--headless", "--clock", "12:00:00.00", "--date", "12-24-2026", "--journal", "j.txt",
-       "--keys",
-       "F3 @ M W wait:1500 T Home wait:1500 W Space wait:500 P wait:600 N W wait:700 Q wait:400 "
-       "Space"},
-      kOutputOptions));
+  const std::string keys =
+      "F3 @ M W wait:1500 T Home wait:1500 W Space wait:500 P wait:600 N W wait:700 Q wait:400 "
+      "Space";
+  const RunResult kept = session.Run(With({"--headless", "--clock", "12:00:00.00", "--date",
+                                           "12-24-2026", "--journal", "j.txt", "--keys", keys},
+                                          kOutputOptions));
   ASSERT_EQ(kept.exit_status, 0) << kept.err;
   const std::string journal = session.Read("j.txt");
   ASSERT_NE(journal.find("\nkey "), std::string::npos) << journal;
@@ -144,7 +144,7 @@ TEST(Replay, AJournalMadeToHarmEndsPromptlyAndWritesNothing) {
     std::vector<std::string> more;              // options beside --replay j.txt
     const char* says;
   };
-  auto text = [](std::string t) { return [t](const fs::path& at) { Write(at, t); }; };
+  auto text = [](const std::string& t) { return [t](const fs::path& at) { Write(at, t); }; };
   const std::vector<Case> cases = {
       {"an end a million million reads on",
        text(Replaced(good, end, "end 1000000000000 1")),

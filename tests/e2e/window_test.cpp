@@ -111,6 +111,7 @@ std::vector<std::string> Environment(std::map<std::string, std::string> settings
 // connections.
 class VirtualDisplay {
  public:
+  VirtualDisplay() = default;
   // screen: WIDTHxHEIGHTxDEPTH
   bool Start(std::string* error, const std::string& screen = "1280x1024x24") {
     int fds[2];
@@ -138,6 +139,8 @@ class VirtualDisplay {
     return true;
   }
   ~VirtualDisplay() { Stop(); }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
   const std::string& name() const { return name_; }
   // The X server ends, and with it every connection to it.
   void Stop() { xvfb_.Stop(); }
@@ -158,6 +161,8 @@ class WindowManager {
              PollUntil([&] { return fs::exists(scratch_ / "ready"); }, kPatience_s);
   }
   ~WindowManager() { openbox_.Stop(); }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
   bool ready() const { return ready_; }
 
  private:

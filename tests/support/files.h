@@ -30,6 +30,8 @@ class InTempFolder : public TempFolder {
  public:
   InTempFolder();
   ~InTempFolder();
+  InTempFolder(const InTempFolder&) = delete;
+  InTempFolder& operator=(const InTempFolder&) = delete;
 
  private:
   std::filesystem::path previous_;

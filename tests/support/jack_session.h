@@ -26,7 +26,10 @@ class JackServer {
   // (JACK_DEFAULT_SERVER), so the programs the test starts find it. False with *why when it could
   // not be started.
   bool Start(int period_frames, std::string* why);
+  JackServer() = default;
   ~JackServer() { Stop(); }
+  JackServer(const JackServer&) = delete;
+  JackServer& operator=(const JackServer&) = delete;
   void Stop();
   // Holds the server still (SIGSTOP), as a machine too busy to run it would, and lets it go on.
   void Pause() { server_.Signal(SIGSTOP); }

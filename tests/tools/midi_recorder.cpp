@@ -25,33 +25,33 @@ struct Event {
 };
 
 constexpr size_t kMaxEvents = 1 << 20;
-std::vector<Event> events(kMaxEvents);  // filled by the process callback, read at the end
-std::atomic<size_t> count{0};
-jack_port_t* input = nullptr;
-volatile sig_atomic_t ending = 0;
+std::vector<Event> g_events(kMaxEvents);  // filled by the process callback, read at the end
+std::atomic<size_t> g_count{0};
+jack_port_t* g_input = nullptr;
+volatile sig_atomic_t g_ending = 0;
 
 int Process(jack_nframes_t frames, void* arg) {
   auto* client = static_cast<jack_client_t*>(arg);
   // Each event is its offset into the cycle later than the cycle's run.
   const jack_time_t cycle_us = jack_get_time();
   const double us_per_frame = 1e6 / jack_get_sample_rate(client);
-  void* buffer = jack_port_get_buffer(input, frames);
+  void* buffer = jack_port_get_buffer(g_input, frames);
   const uint32_t n = jack_midi_get_event_count(buffer);
   for (uint32_t i = 0; i < n; ++i) {
     jack_midi_event_t e;
     if (jack_midi_event_get(&e, buffer, i) != 0) continue;
-    const size_t at = count.load(std::memory_order_relaxed);
+    const size_t at = g_count.load(std::memory_order_relaxed);
     if (at >= kMaxEvents) break;
-    Event& out = events[at];
+    Event& out = g_events[at];
     out.at_us = int64_t(cycle_us) + int64_t(e.time * us_per_frame);
     out.size = uint8_t(e.size < 3 ? e.size : 3);
     for (uint8_t b = 0; b < out.size; ++b) out.bytes[b] = e.buffer[b];
-    count.store(at + 1, std::memory_order_release);
+    g_count.store(at + 1, std::memory_order_release);
   }
   return 0;
 }
 
-void End(int) { ending = 1; }
+void End(int) { g_ending = 1; }
 
 }  // namespace
 
@@ -65,26 +65,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "midi_recorder: no JACK server\n");
     return 1;
   }
-  input = jack_port_register(client, "input", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+  g_input = jack_port_register(client, "input", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
   jack_set_process_callback(client, Process, client);
   signal(SIGTERM, End);
   signal(SIGINT, End);
-  if (!input || jack_activate(client) != 0) {
+  if (!g_input || jack_activate(client) != 0) {
     std::fprintf(stderr, "midi_recorder: cannot take part\n");
     return 1;
   }
   size_t written = 0;
   auto write_new = [&written] {
-    const size_t n = count.load(std::memory_order_acquire);
+    const size_t n = g_count.load(std::memory_order_acquire);
     for (; written < n; ++written) {
-      std::printf("%lld:", (long long)events[written].at_us);
-      for (uint8_t b = 0; b < events[written].size; ++b)
-        std::printf(" %02x", events[written].bytes[b]);
+      std::printf("%lld:", (long long)g_events[written].at_us);
+      for (uint8_t b = 0; b < g_events[written].size; ++b)
+        std::printf(" %02x", g_events[written].bytes[b]);
       std::printf("\n");
     }
     std::fflush(stdout);
   };
-  while (!ending) {
+  while (!g_ending) {
     write_new();
     usleep(10'000);
   }

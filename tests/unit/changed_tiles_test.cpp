@@ -29,7 +29,7 @@ TEST(ChangedTiles, NameTheRunsOfChangedTiles) {
     SCOPED_TRACE(c.what);
     const std::vector<uint8_t> shown(kWidth * kHeight, 0);
     std::vector<uint8_t> now = shown;
-    for (auto [x, y] : c.changed) now[size_t(y * kWidth + x)] = 9;
+    for (auto [x, y] : c.changed) now[y * kWidth + x] = 9;
     EXPECT_EQ(ChangedTiles(shown.data(), now.data(), kWidth, kHeight), c.rects);
   }
 }

@@ -129,7 +129,7 @@ TEST(KeyScript, EmptyScriptHasNoItems) {
   EXPECT_TRUE(items->empty());
 }
 
-std::optional<Options> Parse(std::vector<std::string> args, std::string* error) {
+std::optional<Options> Parse(const std::vector<std::string>& args, std::string* error) {
   std::vector<const char*> argv = {"qel30g8"};
   for (const std::string& a : args) argv.push_back(a.c_str());
   return ParseCommandLine(int(argv.size()), argv.data(), error);

@@ -15,7 +15,6 @@ namespace qel {
 namespace {
 
 using test::GeneratorRun;
-using test::TextAt;
 
 TEST(HopalongMap, FirstStepFromTheOriginTakesTheSignPlusOne) {
   const HopalongParams h = HopalongParamsFrom(1.5f);

@@ -1,7 +1,9 @@
 // The generator frame on Mira: transient, symbol index, escape, key handling, restart and stop.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,6 @@ namespace {
 
 using test::GeneratorRun;
 using test::ShownPoint;
-using test::TextAt;
 
 // a = 0.1 stays inside the square for all 500001 passes; a = 0.3 with b = 1.0004 leaves it.
 const MiraParams kBounded = MiraParamsFrom(0.1f, 0.9995f);
@@ -155,6 +156,10 @@ TEST(MiraMap, StepFollowsTheGumowskiMiraMap) {
 // b*y + w fused or not: the same floats, step after step, over many parameters (the product of
 // two floats is exact in double, so only the sum is ever rounded).
 TEST(MiraMap, FusedStepGivesTheSameOrbit) {
+  const auto bits = [](MiraPoint q) {
+    return std::array{std::bit_cast<uint32_t>(q.x), std::bit_cast<uint32_t>(q.y),
+                      std::bit_cast<uint32_t>(q.w)};
+  };
   int steps = 0;
   for (int k = 0; k < 400; ++k) {
     const MiraParams m = MiraParamsFrom(float(k) / 200 - 1, 0.9995f + float(k % 10) * 0.0001f);
@@ -162,8 +167,7 @@ TEST(MiraMap, FusedStepGivesTheSameOrbit) {
     for (int n = 0; n < 2000 && !Outside(plain.x, plain.y, 1e30f); ++n, ++steps) {
       plain = MiraStep(m, plain);
       fused = MiraStepFused(m, fused);
-      ASSERT_EQ(std::memcmp(&plain, &fused, sizeof plain), 0)
-          << "a = " << m.a << ", b = " << m.b << ", step " << n;
+      ASSERT_EQ(bits(plain), bits(fused)) << "a = " << m.a << ", b = " << m.b << ", step " << n;
     }
   }
   EXPECT_GT(steps, 400000);

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -21,8 +20,6 @@
 
 namespace qel {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A program in the state start-up leaves, music on, every music string recorded.
 struct Player {

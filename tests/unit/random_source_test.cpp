@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,29 @@ TEST(RandomSource, NeighbouringHundredthsShareNoDraws) {
   const double expected = (10.0 * kSeeds + 55) * kDraws * kDraws * 0x1p-24;
   EXPECT_NEAR(expected, 1.53, 0.01);
   EXPECT_LT(collisions, 10) << "expected by chance: " << expected;
+}
+
+// A fixed clock gives a fixed run: the time of day seeds as its nearest hundredth, also a hair
+// below half a hundredth, where adding 0.5 before cutting off would round up.
+TEST(RandomSource, TimeOfDaySeedsAsItsNearestHundredth) {
+  struct Case {
+    double seconds;
+    uint64_t hundredths;
+  };
+  const Case cases[] = {
+      {0, 0},
+      {0.004, 0},
+      {0.006, 1},
+      {43200, 4320000},
+      {86399.994, 8639999},
+      {0.004999999999999999, 0},  // times 100: the double just below 0.5
+  };
+  for (const Case& c : cases) {
+    RandomSource by_time, by_seed;
+    by_time.SeedFromTimeOfDay(c.seconds);
+    by_seed.Seed(c.hundredths);
+    EXPECT_EQ(by_time.Next(), by_seed.Next()) << std::setprecision(17) << c.seconds << " s";
+  }
 }
 
 // Chi-square over 64 equal bins; 103.44 is the 0.1 % point for 63 degrees of freedom.

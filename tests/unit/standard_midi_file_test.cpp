@@ -245,8 +245,8 @@ TEST(StandardMidiFile, RecordingWithoutNotes) {
 }
 
 TEST(StandardMidiFile, LongRecordingKeepsEveryEventAndTime) {
-  std::vector<int> notes;
-  for (int i = 0; i < 2000; ++i) notes.push_back((i * 37 + i / 128) % 128);
+  std::vector<int> notes(2000);
+  for (int i = 0; i < int(notes.size()); ++i) notes[i] = (i * 37 + i / 128) % 128;
   const std::string text = Join(RecordingLines(notes));
   ASSERT_GT(text.size(), 100000u);  // as large as a recording stopped by the size limit
 

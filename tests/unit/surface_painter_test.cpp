@@ -21,6 +21,8 @@ struct DummyVideo {
     ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   }
   ~DummyVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+  DummyVideo(const DummyVideo&) = delete;
+  DummyVideo& operator=(const DummyVideo&) = delete;
   bool ok;
 };
 
@@ -28,6 +30,8 @@ struct Window {
   explicit Window(PixelSize size)
       : window(SDL_CreateWindow("painter", 0, 0, size.w, size.h, SDL_WINDOW_HIDDEN)) {}
   ~Window() { SDL_DestroyWindow(window); }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
   // The window's pixels as 0xRRGGBB.
   std::vector<uint32_t> Pixels() const {
     SDL_Surface* s = SDL_GetWindowSurface(window);

@@ -70,8 +70,7 @@ TEST(VideoPicture, EachPixelIsABlockOfItsColour) {
     for (const Case& c : cases) {
       SCOPED_TRACE("pixel " + std::to_string(c.x) + "," + std::to_string(c.y));
       const bool on_screen = c.y < shot.height;
-      const Rgb want = on_screen ? kVgaPalette[shot.pixels[size_t(c.y * shot.width + c.x)]]
-                                 : Rgb{0, 0, 0};
+      const Rgb want = on_screen ? kVgaPalette[shot.pixels[c.y * shot.width + c.x]] : Rgb{0, 0, 0};
       for (int dy = 0; dy < scale; ++dy) {
         for (int dx = 0; dx < scale; ++dx) {
           const int x = c.x * scale + dx, y = c.y * scale + dy;

@@ -87,8 +87,8 @@ TEST(WindowFeedback, LettersAreTheFontsPixelsAtTheirScale) {
     const std::vector<uint8_t> ink = FeedbackInk(scaled);
     ASSERT_EQ(ink.size(), size_t(plan.box.w) * plan.box.h);
     int lit = 0;
-    for (char c : {'A', 'B'})
-      for (uint8_t row : kFont8x16[size_t(c)]) lit += std::popcount(row);
+    for (unsigned char c : {'A', 'B'})
+      for (uint8_t row : kFont8x16[c]) lit += std::popcount(row);
     EXPECT_EQ(std::count(ink.begin(), ink.end(), 1), lit * scale * scale);
     // Nothing lit on the box's edge: the margin keeps the letters off it.
     for (int x = 0; x < plan.box.w; ++x) EXPECT_EQ(ink[size_t(x)], 0);
