@@ -19,8 +19,8 @@ using platform::Screen;
 template <StatusGo kGo, typename Each>
 constexpr void ForEachLineOf(Each&& each) {
   ForEachStatusLine([&each](auto index) {
-    constexpr const auto& line = std::get<index>(kStatusLines);
-    if constexpr (line.go == kGo) each(line);
+    constexpr const auto& kLine = std::get<index>(kStatusLines);
+    if constexpr (kLine.go == kGo) each(kLine);
   });
 }
 
@@ -65,8 +65,8 @@ void WriteAt(Program& p, const Line& line, std::string_view text) {
 // Writes the line whose text `kText` makes.
 template <auto kText, typename... Given>
 void Write(Program& p, const Given&... given) {
-  constexpr const auto& line = std::get<StatusLineIndex<kText>()>(kStatusLines);
-  WriteAt(p, line, line.Text(p.state, given...));
+  constexpr const auto& kLine = std::get<StatusLineIndex<kText>()>(kStatusLines);
+  WriteAt(p, kLine, kLine.Text(p.state, given...));
 }
 
 // Out of line, so that a go found shown costs only putting the cursor back.
