@@ -55,8 +55,8 @@ bool CopyTitleProgram(const fs::path& from, const fs::path& to, std::string* err
     *error = "cannot read the installed title program " + from.string();
     return false;
   }
-  platform::OutputFile out;
-  if (!out.Open(to.string(), "title program", platform::OutputFile::Report::kQuiet) ||
+  io::OutputFile out;
+  if (!out.Open(to.string(), "title program", io::OutputFile::Report::kQuiet) ||
       !out.Write(bytes)) {
     *error = "cannot copy the title program to " + to.string() + ": " + out.reason();
     return false;
@@ -100,7 +100,7 @@ bool PrepareFilesFolder(const fs::path& folder, const fs::path& title_program,
   return NameIsTaken(title) || CopyTitleProgram(title_program, title, error);
 }
 
-bool MoveToFilesFolder(const platform::Options& options, const ProgramLayout& layout,
+bool MoveToFilesFolder(const io::Options& options, const ProgramLayout& layout,
                        std::vector<std::string>& args) {
   const char* home = std::getenv("HOME");
   if (!home || !*home) {

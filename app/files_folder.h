@@ -44,7 +44,7 @@ bool PrepareFilesFolder(const std::filesystem::path& folder,
 // All of it, for the launcher: when the run belongs in another folder, prepares it, moves there,
 // names it on standard error and makes the relative file names in args (the whole command line)
 // mean the folder it was started in. False, with the reason on standard error, when it cannot.
-bool MoveToFilesFolder(const platform::Options& options, const ProgramLayout& layout,
+bool MoveToFilesFolder(const io::Options& options, const ProgramLayout& layout,
                        std::vector<std::string>& args);
 
 }  // namespace qel

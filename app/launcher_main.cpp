@@ -20,12 +20,12 @@
 
 int main(int argc, char** argv) {
   std::string error;
-  const std::optional<qel::platform::Options> options =
-      qel::platform::ParseCommandLine(argc, argv, &error);
-  if (options && qel::platform::AnsweredAtOnce(options->action))
-    return qel::platform::AnswerAtOnce(options->action);
+  const std::optional<qel::io::Options> options =
+      qel::io::ParseCommandLine(argc, argv, &error);
+  if (options && qel::io::AnsweredAtOnce(options->action))
+    return qel::io::AnswerAtOnce(options->action);
   const bool light =
-      qel::platform::ChooseNativeBuild(options) == qel::platform::NativeBuild::kHeadless;
+      qel::io::ChooseNativeBuild(options) == qel::io::NativeBuild::kHeadless;
   std::error_code failed;
   const std::filesystem::path here = std::filesystem::read_symlink("/proc/self/exe", failed);
   const qel::ProgramLayout layout = qel::FindLayout(here.parent_path(), QEL_INSTALLED_BUILDS);

@@ -36,7 +36,7 @@ void MainLoop(Program& p) {
   p.screen().Locate(58, 25);
   p.screen().Print("Hit any key to end...", false);
   p.sys.WaitKey();
-  p.screen().SetMode(platform::ScreenMode::Text80x25);
+  p.screen().SetMode(io::ScreenMode::Text80x25);
 }
 
 }  // namespace qel

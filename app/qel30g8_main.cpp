@@ -22,8 +22,8 @@ constexpr int kSignalStatusBase = 128;
 
 // Live out for the window (Ctrl+F10) and for --midi-out, opened at once for the latter. False when
 // the port asked for cannot be opened (said on standard error).
-bool OpenLiveOut(qel::platform::RunInputs& run) {
-  using namespace qel::platform;
+bool OpenLiveOut(qel::io::RunInputs& run) {
+  using namespace qel::io;
   if (run.options.headless && !run.options.midi_out) return true;
   run.live_out = MakeLiveOut(run.options);
   if (!run.options.midi_out) return true;
@@ -46,14 +46,14 @@ void RemoveLeftOversHere() {
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::current_path(error);
   if (error) return;
-  for (const std::string& path : qel::platform::RemoveLeftOverFiles(folder.string()))
+  for (const std::string& path : qel::io::RemoveLeftOverFiles(folder.string()))
     std::fprintf(stderr, "qel30g8: removed %s, left by a run that was cut off\n", path.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace qel::platform;
+  using namespace qel::io;
   int exit_status = 0;
   std::optional<RunInputs> run = qel::ReadCommandLine(argc, argv, Host::kNative, &exit_status);
   if (!run) return exit_status;

@@ -14,7 +14,7 @@
 #include "session/exit_status.h"
 
 int main(int argc, char** argv) {
-  using namespace qel::platform;
+  using namespace qel::io;
   int exit_status = 0;
   const std::optional<RunInputs> run = qel::ReadCommandLine(argc, argv, Host::kPage, &exit_status);
   if (!run) return exit_status;

@@ -10,9 +10,9 @@
 
 namespace qel {
 
-std::optional<platform::RunInputs> ReadCommandLine(int argc, const char* const* argv,
-                                                   platform::Host host, int* exit_status) {
-  using namespace platform;
+std::optional<io::RunInputs> ReadCommandLine(int argc, const char* const* argv,
+                                                   io::Host host, int* exit_status) {
+  using namespace io;
   std::string error;
   const std::optional<Options> options = ParseCommandLine(argc, argv, &error);
   if (!options) {

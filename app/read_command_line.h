@@ -12,7 +12,7 @@ namespace qel {
 // --help), --help and --version are answered, a replay's journal is loaded (PrepareRun); for
 // --midi-ports the options alone, for the native main to list the ports. The
 // run's inputs, or nullopt with the program's exit status in *exit_status when it ends here.
-std::optional<platform::RunInputs> ReadCommandLine(int argc, const char* const* argv,
-                                                   platform::Host host, int* exit_status);
+std::optional<io::RunInputs> ReadCommandLine(int argc, const char* const* argv,
+                                                   io::Host host, int* exit_status);
 
 }  // namespace qel

@@ -48,8 +48,8 @@ void ReportMissing(Program& p, const std::string& name) {
 }  // namespace
 
 bool CheckFile(Program& p, const std::string& name, int32_t size) {
-  using Kind = platform::FileCheck::Kind;
-  const platform::FileCheck check = platform::CheckFileAt(name);
+  using Kind = io::FileCheck::Kind;
+  const io::FileCheck check = io::CheckFileAt(name);
   switch (check.kind) {
     case Kind::kMissing:
       ReportMissing(p, name);
@@ -67,7 +67,7 @@ bool CheckFile(Program& p, const std::string& name, int32_t size) {
       break;
   }
   if (check.size_bytes == 0) {
-    platform::RemoveFileName(name);
+    io::RemoveFileName(name);
     ReportMissing(p, name);
     return false;
   }
@@ -92,19 +92,19 @@ int RunQel30g8(Program& p) {
   return 0;
 }
 
-std::optional<platform::RunInputs> PrepareRun(const platform::Options& options) {
-  platform::RunInputs run{options, std::nullopt};
+std::optional<io::RunInputs> PrepareRun(const io::Options& options) {
+  io::RunInputs run{options, std::nullopt};
   run.options.engine = RandomSource::kEngineName;
   if (!options.replay.empty()) {
     std::string error;
-    run.replay = platform::LoadJournal(options.replay, run.options.engine, &error);
+    run.replay = io::LoadJournal(options.replay, run.options.engine, &error);
     if (!run.replay) {
       std::fprintf(stderr, "qel30g8: cannot replay %s: %s\n", options.replay.c_str(), error.c_str());
       return std::nullopt;
     }
     // Before it plays: a journal from elsewhere may ask for a long time.
     std::fprintf(stderr, "qel30g8: replaying %s: a session of %s (%lld keyboard reads)\n",
-                 options.replay.c_str(), platform::SessionLengthText(run.replay->end_ns).c_str(),
+                 options.replay.c_str(), io::SessionLengthText(run.replay->end_ns).c_str(),
                  static_cast<long long>(run.replay->end_read));
   }
   return run;
@@ -115,7 +115,7 @@ void RunAfterTitle(Program& p) {
   // nothing has changed them before the main loop. The tables and the screen are built in order.
   MakeSymbols(p);
   p.screen().SetPages(0, 0);
-  p.screen().SetMode(platform::ScreenMode::Vga640x480);
+  p.screen().SetMode(io::ScreenMode::Vga640x480);
   CalcNotes(p, 2);
   TempoInit(p);
   MainLoop(p);

@@ -28,6 +28,6 @@ void RunAfterTitle(Program& p);
 // The options as the machine gets them: the random source's engine named for the journal, and a
 // replay's journal loaded. nullopt, with the message on standard error, when it cannot be
 // replayed.
-std::optional<platform::RunInputs> PrepareRun(const platform::Options& options);
+std::optional<io::RunInputs> PrepareRun(const io::Options& options);
 
 }  // namespace qel

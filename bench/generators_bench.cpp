@@ -47,11 +47,11 @@ struct Counter : PointObserver {
 // loop leaves it before a drawing: random source seeded, VGA mode, the drawing area for `range`.
 struct Machine {
   Machine(double clock_seconds, int16_t sym, PointObserver* observer) {
-    platform::Options options;
+    io::Options options;
     options.headless = true;
     options.speed_max = true;
     options.clock_seconds = clock_seconds;
-    system = platform::MakeHeadlessSystem(options);
+    system = io::MakeHeadlessSystem(options);
     p = std::make_unique<Program>(*system, CommandUpCalls());
     p->state.Sym = sym;
     p->observer = observer;
@@ -59,10 +59,10 @@ struct Machine {
   }
   void SetRange(float range) {
     p->state.Range = range;
-    p->screen().SetMode(platform::ScreenMode::Vga640x480);
+    p->screen().SetMode(io::ScreenMode::Vga640x480);
     SetPlotWindow(p->screen(), range);
   }
-  std::unique_ptr<platform::System> system;
+  std::unique_ptr<io::System> system;
   std::unique_ptr<Program> p;
 };
 

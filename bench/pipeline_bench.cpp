@@ -15,17 +15,17 @@ namespace {
 
 struct Fixture {
   Fixture() {
-    qel::platform::Options options;
+    qel::io::Options options;
     options.headless = true;
     options.speed_max = true;
     options.clock_seconds = 0;
-    system = qel::platform::MakeHeadlessSystem(options);
+    system = qel::io::MakeHeadlessSystem(options);
     program = std::make_unique<qel::Program>(*system, qel::CommandUpCalls());
-    qel::platform::Screen& screen = program->screen();
-    screen.SetMode(qel::platform::ScreenMode::Vga640x480);
+    qel::io::Screen& screen = program->screen();
+    screen.SetMode(qel::io::ScreenMode::Vga640x480);
     qel::SetPlotWindow(screen, 22);
   }
-  std::unique_ptr<qel::platform::System> system;
+  std::unique_ptr<qel::io::System> system;
   std::unique_ptr<qel::Program> program;
 };
 

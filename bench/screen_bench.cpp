@@ -4,7 +4,7 @@
 #include "machine/screen.h"
 #include "ui/panel.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 Screen PlotScreen() {
@@ -71,4 +71,4 @@ void BM_PrintLine(benchmark::State& state) {
 BENCHMARK(BM_PrintLine);
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

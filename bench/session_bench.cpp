@@ -93,7 +93,7 @@ BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LongSession(benchmark::State& state) {
   const char* seconds = std::getenv("QEL_LONG_SESSION_SECONDS");
   const std::string run_s = seconds ? seconds : "1000";  // a million reads a second
-  const std::string key = qel::platform::KeyToken(qel::platform::GeneratorKey(int(state.range(0))));
+  const std::string key = qel::io::KeyToken(qel::io::GeneratorKey(int(state.range(0))));
   Folder folder;
   const std::vector<std::string> args = {"--headless",  "--speed",       "max",    "--clock",
                                          "01:02:03.04", "--max-seconds", run_s,    "--keys",

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace qel::platform;
+using namespace qel::io;
 
 // Sixteenths at tempo 120 over the whole range, with the articulations and flourish lengths the
 // program uses.

@@ -38,7 +38,7 @@ void BM_WholeProgram(benchmark::State& state) {
                                    "--speed", "max", "--max-seconds", "5"};
   if (number > 1)
     args.insert(args.end(),
-                {"--keys", qel::platform::KeyToken(qel::platform::GeneratorKey(number))});
+                {"--keys", qel::io::KeyToken(qel::io::GeneratorKey(number))});
   double program_s = 0, floor_s = 0;
   for (auto _ : state) {
     const double before = qel::bench::ThreadCpuSeconds();

@@ -16,8 +16,8 @@ namespace qel {
 
 namespace {
 
-using platform::KeyText;
-using platform::ProgramAction;
+using io::KeyText;
+using io::ProgramAction;
 
 constexpr int kMinSteppedTempo = 40, kMaxSteppedTempo = 250;  // Home and End step within
 constexpr int kMinOffset = -12, kMaxOffset = 24;
@@ -181,7 +181,7 @@ constexpr auto kEffects = std::to_array<Effect>({
 static_assert([] {
   for (size_t i = 0; i < kEffects.size(); ++i)
     if (size_t(kEffects[i].action) != i) return false;
-  return kEffects.size() == platform::kActionCount;
+  return kEffects.size() == io::kActionCount;
 }(), "an effect for every action, in the order of ProgramAction");
 
 }  // namespace
@@ -190,7 +190,7 @@ void HandleKey(Program& p, KeyText key) {
   // A chain of B keys is handled one after the other here, each as if it had been pressed right
   // after the restart that the previous one made.
   for (;;) {
-    const std::optional<platform::KeyAction> asked = platform::FindKeyAction(key);
+    const std::optional<io::KeyAction> asked = io::FindKeyAction(key);
     if (!asked) return;
     const Effect& action = kEffects[size_t(asked->row->action)];
     action.effect(p, asked->value);

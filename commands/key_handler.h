@@ -10,7 +10,7 @@ namespace qel {
 struct Program;
 struct UpCalls;
 
-void HandleKey(Program& p, platform::KeyText key);
+void HandleKey(Program& p, io::KeyText key);
 
 // The answers to the floors below: keys read inside the note player, the coordinates it shows,
 // and the panel's Midi mark when the size limit ends a recording. Every program is made with them.

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-namespace qel::platform {
+namespace qel::io {
 
 FileCheck CheckFileAt(const std::string& path) {
   FileCheck check;
@@ -41,4 +41,4 @@ FileCheck CheckFileAt(const std::string& path) {
 
 bool RemoveFileName(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
-}  // namespace qel::platform
+}  // namespace qel::io

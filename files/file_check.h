@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qel::platform {
+namespace qel::io {
 
 struct FileCheck {
   enum class Kind { kMissing, kRegular, kFolder, kOther, kUnreadable };
@@ -20,4 +20,4 @@ FileCheck CheckFileAt(const std::string& path);
 // Removes the name when it is not a folder (never a folder, whatever it holds).
 bool RemoveFileName(const std::string& path);
 
-}  // namespace qel::platform
+}  // namespace qel::io

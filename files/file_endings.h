@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace qel::platform {
+namespace qel::io {
 
 inline bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
   if (text.size() < ending.size()) return false;
@@ -38,4 +38,4 @@ std::string EndingsText(const std::array<Row, N>& table) {
   return text;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -12,7 +12,7 @@
 
 #include "files/temporary_files.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr size_t kBufferBytes = 64 * 1024;
@@ -226,4 +226,4 @@ std::string CommitUnderFreeName(OutputFile& file, std::string_view stem, std::st
   return "";
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace qel::platform {
+namespace qel::io {
 
 class OutputFile {
  public:
@@ -77,4 +77,4 @@ std::string NumberedName(std::string_view stem, int number, std::string_view end
 // meanwhile is skipped. The name used, or "" (reported) when there was none or the output failed.
 std::string CommitUnderFreeName(OutputFile& file, std::string_view stem, std::string_view ending);
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 // libsndfile's format for each encoding, in SoundEncoding's order.
@@ -209,4 +209,4 @@ std::string SoundFile::CloseUnderFreeName(std::string_view stem, std::string_vie
   return CommitUnderFreeName(*file_, stem, ending);
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

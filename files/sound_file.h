@@ -14,7 +14,7 @@
 #include "files/output_file.h"
 #include "files/sound_formats.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 // The libsndfile format for a file name (major type and encoding); 0 for an unknown ending.
 int SoundFileFormat(std::string_view path);
@@ -62,4 +62,4 @@ class SoundFile {
   int64_t written_ = 0;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

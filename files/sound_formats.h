@@ -7,7 +7,7 @@
 
 #include "files/file_endings.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 enum class SoundEncoding { kWavPcm16, kFlacPcm16, kOggVorbis };
 
@@ -27,4 +27,4 @@ inline const SoundFormat* FindSoundFormat(std::string_view path) {
   return FindByEnding(kSoundFormats, path);
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

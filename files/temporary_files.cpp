@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr std::string_view kEnding = ".tmp";
@@ -92,4 +92,4 @@ std::vector<std::string> RemoveLeftOverFiles(const std::string& folder) {
   return removed;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

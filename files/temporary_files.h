@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qel::platform {
+namespace qel::io {
 
 // The temporary file of the output named name: hidden, and naming the process that writes it,
 // ".NAME.PID-COUNTER-ATTEMPT.tmp".
@@ -35,4 +35,4 @@ bool IsLeftOver(const FoundFile& file, uid_t user, const std::function<bool(pid_
 // another process (another PID namespace, another machine on a shared folder). The paths removed.
 std::vector<std::string> RemoveLeftOverFiles(const std::string& folder);
 
-}  // namespace qel::platform
+}  // namespace qel::io

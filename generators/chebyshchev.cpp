@@ -101,7 +101,7 @@ void RunChebyshchev(Program& p, const Uniform& rnd, const ChebyshchevSetup& c) {
       [&] {
         for (int32_t n = 1; n <= kChebyshchevSweeps; ++n) {
           for (int16_t j = 1; j <= count; ++j) {
-            const platform::KeyText key = p.ReadKey();
+            const io::KeyText key = p.ReadKey();
             Xo[j] = X[j];
             Yo[j] = Y[j];
             const ChebyshchevPoint next = StepInLoop(c.degree, c.h, {Xo[j], Yo[j]});

@@ -56,7 +56,7 @@ void RunDuffing(Program& p, float Range, const DuffingParams& d) {
           ShowOrEscape(p, q.x, q.y, j, i, kPasses, Range);
           // Every sub-step polls the keyboard; a stop lets the remaining ones run.
           for (int16_t k = 1; k <= kSubSteps; ++k) {
-            const platform::KeyText key = p.ReadKey();
+            const io::KeyText key = p.ReadKey();
             q = DuffingStep(d, q);
             switch (FinishPass(p, key)) {
               case PassEnd::kRestart:

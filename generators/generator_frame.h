@@ -97,7 +97,7 @@ enum class PassEnd { kNext, kRestart, kStop };
 // The end of every pass: the key read in it goes to the handler, then a restart request is taken
 // (and cleared) before a stop request. A stop request stays set, so a restarted drawing still
 // ends after its first pass.
-inline PassEnd FinishPass(Program& p, platform::KeyText key) {
+inline PassEnd FinishPass(Program& p, io::KeyText key) {
   if (!key.empty()) HandleKey(p, key);
   if (p.state.RestartFlag == 1) {
     p.state.RestartFlag = 0;
@@ -123,7 +123,7 @@ template <typename RestartPoint, typename Pass>
 void RunPasses(Program& p, float first, float limit, RestartPoint&& restart_point, Pass&& pass) {
   RunDrawing(restart_point, [&] {
     for (float i = first; i <= limit; i = i + 1.0f) {
-      const platform::KeyText key = p.ReadKey();
+      const io::KeyText key = p.ReadKey();
       pass(i);
       switch (FinishPass(p, key)) {
         case PassEnd::kRestart:

@@ -67,8 +67,8 @@ static_assert([] {
 
 static_assert([] {
   for (int number = 1; number <= kGeneratorCount; ++number)
-    if (platform::GeneratorKey(number).empty()) return false;
-  return platform::GeneratorKey(kGeneratorCount + 1).empty();
+    if (io::GeneratorKey(number).empty()) return false;
+  return io::GeneratorKey(kGeneratorCount + 1).empty();
 }(), "a key for every generator, and a generator for every generator key");
 
 // The names, or the long names, in the table's order: "Mira, KAM Torus, ..., Duffing".

@@ -45,7 +45,7 @@ void RunKamTorus(Program& p, float Range, const KamParams& k) {
                for (float r = kKamFirstStart; r <= kKamLastStart; r = r + kKamStartStep) {
                  KamPoint q = KamStart(r);
                  for (float i = 0; i <= kOrbitSteps; i = i + 1.0f) {
-                   const platform::KeyText key = p.ReadKey();
+                   const io::KeyText key = p.ReadKey();
                    q = KamStep(k, turn, q);
                    // The first orbit to leave the picture ends the whole drawing.
                    if (Outside(q.x, q.y, Range)) {

@@ -58,7 +58,7 @@ void RunSeahorse(Program& p, float Range, const SeahorseParams& h) {
             for (float t = kSeahorseTimeFirst; t <= kSeahorseTimeLast; t = t + kSeahorseTimeStep) {
               const float Y = q.y - kShift;
               const float X = q.x - kShift;
-              const platform::KeyText key = p.ReadKey();
+              const io::KeyText key = p.ReadKey();
               // An escaped point ends all three loops after this step.
               if (Outside(X, Y, Range)) {
                 t = kSeahorseTimeLast;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,4 +36,4 @@ Announcement AnnounceFiles(std::string_view verb, const std::vector<std::string>
   return {Listed(verb, names), Listed(verb, whole), one_folder ? folders.front().string() : ""};
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

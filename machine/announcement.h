@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qel::platform {
+namespace qel::io {
 
 struct Announcement {
   std::string brief;   // "saved qel-shot-003.png"
@@ -19,4 +19,4 @@ struct Announcement {
 // (relative ones taken from the working folder), and the folder that holds them all.
 Announcement AnnounceFiles(std::string_view verb, const std::vector<std::string>& paths);
 
-}  // namespace qel::platform
+}  // namespace qel::io

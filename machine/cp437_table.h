@@ -3,7 +3,7 @@
 
 #include <array>
 
-namespace qel::platform {
+namespace qel::io {
 
 inline constexpr std::array<char32_t, 256> kCp437ToUnicode = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
@@ -32,4 +32,4 @@ inline constexpr std::array<char32_t, 256> kCp437ToUnicode = {
 static_assert(kCp437ToUnicode[24] == U'\u2191' && kCp437ToUnicode[25] == U'\u2193');
 static_assert(kCp437ToUnicode[178] == U'\u2593' && kCp437ToUnicode[220] == U'\u2584');
 
-}  // namespace qel::platform
+}  // namespace qel::io

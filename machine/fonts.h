@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-namespace qel::platform {
+namespace qel::io {
 
 extern const std::array<std::array<uint8_t, 16>, 256> kFont8x16;
 extern const std::array<std::array<uint8_t, 8>, 256> kFont8x8;
 
-}  // namespace qel::platform
+}  // namespace qel::io

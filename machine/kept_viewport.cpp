@@ -1,6 +1,6 @@
 #include "machine/kept_viewport.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 void KeptViewport::Keep(const uint8_t* page, const Viewport& v) {
   pixels_.resize(size_t(kWidth) * kMaxHeight);
@@ -22,4 +22,4 @@ void KeptViewport::TouchRect(int x1, int y1, int x2, int y2) {
   }
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

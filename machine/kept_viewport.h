@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace qel::platform {
+namespace qel::io {
 
 class KeptViewport {
  public:
@@ -88,4 +88,4 @@ bool KeptViewport::PutBack(uint8_t* page, const Viewport& v, Copied&& copied) {
   return true;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

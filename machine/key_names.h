@@ -9,7 +9,7 @@
 
 #include "machine/key_text.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 struct NamedKey {
   std::string_view name;
@@ -83,4 +83,4 @@ inline constexpr uint8_t kInsScanCode = 82, kDelScanCode = 83;
 inline constexpr uint8_t kCtrlF1ScanCode = 94, kAltF1ScanCode = 104;  // F1..F10 in a row
 inline constexpr uint8_t kPanelKeyCode = 178;  // hides and shows the panel; F12 in the window
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace qel::platform {
+namespace qel::io {
 
 class KeyText {
  public:
@@ -30,4 +30,4 @@ class KeyText {
 
 inline constexpr KeyText kEscKey = KeyText::Char(27);
 
-}  // namespace qel::platform
+}  // namespace qel::io

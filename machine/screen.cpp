@@ -9,7 +9,7 @@
 #include "machine/cp437_table.h"
 #include "machine/fonts.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 // Absolute pixel coordinates are clamped this far outside the screen: far enough that clipping
@@ -530,4 +530,4 @@ Snapshot Screen::LastGraphics() const {
   return last_graphics_;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

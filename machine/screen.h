@@ -16,7 +16,7 @@
 #include "machine/vga_palette.h"
 #include "machine/watched_areas.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 enum class ScreenMode : uint8_t {
   Text80x25,     // 80x25 text mode (shown as 640x400 with the 8x16 font)
@@ -233,4 +233,4 @@ class Screen {
   Snapshot last_graphics_;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -9,7 +9,7 @@
 #include "files/output_file.h"
 #include "machine/vga_palette.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 // Failures are reported by the return value; libpng's own messages on standard error would only
@@ -123,4 +123,4 @@ std::optional<Snapshot> ReadPng(const std::string& path) {
   return s;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -8,7 +8,7 @@
 
 #include "machine/screen.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 // The PNG file's bytes for the snapshot's pixels; nullopt when the snapshot holds no image.
 std::optional<std::string> EncodePng(const Snapshot& snapshot);
@@ -20,4 +20,4 @@ bool WritePng(const Snapshot& snapshot, const std::string& path,
 // is missing, damaged or not an indexed image.
 std::optional<Snapshot> ReadPng(const std::string& path);
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -12,7 +12,7 @@
 #include "machine/screen.h"
 #include "machine/sound/music_player.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 struct Date {
   int month = 1, day = 1, year = 2000;
@@ -81,4 +81,4 @@ class System {
   Activity activity_;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

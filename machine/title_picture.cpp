@@ -5,7 +5,7 @@
 #include "machine/fonts.h"
 #include "machine/vga_palette.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr int kTop = 100;  // the attractor's area starts below the title
@@ -86,4 +86,4 @@ void TitlePicture::DrawText(const char* text, int x, int y, int scale, uint8_t c
   }
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

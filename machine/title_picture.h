@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace qel::platform {
+namespace qel::io {
 
 class TitlePicture {
  public:
@@ -34,4 +34,4 @@ class TitlePicture {
   uint16_t hits_[kWidth * kHeight] = {};
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace qel::platform {
+namespace qel::io {
 
 struct Rgb {
   uint8_t r, g, b;
@@ -51,4 +51,4 @@ enum Colour : uint8_t {
 };
 static_assert(kWhite + 1 == kVgaPalette.size());
 
-}  // namespace qel::platform
+}  // namespace qel::io

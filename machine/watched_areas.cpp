@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qel::platform {
+namespace qel::io {
 
 void WatchedAreas::Watch(const Rect& rect) {
   int slot = next_;
@@ -46,4 +46,4 @@ void WatchedAreas::Forget() {
   left_ = kNone;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-namespace qel::platform {
+namespace qel::io {
 
 class WatchedAreas {
  public:
@@ -66,4 +66,4 @@ class WatchedAreas {
   uint64_t generation_ = 0;  // moves on with every change to watched_ (AllUntouched)
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 uint32_t UsPerQuarter(int tempo) { return uint32_t(std::lround(60e6 / tempo)); }
@@ -145,4 +145,4 @@ MidiBytes HeardMidi::Bytes() const {
   return out;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -10,7 +10,7 @@
 
 #include "midi/midi_bytes.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 // The MIDI note (0..127) nearest to freq_hz; nullopt outside MIDI's range or for no frequency.
 std::optional<int> NearestMidiNote(double freq_hz);
@@ -53,4 +53,4 @@ class HeardMidi {
   int left_out_ = 0;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qel::platform {
+namespace qel::io {
 
 using MidiBytes = std::vector<uint8_t>;
 
@@ -43,4 +43,4 @@ inline void PutHeaderChunk(MidiBytes& out, uint16_t format, uint16_t tracks, uin
   PutChunk(out, "MThd", body);
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr int kOpenFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -122,4 +122,4 @@ void RecordingFile::Close() {
   fd_ = -1;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace qel::platform {
+namespace qel::io {
 
 class RecordingFile {
  public:
@@ -46,4 +46,4 @@ class RecordingFile {
   std::string closing_;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -12,9 +12,9 @@
 namespace qel {
 namespace {
 
-using Bytes = platform::MidiBytes;
-using platform::PutBigEndian;
-using platform::PutVarLen;
+using Bytes = io::MidiBytes;
+using io::PutBigEndian;
+using io::PutVarLen;
 
 constexpr int64_t kMaxVarLen = 0x0FFFFFFF;  // the largest value four bytes of 7 bits can hold
 // Far beyond any real time, and no difference of two of them overflows.
@@ -266,7 +266,7 @@ bool ConvertTrack(Lines& lines, Bytes& out) {
     ended = event.size() == 3 && event[0] == 0xFF && event[1] == 0x2F;
   }
   if (!ended || track.size() > std::numeric_limits<uint32_t>::max()) return false;
-  platform::PutChunk(out, "MTrk", track);
+  io::PutChunk(out, "MTrk", track);
   return true;
 }
 
@@ -286,7 +286,7 @@ std::optional<Bytes> ConvertMidiText(std::string_view text) {
   }
 
   Bytes out;
-  platform::PutHeaderChunk(out, static_cast<uint16_t>(*format), static_cast<uint16_t>(*ntrks),
+  io::PutHeaderChunk(out, static_cast<uint16_t>(*format), static_cast<uint16_t>(*ntrks),
                            static_cast<uint16_t>(*division));
   for (int64_t t = 0; t < *ntrks; ++t) {
     if (!ConvertTrack(lines, out)) return std::nullopt;
@@ -304,7 +304,7 @@ bool WriteStandardMidiFile(std::string_view text, const std::string& mid_path) {
   }
   // Said, unlike the recording's own faults: the .mid is written whole or not at all, as any
   // output.
-  return platform::WriteWholeFile(mid_path, "MIDI file", *smf);
+  return io::WriteWholeFile(mid_path, "MIDI file", *smf);
 }
 
 }  // namespace qel

@@ -27,13 +27,13 @@ class StepTable {
   std::array<int16_t, 22> steps_{};
 };
 
-void StartProgressBar(platform::Screen& screen) {
+void StartProgressBar(io::Screen& screen) {
   screen.Locate(1, 1);
   screen.Print("Calculating the notes...", true);
-  screen.SetTextColour(platform::kBlue);
+  screen.SetTextColour(io::kBlue);
   screen.Locate(2, 1);
   screen.Print(std::string(kBarCells, kShadeBlock), false);
-  screen.SetTextColour(platform::kLightBlue);
+  screen.SetTextColour(io::kLightBlue);
   screen.Locate(2, 1);
 }
 
@@ -86,7 +86,7 @@ void BuildTripleSecondHalf(NoteTables& t, int s) {
 }  // namespace
 
 void CalcNotes(Program& p, int16_t OctaveShift) {
-  platform::Screen& screen = p.screen();
+  io::Screen& screen = p.screen();
   StartProgressBar(screen);
   const std::string one_cell(1, kShadeBlock);
 

@@ -13,7 +13,7 @@ namespace qel {
 
 namespace {
 
-using Claim = platform::RecordingFile::Claim;
+using Claim = io::RecordingFile::Claim;
 
 constexpr long kSizeLimit_bytes = 100000;
 constexpr int kLastFileNumber = 999;
@@ -40,7 +40,7 @@ std::string Quoted(std::string_view text) {
   return out;
 }
 
-std::string DateText(const platform::Date& date) {
+std::string DateText(const io::Date& date) {
   char text[48];
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month, date.day, date.year);
   return text;
@@ -93,7 +93,7 @@ int16_t MidiOpen(Program& p, int16_t start_number, std::string_view scale_name,
     m.file.CloseAndRemoveIfUnwritten();
   } else {
     p.sys.activity().recording = true;
-    p.sys.Announce(platform::AnnounceFiles("recording to", {name}));
+    p.sys.Announce(io::AnnounceFiles("recording to", {name}));
   }
   return static_cast<int16_t>(number);
 }
@@ -131,7 +131,7 @@ void MidiClose(Program& p) {
   const bool converted = text && WriteStandardMidiFile(*text, mid_name);
   if (!converted) p.sys.NoteOutputFailed();
   p.sys.activity().recording = false;
-  p.sys.Announce(platform::AnnounceFiles(
+  p.sys.Announce(io::AnnounceFiles(
       "saved", converted ? std::vector{m.MidiFileName, mid_name} : std::vector{m.MidiFileName}));
 }
 

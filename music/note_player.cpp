@@ -101,13 +101,13 @@ void SetBands(Program& p, float range) {
 void PlayPoint(Program& p, float x, float y, int16_t scale) {
   ProgramState& s = p.state;
   s.CfCount = s.CF != 0 ? static_cast<int16_t>((s.CfCount + 1) % s.CF) : 0;
-  const platform::KeyText key = p.ReadKey();
+  const io::KeyText key = p.ReadKey();
 
   const std::optional<int16_t> bx = BandIndex(x, s.BandLow, s.BandWidth);
   const std::optional<int16_t> by = BandIndex(y, s.BandLow, s.BandWidth);
   // A point that is not a number is neither marked, shown nor sounded.
   if (s.CfCount == 0 && bx && by) {
-    if (s.TraceOn == 1) p.screen().Circle(x, y, s.Range / 50, platform::kWhite);
+    if (s.TraceOn == 1) p.screen().Circle(x, y, s.Range / 50, io::kWhite);
     if (p.up.show_coordinates) p.up.show_coordinates(p, x, y);
     if (scale >= 1 && scale <= kScaleCount) {
       if (s.Rhythm == 2) {

@@ -10,18 +10,18 @@ const std::array<uint8_t, 144> kSymbolColours = [] {
   std::array<uint8_t, 144> table{};
   for (int k = 0; k < 16; ++k) {
     const uint8_t c = static_cast<uint8_t>((k + 8) % 16);
-    const std::array<uint8_t, 9> rows = {platform::kDarkGrey, c, platform::kLightGrey, c,
-                                         static_cast<uint8_t>(k), c, platform::kWhite, c,
-                                         platform::kBlack};
+    const std::array<uint8_t, 9> rows = {io::kDarkGrey, c, io::kLightGrey, c,
+                                         static_cast<uint8_t>(k), c, io::kWhite, c,
+                                         io::kBlack};
     for (int i = 0; i < 9; ++i) table[k * 9 + i] = rows[i];
   }
   return table;
 }();
 
 void MakeSymbols(Program& p) {
-  platform::Screen& screen = p.screen();
+  io::Screen& screen = p.screen();
   // Built out of sight on page 1, then copied into the images.
-  screen.SetMode(platform::ScreenMode::Vga640x350x2);
+  screen.SetMode(io::ScreenMode::Vga640x350x2);
   screen.SetPages(1, 0);
   int n = 0;
   for (int k = 0; k < 16; ++k) {

@@ -16,7 +16,7 @@ void MakeSymbols(Program& p);
 // Inline, being done for nearly every point: a call here costs the generator's loop more than
 // the drawing itself.
 inline void DrawPoint(Program& p, float u, float v, int16_t s) {
-  platform::Screen& screen = p.screen();
+  io::Screen& screen = p.screen();
   if (p.state.TextureOn == 0) {
     // One read and one write; a point outside the drawing area changes nothing.
     uint8_t* pixel = screen.PixelToChange(u, v);

@@ -12,7 +12,7 @@ struct MidiWriterState {
   int32_t MidiTime = 0;
   int16_t MidiStep = 0;
   std::string MidiFileName;
-  platform::RecordingFile file;  // open from MidiOpen to MidiClose
+  io::RecordingFile file;  // open from MidiOpen to MidiClose
 };
 
 }  // namespace qel

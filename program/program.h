@@ -19,14 +19,14 @@ namespace qel {
 struct Program;
 
 // The texture mode's 16 symbols, 3x3 pixels each, built once at start-up.
-using SymbolImages = std::array<platform::Image, 16>;
+using SymbolImages = std::array<io::Image, 16>;
 
 // The calls that run up the floors: a key read inside the note player is handled by the key
 // handler, the point it sounds shows on the panel, and so does a recording that the size limit
 // ended. The key handler's floor supplies them (CommandUpCalls), so music and ui never include
 // each other.
 struct UpCalls {
-  void (*handle_key)(Program& p, platform::KeyText key) = nullptr;
+  void (*handle_key)(Program& p, io::KeyText key) = nullptr;
   void (*show_coordinates)(Program& p, float x, float y) = nullptr;
   void (*recording_stopped)(Program& p) = nullptr;
 };
@@ -41,11 +41,11 @@ class PointObserver {
 };
 
 struct Program {  // NOLINT(cppcoreguidelines-special-member-functions): no copies, nothing to free
-  Program(platform::System& system, const UpCalls& calls) : sys(system), up(calls) {}
+  Program(io::System& system, const UpCalls& calls) : sys(system), up(calls) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  platform::System& sys;
+  io::System& sys;
   const UpCalls up;
   ProgramState state;
   NoteTables notes;
@@ -55,8 +55,8 @@ struct Program {  // NOLINT(cppcoreguidelines-special-member-functions): no copi
   PointObserver* observer = nullptr;
   ShownStatus shown_status;  // the panel's, kept by it
 
-  platform::Screen& screen() { return sys.screen(); }
-  platform::KeyText ReadKey() { return sys.ReadKey(); }
+  io::Screen& screen() { return sys.screen(); }
+  io::KeyText ReadKey() { return sys.ReadKey(); }
   float Rnd() { return random.Next(); }
   void Reseed() { random.SeedFromTimeOfDay(sys.TimeOfDaySeconds()); }
 };

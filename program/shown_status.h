@@ -15,8 +15,8 @@ struct ShownStatus {
   StatusValues values;
   // When the screen last found the rectangles of the status lines and of the panel's fixed parts
   // untouched (Screen::AllUntouched).
-  uint64_t untouched_at = platform::Screen::kNever;
-  uint64_t fixed_parts_untouched_at = platform::Screen::kNever;
+  uint64_t untouched_at = io::Screen::kNever;
+  uint64_t fixed_parts_untouched_at = io::Screen::kNever;
 };
 
 }  // namespace qel

@@ -85,8 +85,8 @@ static_assert([] {
 // Every symmetry key chooses a mode, and every mode has one key.
 static_assert([] {
   std::array<int, kSymmetryModes.size()> keys{};
-  for (const platform::ActionKey& row : platform::kActionKeys) {
-    if (row.action != platform::ProgramAction::kSymmetry) continue;
+  for (const io::ActionKey& row : io::kActionKeys) {
+    if (row.action != io::ProgramAction::kSymmetry) continue;
     for (int i = 0; i < row.keys.size(); ++i) {
       const int index = SymmetryIndex(int16_t(row.value + i));
       if (index < 0) return false;

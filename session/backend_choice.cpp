@@ -1,6 +1,6 @@
 #include "session/backend_choice.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 BackendKind ChooseBackend(const Options& options, Host host) {
   if (host == Host::kPage) return BackendKind::kWeb;
@@ -14,4 +14,4 @@ NativeBuild ChooseNativeBuild(const std::optional<Options>& options) {
   return light ? NativeBuild::kHeadless : NativeBuild::kWhole;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -6,7 +6,7 @@
 
 #include "session/command_line.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 enum class BackendKind { kHeadless, kWindow, kWeb };
 
@@ -25,4 +25,4 @@ enum class NativeBuild { kHeadless, kWhole };
 // then reports).
 NativeBuild ChooseNativeBuild(const std::optional<Options>& options);
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -16,7 +16,7 @@
 #include "session/video_formats.h"
 #include "session/window_keys.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 struct OptionRow;
@@ -378,4 +378,4 @@ std::string UsageText() {
   return text;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

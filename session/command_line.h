@@ -10,7 +10,7 @@
 #include "machine/system.h"
 #include "session/key_script.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 // What the command line asks for: a run, or only the usage, the version or the MIDI ports on
 // standard output.
@@ -57,4 +57,4 @@ struct OptionDoc {
 };
 std::vector<OptionDoc> OptionDocs();
 
-}  // namespace qel::platform
+}  // namespace qel::io

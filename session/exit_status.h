@@ -1,7 +1,7 @@
 // The exit statuses every program of the build shares (README: "Exit status").
 #pragma once
 
-namespace qel::platform {
+namespace qel::io {
 
 // A command line that cannot be followed: a bad option, a journal that cannot be replayed, a
 // live MIDI port that cannot be opened.
@@ -10,4 +10,4 @@ inline constexpr int kBadCommandLineStatus = 2;
 // the message said which.
 inline constexpr int kOutputFailedStatus = 3;
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -6,7 +6,7 @@
 
 #include "session/exit_status.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 int AnswerAtOnce(Action action) {
   // Flushed here: a failed write shows only then, and the status must tell it.
@@ -17,4 +17,4 @@ int AnswerAtOnce(Action action) {
   return kOutputFailedStatus;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

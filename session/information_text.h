@@ -6,7 +6,7 @@
 #include "session/command_line.h"
 #include "session/version.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 // --help and --version: answered by whichever program reads the command line first.
 inline bool AnsweredAtOnce(Action action) {
@@ -22,4 +22,4 @@ inline std::string InformationText(Action action) {
 // standard error) when it could not be written, to a full disk say.
 int AnswerAtOnce(Action action);
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -5,7 +5,7 @@
 #include "machine/key_names.h"
 #include "session/text_values.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 // "F10" is "F" and 10; a name that ends in no digits has no number.
@@ -107,4 +107,4 @@ std::string KeyNamesText() {
   return text;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

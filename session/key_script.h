@@ -9,7 +9,7 @@
 
 #include "machine/key_text.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 struct ScriptItem {
   enum class Kind { Key, Wait, Shot, Text };
@@ -27,4 +27,4 @@ std::string KeyToken(KeyText key);
 // Every named key, blank-separated, a run of numbered names as one: "Space ... F1..F10 ...".
 std::string KeyNamesText();
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -1,6 +1,6 @@
 #include "session/program_actions.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 std::optional<KeyAction> FindKeyAction(KeyText key) {
   if (!key.is_extended() && key.code() >= 'a' && key.code() <= 'z')
@@ -12,4 +12,4 @@ std::optional<KeyAction> FindKeyAction(KeyText key) {
   return std::nullopt;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

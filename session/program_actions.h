@@ -15,7 +15,7 @@
 #include "machine/key_names.h"
 #include "machine/key_text.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 enum class ProgramAction : uint8_t {
   kGenerator,
@@ -239,4 +239,4 @@ constexpr KeyText GeneratorKey(int number) {
   return {};
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

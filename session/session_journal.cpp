@@ -17,7 +17,7 @@
 #include "session/text_values.h"
 #include "session/version.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr std::string_view kHeader = "qel30g8 session journal 2";
@@ -396,4 +396,4 @@ std::string SessionLengthText(int64_t ns) {
   return text;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -38,7 +38,7 @@
 #include "machine/key_text.h"
 #include "machine/system.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 // Beyond any session's journal (an hour of the window takes a few kilobytes; a week of it, with
 // the time of day set right as often as it may be, some 11 MB).
@@ -116,4 +116,4 @@ std::optional<SessionJournal> LoadJournal(const std::string& path, std::string_v
 // How long a session lasts, for people: "1:02:03.04" (hours, minutes, seconds, hundredths).
 std::string SessionLengthText(int64_t ns);
 
-}  // namespace qel::platform
+}  // namespace qel::io

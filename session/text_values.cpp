@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 bool IsLeapYear(long year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -73,4 +73,4 @@ std::optional<Date> ParseDate(std::string_view text) {
   return Date{int(*month), int(*day), int(*year)};
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -6,7 +6,7 @@
 
 #include "machine/system.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 // A whole decimal integer within [min, max], digits only.
 std::optional<long> ParseInteger(std::string_view text, long min, long max);
@@ -17,4 +17,4 @@ std::optional<double> ParseClock(std::string_view text);
 // MM-DD-YYYY, a real calendar day.
 std::optional<Date> ParseDate(std::string_view text);
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -1,9 +1,9 @@
 #include "session/version.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 std::string VersionLine() {
   return "qel30g8 " + std::string(kProgramVersion) + " (" + std::string(BuildCommit()) + ")";
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace qel::platform {
+namespace qel::io {
 
 inline constexpr std::string_view kProgramVersion = "3.0a";
 
@@ -14,4 +14,4 @@ std::string_view BuildCommit();
 // "qel30g8 3.0a (abc1234)": what --version prints.
 std::string VersionLine();
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -7,7 +7,7 @@
 
 #include "files/file_endings.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 struct VideoFormat {
   std::string_view ending;
@@ -36,4 +36,4 @@ inline const VideoFormat* FindVideoFormat(std::string_view path) {
   return FindByEnding(kVideoFormats, path);
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-namespace qel::platform {
+namespace qel::io {
 
 struct WindowKey {
   std::string_view keys;
@@ -25,4 +25,4 @@ inline constexpr auto kWindowKeys = std::to_array<WindowKey>({
     {"Ctrl+F11", "opens the files' folder in the desktop's file manager (xdg-open)"},
 });
 
-}  // namespace qel::platform
+}  // namespace qel::io

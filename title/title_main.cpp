@@ -16,7 +16,7 @@
 
 namespace {
 
-using qel::platform::TitlePicture;
+using qel::io::TitlePicture;
 constexpr int kWidth = TitlePicture::kWidth;
 constexpr int kHeight = TitlePicture::kHeight;
 constexpr int kFrame_ms = 16;
@@ -47,23 +47,23 @@ int main() {
     return 0;
   }
 
-  SDL_Rect usable{0, 0, kWidth, kHeight + qel::platform::kWindowFrameAllowance_px};
+  SDL_Rect usable{0, 0, kWidth, kHeight + qel::io::kWindowFrameAllowance_px};
   SDL_GetDisplayUsableBounds(0, &usable);
-  const qel::platform::PixelSize size =
-      qel::platform::FirstWindowSize({kWidth, kHeight}, {usable.w, usable.h});
+  const qel::io::PixelSize size =
+      qel::io::FirstWindowSize({kWidth, kHeight}, {usable.w, usable.h});
   SDL_Window* window = SDL_CreateWindow("The Zelvarine", SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, size.w, size.h, 0);
-  if (window) qel::platform::SetWindowIcon(window);
+  if (window) qel::io::SetWindowIcon(window);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
   // After the renderer, which may make the window anew. A window lost from outside ends the
   // title as a key would, there and then: tidying it away would wait for a display's notice
   // that a window that is gone never gets, or ask a display that is gone.
-  if (renderer) qel::platform::CatchLostWindow(window, qel::platform::WhenLost::kEndNow);
+  if (renderer) qel::io::CatchLostWindow(window, qel::io::WhenLost::kEndNow);
   SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                                       SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight)
                                   : nullptr;
   if (texture) {
-    qel::platform::SharpScaler scaler(renderer);  // gone with this block, before the renderer
+    qel::io::SharpScaler scaler(renderer);  // gone with this block, before the renderer
     static TitlePicture picture;  // made here: a headless run never pays for it
     const Uint32 start = SDL_GetTicks();
     for (;;) {
@@ -72,7 +72,7 @@ int main() {
       picture.Grow(elapsed < TitlePicture::kGrow_ms ? TitlePicture::kPointsPerFrame : 0);
       const uint8_t* pixels = picture.pixels();
       for (int i = 0; i < kWidth * kHeight; ++i) {
-        const qel::platform::Rgb& rgb = qel::platform::kVgaPalette[pixels[i]];
+        const qel::io::Rgb& rgb = qel::io::kVgaPalette[pixels[i]];
         g_argb[i] = 0xFF000000u | Uint32(rgb.r) << 16 | Uint32(rgb.g) << 8 | rgb.b;
       }
       SDL_UpdateTexture(texture, nullptr, g_argb, kWidth * 4);

@@ -22,7 +22,7 @@
 
 namespace {
 
-using qel::platform::Colour;
+using qel::io::Colour;
 constexpr int kSettle = 1000;  // steps before the points lie on the attractor
 constexpr int kSteps = 400000;
 constexpr float kA = 0.7f, kB = 0.9998f;  // a flower of eight petals
@@ -80,7 +80,7 @@ void WriteTable(const std::vector<uint8_t>& icon, const std::string& path) {
   std::ofstream out(path);
   out << "// Made by the build (tools/make_icon.cpp): a Mira attractor, a = " << kA << ".\n"
       << "#include \"backends/window/window_icon.h\"\n\n"
-      << "const uint8_t qel::platform::kWindowIcon[" << icon.size() << "] = {";
+      << "const uint8_t qel::io::kWindowIcon[" << icon.size() << "] = {";
   for (size_t i = 0; i < icon.size(); ++i)
     out << (i % 32 == 0 ? "\n   " : "") << " " << int(icon[i]) << ",";
   out << "\n};\n";
@@ -91,7 +91,7 @@ void WriteTable(const std::vector<uint8_t>& icon, const std::string& path) {
 void WritePng(const std::vector<uint8_t>& icon, int size, const std::filesystem::path& path) {
   std::vector<uint8_t> rgba;
   for (const uint8_t index : icon) {
-    const qel::platform::Rgb& rgb = qel::platform::kVgaPalette[index];
+    const qel::io::Rgb& rgb = qel::io::kVgaPalette[index];
     rgba.insert(rgba.end(), {rgb.r, rgb.g, rgb.b, uint8_t(index == 0 ? 0 : 255)});
   }
   png_image image{};
@@ -107,7 +107,7 @@ void WritePng(const std::vector<uint8_t>& icon, int size, const std::filesystem:
   png.resize(bytes);
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
-  if (!qel::platform::WriteWholeFile(path.string(), "icon", png)) std::exit(1);
+  if (!qel::io::WriteWholeFile(path.string(), "icon", png)) std::exit(1);
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ void WritePng(const std::vector<uint8_t>& icon, int size, const std::filesystem:
 int main(int argc, char** argv) {
   if (argc != 3) Fail("usage: make_icon OUT.cpp HICOLOR");
   const std::vector<qel::MiraPoint> points = Attractor();
-  WriteTable(Draw(points, qel::platform::kWindowIconSize_px), argv[1]);
+  WriteTable(Draw(points, qel::io::kWindowIconSize_px), argv[1]);
   for (const int size : kDesktopSizes_px) {
     const std::string name = std::to_string(size) + "x" + std::to_string(size);
     WritePng(Draw(points, size), size, std::filesystem::path(argv[2]) / name / "apps/qel30g8.png");

@@ -117,16 +117,16 @@ std::string List(std::string_view heading, const std::array<Entry, N>& entries) 
 // The program's keys as the key script names them, with what they do: rows side by side that do
 // the same as one item. The generator keys' text names the generators.
 std::string ProgramKeys() {
-  using qel::platform::kActionKeys;
+  using qel::io::kActionKeys;
   std::string out = ".SH KEYS\n";
   for (size_t i = 0; i < kActionKeys.size(); ++i) {
-    const qel::platform::ActionKey& row = kActionKeys[i];
+    const qel::io::ActionKey& row = kActionKeys[i];
     if (row.help.empty()) continue;  // known, and let pass
     std::string keys(row.keys.names);
     while (i + 1 < kActionKeys.size() && kActionKeys[i + 1].help == row.help)
       keys += ", " + std::string(kActionKeys[++i].keys.names);
     std::string text(row.help);
-    if (row.action == qel::platform::ProgramAction::kGenerator)
+    if (row.action == qel::io::ProgramAction::kGenerator)
       text += ": " + qel::GeneratorList(false);
     out += Item(keys, text);
   }
@@ -135,14 +135,14 @@ std::string ProgramKeys() {
 
 std::string WindowKeys() {
   std::string out = ".SH KEYS OF THE WINDOW\n";
-  for (const qel::platform::WindowKey& key : qel::platform::kWindowKeys)
+  for (const qel::io::WindowKey& key : qel::io::kWindowKeys)
     out += Item(key.keys, key.does);
   return out;
 }
 
 std::string Options() {
   std::string out = ".SH OPTIONS\n";
-  for (const qel::platform::OptionDoc& option : qel::platform::OptionDocs()) {
+  for (const qel::io::OptionDoc& option : qel::io::OptionDocs()) {
     out += ".TP\n";
     if (!option.short_name.empty()) out += "\\fB" + Roff(option.short_name) + "\\fR, ";
     out += "\\fB" + Roff(option.name) + "\\fR";
@@ -154,7 +154,7 @@ std::string Options() {
 
 std::string Page() {
   std::string page = ".TH QEL30G8 1 \"\" \"qel30g8 " +
-                     std::string(qel::platform::kProgramVersion) + "\" \"User Commands\"\n";
+                     std::string(qel::io::kProgramVersion) + "\" \"User Commands\"\n";
   page += ".SH NAME\nqel30g8 \\- The Zelvarine: chaotic maps drawn and played as a melody\n";
   page += ".SH SYNOPSIS\n.B qel30g8\n[\\fIoptions\\fR]\n";
   page += ".SH DESCRIPTION\n" + Paragraphs(Description());
@@ -162,7 +162,7 @@ std::string Page() {
   page += ".SH KEY SCRIPTS\n" +
           Paragraphs("A key script (--keys) is a list of tokens separated by blanks: a printable "
                      "character stands for itself; the named keys are " +
-                     qel::platform::KeyNamesText() +
+                     qel::io::KeyNamesText() +
                      "; code:N is the character of code N, ext:N the extended key of scan code "
                      "N; wait:MS lets MS milliseconds pass; shot:FILE and text:FILE write a PNG "
                      "or a text dump at that moment.");
@@ -181,5 +181,5 @@ int main(int argc, char** argv) {
     std::fputs("usage: make_man OUT.1\n", stderr);
     return 1;
   }
-  return qel::platform::WriteWholeFile(argv[1], "manual page", Page()) ? 0 : 1;
+  return qel::io::WriteWholeFile(argv[1], "manual page", Page()) ? 0 : 1;
 }

@@ -64,8 +64,8 @@ std::string SymmetryLabel(int16_t sym) {
 
 // One button: its label, the key it presses as the browser reports it, the key's name as the pad
 // shows it and what it does.
-std::string Button(std::string_view label, qel::platform::KeyText key, std::string_view does) {
-  const std::optional<qel::platform::PadPress> press = qel::platform::PadPressFor(key);
+std::string Button(std::string_view label, qel::io::KeyText key, std::string_view does) {
+  const std::optional<qel::io::PadPress> press = qel::io::PadPressFor(key);
   if (!press) Fail("no press gives the key " + std::string(label));
   std::string js = "  { label: " + JsString(label) + ", key: " + JsString(press->key);
   if (press->code != press->key) js += ", code: " + JsString(press->code);
@@ -73,9 +73,9 @@ std::string Button(std::string_view label, qel::platform::KeyText key, std::stri
 }
 
 // The buttons of a row: one, or one for each key of a run, named by what it chooses.
-std::string Buttons(const qel::platform::ActionKey& row) {
-  using qel::platform::ProgramAction;
-  if (row.label != qel::platform::kByName) return Button(row.label, row.keys.first, row.help);
+std::string Buttons(const qel::io::ActionKey& row) {
+  using qel::io::ProgramAction;
+  if (row.label != qel::io::kByName) return Button(row.label, row.keys.first, row.help);
   std::string js;
   for (int i = 0; i < row.keys.size(); ++i) {
     const int value = row.value + i;
@@ -99,7 +99,7 @@ std::string Tables() {
       "'use strict';\n\n"
       "// The pad's keys, one button each, in the order of the program's action keys.\n"
       "const kPadKeys = [\n";
-  for (const qel::platform::ActionKey& row : qel::platform::kActionKeys)
+  for (const qel::io::ActionKey& row : qel::io::kActionKeys)
     if (!row.label.empty()) js += Buttons(row);
   return js + "];\n";
 }
@@ -111,5 +111,5 @@ int main(int argc, char** argv) {
     std::fputs("usage: make_page_tables OUT.js\n", stderr);
     return 1;
   }
-  return qel::platform::WriteWholeFile(argv[1], "page tables", Tables()) ? 0 : 1;
+  return qel::io::WriteWholeFile(argv[1], "page tables", Tables()) ? 0 : 1;
 }

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   for (int code = 0; code < 256; ++code) {
     int g = code;
     if (!font.unicode.empty()) {
-      auto it = font.unicode.find(qel::platform::kCp437ToUnicode[code]);
+      auto it = font.unicode.find(qel::io::kCp437ToUnicode[code]);
       if (it != font.unicode.end()) g = it->second;
     }
     if (code == 0 || code == 32 || code == 255) continue;  // blanks on the PC
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   std::ofstream out(argv[4]);
   out << "// Generated from " << argv[1] << " by psf_to_cpp; do not edit.\n"
       << "#include <array>\n#include <cstdint>\n"
-      << "namespace qel::platform {\n"
+      << "namespace qel::io {\n"
       << "extern const std::array<std::array<uint8_t, " << height << ">, 256> " << argv[3] << ";\n"
       << "const std::array<std::array<uint8_t, " << height << ">, 256> " << argv[3] << " = {{\n";
   for (int code = 0; code < 256; ++code) {
@@ -146,6 +146,6 @@ int main(int argc, char** argv) {
     for (int r = 0; r < height; ++r) out << (r ? "," : "") << int(glyphs[code][r]);
     out << "}},\n";
   }
-  out << "}};\n}  // namespace qel::platform\n";
+  out << "}};\n}  // namespace qel::io\n";
   return out ? 0 : 1;
 }

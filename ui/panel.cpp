@@ -16,11 +16,11 @@ namespace qel {
 namespace {
 
 constexpr int kPanelColumn = 65;
-using platform::kBlue, platform::kDarkGrey, platform::kLightBlue, platform::kLightGrey,
-    platform::kLightRed, platform::kWhite;
+using io::kBlue, io::kDarkGrey, io::kLightBlue, io::kLightGrey,
+    io::kLightRed, io::kWhite;
 
 constexpr std::string_view kVersionTitle = "v3.0a";
-static_assert(kVersionTitle.substr(1) == platform::kProgramVersion, "the panel shows the version");
+static_assert(kVersionTitle.substr(1) == io::kProgramVersion, "the panel shows the version");
 
 // A section header: a title in light red between rules of code-220 blocks in blue.
 struct Header {
@@ -48,7 +48,7 @@ void WriteAt(Program& p, int row, std::string_view text) {
 }
 
 void DrawHeader(Program& p, const Header& h) {
-  platform::Screen& screen = p.screen();
+  io::Screen& screen = p.screen();
   screen.Locate(h.row, kPanelColumn);
   screen.SetTextColour(kBlue);
   screen.Print(std::string(h.rule_before, '\xDC'), false);
@@ -61,7 +61,7 @@ void DrawHeader(Program& p, const Header& h) {
 // The frame, the banner, the keys and the headers: drawn again only when something was drawn
 // over them since.
 void DrawFixedParts(Program& p) {
-  platform::Screen& screen = p.screen();
+  io::Screen& screen = p.screen();
   screen.Box(502, 0, 639, 479, kLightBlue);
   screen.Box(503, 1, 638, 478, kDarkGrey);
   screen.SetTextColour(kWhite);
@@ -78,13 +78,13 @@ void DrawFixedParts(Program& p) {
 
 // Where the fixed parts lie, in pixels: the frame's two boxes edge by edge, text rows 2 to 38 and
 // the rule of row 49 (8 pixels a row, the text in columns 65 to 79).
-constexpr platform::Screen::Rect kFixedAreas[] = {
+constexpr io::Screen::Rect kFixedAreas[] = {
     {502, 0, 639, 1},   {502, 478, 639, 479}, {502, 2, 503, 477},
     {638, 2, 639, 477}, {512, 8, 631, 303},   {512, 384, 631, 391},
 };
 
 bool FixedPartsShown(Program& p) {
-  platform::Screen& screen = p.screen();
+  io::Screen& screen = p.screen();
   if (!screen.AllUntouched(kFixedAreas, p.shown_status.fixed_parts_untouched_at)) return false;
   // The banner is the program's: still the one shown?
   for (int row = 0; row < 4; ++row) {
@@ -96,7 +96,7 @@ bool FixedPartsShown(Program& p) {
 // Text goes into absolute cells whatever the viewport: only the boxes of the fixed parts need the
 // whole screen as the viewport and no window.
 void DrawKeyPanel(Program& p, bool status_shown) {
-  platform::Screen& screen = p.screen();
+  io::Screen& screen = p.screen();
   if (!FixedPartsShown(p)) {
     screen.ResetViewport();
     screen.ResetWindow();
@@ -107,11 +107,11 @@ void DrawKeyPanel(Program& p, bool status_shown) {
   WriteDrawingStatus(p, status_shown);
 }
 
-void SetDrawingArea(platform::Screen& screen) { screen.SetViewport(0, 0, 500, 479); }
+void SetDrawingArea(io::Screen& screen) { screen.SetViewport(0, 0, 500, 479); }
 
 // The drawing area cleared and framed, in a 640 by 480 logical grid squeezed onto its 501
 // columns. Done once; after that the kept pixels are put back where the last drawing changed them.
-void PutBackDrawingArea(platform::Screen& screen) {
+void PutBackDrawingArea(io::Screen& screen) {
   SetDrawingArea(screen);
   if (screen.RestoreKeptViewport()) return;
   screen.SetWindow(0, 0, 639, 479, false);
@@ -128,7 +128,7 @@ double PlotRange(float Range) {
 }
 
 // Over the drawing area already set as the viewport.
-void SetPlotWindowOverDrawingArea(platform::Screen& screen, float Range) {
+void SetPlotWindowOverDrawingArea(io::Screen& screen, float Range) {
   const double range = PlotRange(Range);
   screen.SetWindow(-range, -range, range, range, true);
 }
@@ -137,7 +137,7 @@ void SetPlotWindowOverDrawingArea(platform::Screen& screen, float Range) {
 // framed drawing area flood-filled light grey within its light-blue edge. Filled once and kept as
 // the whole screen; after that only what the last drawing changed is put back, not filled again.
 // Ends with the drawing area as the viewport.
-void PutBackHiddenPanelScreen(platform::Screen& screen, float Range) {
+void PutBackHiddenPanelScreen(io::Screen& screen, float Range) {
   screen.ResetViewport();
   screen.ResetWindow();
   if (!screen.RestoreKeptViewport()) {
@@ -155,7 +155,7 @@ void PutBackHiddenPanelScreen(platform::Screen& screen, float Range) {
 }  // namespace
 
 void DrawPanel(Program& p, float Range) {
-  platform::Screen& screen = p.screen();
+  io::Screen& screen = p.screen();
   const ProgramState& s = p.state;
   screen.SetTextRows(60);
   // Before anything is drawn: do the status lines still stand as the last panel left them?
@@ -174,7 +174,7 @@ void DrawPanel(Program& p, float Range) {
   if (!status_shown) KeepDrawingStatus(p);
 }
 
-void SetPlotWindow(platform::Screen& screen, float Range) {
+void SetPlotWindow(io::Screen& screen, float Range) {
   SetDrawingArea(screen);
   SetPlotWindowOverDrawingArea(screen, Range);
 }

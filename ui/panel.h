@@ -4,7 +4,7 @@
 
 namespace qel {
 
-namespace platform {
+namespace io {
 class Screen;
 }
 struct Program;
@@ -13,6 +13,6 @@ void DrawPanel(Program& p, float Range);
 
 // The drawing area left of the panel as the viewport, with the plot window [-Range, Range]^2 and
 // y upwards over it: what a drawing plots into.
-void SetPlotWindow(platform::Screen& screen, float Range);
+void SetPlotWindow(io::Screen& screen, float Range);
 
 }  // namespace qel

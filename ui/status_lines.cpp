@@ -13,7 +13,7 @@ namespace qel {
 
 namespace {
 
-using platform::Screen;
+using io::Screen;
 
 // Calls `each(line)` for every line of the go, in the table's order (and is made for those only).
 template <StatusGo kGo, typename Each>
@@ -145,7 +145,7 @@ void KeepDrawingStatus(Program& p) {
   // Known only as the panel writes them: shown, on the 60-row grid, in white.
   ShownStatus& shown = p.shown_status;
   shown.known = p.state.PanelHidden == 0 && p.screen().text_rows() == 60 &&
-                p.screen().text_colour() == platform::kWhite;
+                p.screen().text_colour() == io::kWhite;
   if (!shown.known) return;
   for (const auto& a : kDrawingStatusAreas) p.screen().Watch(a.x1, a.y1, a.x2, a.y2);
   KeepStatusValues(shown.values, p.state);

@@ -13,7 +13,7 @@
 #include "midi/heard_midi.h"
 #include "session/version.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
                  std::optional<double> default_max_seconds, std::shared_ptr<LiveOut> live_out,
@@ -264,4 +264,4 @@ bool SaveJournal(const SessionJournal& journal, const std::string& path) {
   return WriteWholeFile(path, "journal", JournalText(journal));
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -18,7 +18,7 @@
 #include "session/command_line.h"
 #include "session/session_journal.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 // The backend is the player's sound output: PlaySound and NowSeconds are its own (virtual time
 // headless, the audio device in the window).
@@ -181,4 +181,4 @@ class Backend : public System, protected SoundOutput {
 // Writes the journal's text as one whole file; on failure says so on standard error.
 bool SaveJournal(const SessionJournal& journal, const std::string& path);
 
-}  // namespace qel::platform
+}  // namespace qel::io

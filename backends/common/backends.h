@@ -10,7 +10,7 @@
 #include "session/command_line.h"
 #include "session/session_journal.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 // What a run starts from: the command line's options, for --replay the journal read and checked,
 // and live MIDI out (--midi-out, and Ctrl+F10 in the window), open already if asked for.
@@ -30,4 +30,4 @@ std::unique_ptr<System> MakeSdlSystem(const RunInputs& run, std::string* error);
 // A web page: the canvas, the page's keys, Web Audio (built with emscripten only).
 std::unique_ptr<System> MakeWebSystem(const RunInputs& run);
 
-}  // namespace qel::platform
+}  // namespace qel::io

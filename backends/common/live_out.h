@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qel::platform {
+namespace qel::io {
 
 class LiveOut {
  public:
@@ -36,4 +36,4 @@ class LiveOut {
   virtual std::string TakeLostMessage() = 0;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

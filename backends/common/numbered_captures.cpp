@@ -8,7 +8,7 @@
 #include "files/output_file.h"
 #include "machine/screen_png.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 std::string FreeNumberedStem(std::string_view stem,
                              std::initializer_list<std::string_view> endings) {
@@ -51,4 +51,4 @@ std::string SaveScreenshot(const Screen& screen) {
   return CommitUnderFreeName(file, "qel-shot", ".png");
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

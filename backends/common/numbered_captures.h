@@ -8,7 +8,7 @@
 
 #include "machine/screen.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 // The first of stem-000 .. stem-999 for which no file with any of the endings is present in the
 // working folder; empty when all are taken.
@@ -24,4 +24,4 @@ std::string FreeNumberedStemOrSay(std::string_view stem,
 // it could not be written (said on standard error).
 std::string SaveScreenshot(const Screen& screen);
 
-}  // namespace qel::platform
+}  // namespace qel::io

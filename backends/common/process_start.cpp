@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 std::string StartFailure(const std::string& path, int error_number) {
@@ -66,4 +66,4 @@ bool RunProgramAndWait(const std::string& path, const std::vector<std::string>& 
   return true;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

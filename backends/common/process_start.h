@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qel::platform {
+namespace qel::io {
 
 // Runs the program at path (relative to the working folder, as given) with the environment of this
 // process plus extra_env ("NAME=value" entries). While it runs, while_waiting (when set) is called
@@ -16,4 +16,4 @@ namespace qel::platform {
 bool RunProgramAndWait(const std::string& path, const std::vector<std::string>& extra_env,
                        const std::function<void()>& while_waiting, std::string* error);
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -2,7 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 void DropAlsaComplaint(const char*, int, const char*, int, const char*, ...) {}
@@ -11,4 +11,4 @@ void DropAlsaComplaint(const char*, int, const char*, int, const char*, ...) {}
 
 void QuietAlsa() { snd_lib_error_set_handler(DropAlsaComplaint); }
 
-}  // namespace qel::platform
+}  // namespace qel::io

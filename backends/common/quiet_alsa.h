@@ -4,8 +4,8 @@
 // they go nowhere.
 #pragma once
 
-namespace qel::platform {
+namespace qel::io {
 
 void QuietAlsa();
 
-}  // namespace qel::platform
+}  // namespace qel::io

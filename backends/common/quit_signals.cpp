@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr std::array<int, 3> kQuitSignals = {SIGINT, SIGTERM, SIGHUP};
@@ -42,4 +42,4 @@ int QuitSignalNumber() {
   return g_display_hung_up ? SIGHUP : 0;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

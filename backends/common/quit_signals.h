@@ -3,7 +3,7 @@
 // such signal ends the program at once.
 #pragma once
 
-namespace qel::platform {
+namespace qel::io {
 
 // Installs the handlers (once; later calls do nothing).
 void InstallQuitSignals();
@@ -15,4 +15,4 @@ void NoteDisplayHangUp();
 // The first quit signal that arrived; otherwise SIGHUP after a display's hang-up, or 0.
 int QuitSignalNumber();
 
-}  // namespace qel::platform
+}  // namespace qel::io

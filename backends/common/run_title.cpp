@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace qel::platform {
+namespace qel::io {
 
 std::string StatusText(const TitleParts& parts) {
   std::string text;
@@ -51,4 +51,4 @@ std::string RunTitleText(const TitleParts& parts) {
   return status.empty() ? "The Zelvarine" : "The Zelvarine - " + status;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -9,7 +9,7 @@
 
 #include "machine/announcement.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 struct TitleParts {
   std::string_view generator;  // empty before the first drawing
@@ -38,4 +38,4 @@ std::string BriefInFolder(const Announcement& said, const std::filesystem::path&
 // "The Zelvarine - Mira - MIDI out to The Zelvarine".
 std::string RunTitleText(const TitleParts& parts);
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -3,7 +3,7 @@
 #include "files/output_file.h"
 #include "machine/screen_png.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 bool WriteScreenshot(const Snapshot& snapshot, const std::string& path) {
   return WritePng(snapshot, path, "screenshot");
@@ -13,4 +13,4 @@ bool WriteTextDump(const Snapshot& snapshot, const std::string& path) {
   return WriteWholeFile(path, "text dump", snapshot.TextDump());
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -6,9 +6,9 @@
 
 #include "machine/screen.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 bool WriteScreenshot(const Snapshot& snapshot, const std::string& path);
 bool WriteTextDump(const Snapshot& snapshot, const std::string& path);
 
-}  // namespace qel::platform
+}  // namespace qel::io

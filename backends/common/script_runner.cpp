@@ -4,7 +4,7 @@
 
 #include "backends/common/screen_files.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 ScriptRunner::ScriptRunner(std::vector<ScriptItem> items, Announcer announce)
     : items_(std::move(items)), announce_(std::move(announce)) {
@@ -51,4 +51,4 @@ KeyText ScriptRunner::Advance(int64_t now_ns, const Screen& screen) {
   return {};
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

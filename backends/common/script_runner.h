@@ -13,7 +13,7 @@
 #include "machine/screen.h"
 #include "session/command_line.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 class ScriptRunner {
  public:
@@ -47,4 +47,4 @@ class ScriptRunner {
   bool all_written_ = true;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

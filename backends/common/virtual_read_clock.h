@@ -9,7 +9,7 @@
 #include "backends/common/wall_clock.h"
 #include "session/command_line.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 class VirtualReadClock {
  public:
@@ -69,4 +69,4 @@ class VirtualReadClock {
   int64_t now_ns_ = 0;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

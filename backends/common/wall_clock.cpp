@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qel::platform {
+namespace qel::io {
 
 double RealTimeOfDaySeconds() {
   timespec now{};
@@ -46,4 +46,4 @@ int64_t NsFromSeconds(double seconds) {
   return int64_t(std::llround(std::clamp(seconds, 0.0, kLimit_s) * 1e9));
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

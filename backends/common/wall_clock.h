@@ -5,7 +5,7 @@
 
 #include "machine/system.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 double RealTimeOfDaySeconds();  // local time, seconds since midnight
 Date RealToday();               // local date
@@ -23,4 +23,4 @@ int64_t SteadyNowNs();
 // Nanoseconds for a count of seconds, kept far from overflow (a century is plenty).
 int64_t NsFromSeconds(double seconds);
 
-}  // namespace qel::platform
+}  // namespace qel::io

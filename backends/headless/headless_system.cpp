@@ -10,7 +10,7 @@
 #include "backends/common/quit_signals.h"
 #include "backends/common/wall_clock.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 // How often, in virtual time, reads look for a quit signal: often in real time, as virtual time
@@ -130,4 +130,4 @@ std::unique_ptr<System> MakeHeadlessSystem(const Options& options,
   return std::make_unique<HeadlessSystem>(options, std::move(replay), std::move(live_out));
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -11,7 +11,7 @@
 #include "backends/headless/run_video.h"
 #include "session/command_line.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 class HeadlessSystem final : public Backend {
  public:
@@ -75,4 +75,4 @@ class HeadlessSystem final : public Backend {
   ProgressLine progress_;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <limits>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr int64_t kCheckEvery_ns = 100'000'000;  // of virtual time
@@ -84,4 +84,4 @@ void ProgressLine::End(double share, bool output_failed) {
   next_check_ns_ = std::numeric_limits<int64_t>::max();
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace qel::platform {
+namespace qel::io {
 
 // How far the run had come at a moment of real time.
 struct ProgressSample {
@@ -49,4 +49,4 @@ class ProgressLine {
   int64_t last_print_wall_ns_ = 0;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

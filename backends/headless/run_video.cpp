@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace qel::platform {
+namespace qel::io {
 
 int64_t RunVideo::FrameTime_ns(int64_t frame) {
   // The first nanosecond at or after frame / rate seconds.
@@ -37,4 +37,4 @@ bool RunVideo::Close(int64_t end_ns, int64_t end_sample, const Screen& screen) {
   return file_.Close();
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

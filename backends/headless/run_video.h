@@ -10,7 +10,7 @@
 #include "backends/video/video_file.h"
 #include "machine/screen.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 class RunVideo {
  public:
@@ -35,4 +35,4 @@ class RunVideo {
   int64_t sound_samples_ = 0;  // written so far
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -4,7 +4,7 @@
 
 #include "backends/common/wall_clock.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 std::unique_ptr<JackCycles> JackCycles::Join(const char* client_name) {
   jack_client_t* client = jack_client_open(client_name, JackNoStartServer, nullptr);
@@ -49,4 +49,4 @@ bool JackCycles::Wait(int cycles, int64_t timeout_ns) {
   return true;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace qel::platform {
+namespace qel::io {
 
 class JackCycles {
  public:
@@ -43,4 +43,4 @@ class JackCycles {
   std::atomic<bool> gone_{false};
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

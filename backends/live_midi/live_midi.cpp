@@ -18,7 +18,7 @@
 #include "backends/live_midi/jack_cycles.h"
 #include "backends/live_midi/timed_sender.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr char kClientName[] = "The Zelvarine";  // also the virtual port's name
@@ -306,4 +306,4 @@ bool ListMidiPorts(const Options& options) {
   return any;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -9,7 +9,7 @@
 #include "backends/common/live_out.h"
 #include "session/command_line.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 // Live out as the options ask (--midi-out PORT or the virtual port, --midi-api,
 // --midi-program), not yet open.
@@ -19,4 +19,4 @@ std::unique_ptr<LiveOut> MakeLiveOut(const Options& options);
 // message on standard error, when no system asked for is there.
 bool ListMidiPorts(const Options& options);
 
-}  // namespace qel::platform
+}  // namespace qel::io

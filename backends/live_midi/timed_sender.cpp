@@ -9,7 +9,7 @@
 
 #include "backends/common/wall_clock.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr uint8_t kNoteOn = 0x90, kNoteOff = 0x80, kProgram = 0xC0;
@@ -221,4 +221,4 @@ bool TimedSender::PulseBefore(const Event& event) const {
          (next_pulse_ns_ == event.at_ns && event.kind != Kind::kSilence);
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

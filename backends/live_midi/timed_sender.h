@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-namespace qel::platform {
+namespace qel::io {
 
 // Controller 123 on channel 1: every note still sounding ends.
 inline constexpr uint8_t kAllNotesOffMessage[] = {0xB0, 123, 0};
@@ -106,4 +106,4 @@ class TimedSender {
   std::thread thread_;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -27,7 +27,7 @@ extern "C" {
 #include "machine/sound/music_player.h"
 #include "session/video_formats.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr int kAudioBitRate = 96000;
@@ -399,4 +399,4 @@ bool VideoFile::Close() {
   return ok;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

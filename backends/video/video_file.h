@@ -11,7 +11,7 @@
 
 #include "machine/screen.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 class VideoFile {
  public:
@@ -39,4 +39,4 @@ class VideoFile {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -6,7 +6,7 @@
 
 #include "machine/vga_palette.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 // BT.709's shares of red and blue in the luma.
@@ -102,4 +102,4 @@ void VideoPicture::PaintRowPair(const Snapshot& shot, int video_y, const Planes&
   }
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -9,7 +9,7 @@
 
 #include "machine/screen.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 class VideoPicture {
  public:
@@ -49,4 +49,4 @@ class VideoPicture {
   bool painted_ = false;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

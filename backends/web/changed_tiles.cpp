@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace qel::platform {
+namespace qel::io {
 
 std::vector<ChangedRect> ChangedTiles(const uint8_t* shown, const uint8_t* now, int width,
                                       int height) {
@@ -36,4 +36,4 @@ std::vector<ChangedRect> ChangedTiles(const uint8_t* shown, const uint8_t* now, 
   return rects;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

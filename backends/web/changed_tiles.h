@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace qel::platform {
+namespace qel::io {
 
 // A run of changed tiles in one band of tiles, in screen pixels (cut at the screen's edges).
 struct ChangedRect {
@@ -21,4 +21,4 @@ inline constexpr int kChangedTile_px = 8;
 std::vector<ChangedRect> ChangedTiles(const uint8_t* shown, const uint8_t* now, int width,
                                       int height);
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -7,7 +7,7 @@
 #include "machine/cp437_table.h"
 #include "machine/key_names.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 // Navigation keys: what the browser calls the grey key, the keypad twin's physical key (which
@@ -164,4 +164,4 @@ PageCapture PageCaptureOf(const PageKeyEvent& e) {
   return PageCapture::kNone;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

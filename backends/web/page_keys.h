@@ -9,7 +9,7 @@
 
 #include "machine/key_text.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 // A keydown event as the browser reports it: key is what the key means ("F3", "ArrowUp", "a",
 // "ä"), code the physical key ("KeyA", "Numpad8").
@@ -38,4 +38,4 @@ std::optional<PadPress> PadPressFor(KeyText key);
 enum class PageCapture { kNone, kScreenshot, kJournal, kMute, kWindowOnly, kShare };
 PageCapture PageCaptureOf(const PageKeyEvent& event);
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -7,7 +7,7 @@
 
 #include "machine/vga_palette.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 inline void ToRgba(const uint8_t* indexes, size_t count, std::vector<uint8_t>& rgba) {
   rgba.resize(count * 4);
@@ -20,4 +20,4 @@ inline void ToRgba(const uint8_t* indexes, size_t count, std::vector<uint8_t>& r
   }
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

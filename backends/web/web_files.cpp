@@ -9,7 +9,7 @@
 #include "files/sound_file.h"
 #include "machine/screen_png.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 std::optional<std::string> EncodePng(const Snapshot& snapshot) {
   if (snapshot.width <= 0 || snapshot.height <= 0 ||
@@ -43,4 +43,4 @@ void SoundFile::Write(std::span<const int16_t>) {}
 bool SoundFile::Close() { return false; }
 std::string SoundFile::CloseUnderFreeName(std::string_view, std::string_view) { return {}; }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -18,7 +18,7 @@
 #include "machine/title_picture.h"
 #include "midi/heard_midi.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr double kFrame_ms = 1000.0 / 60;
@@ -298,12 +298,12 @@ std::unique_ptr<System> MakeWebSystem(const RunInputs& run) {
   return std::make_unique<WebSystem>(run.options, run.replay);
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io
 
 // What the screen shows now as text, one line per row (for tests).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* qel_web_text_dump() {
   static std::string text;
-  using qel::platform::g_system;
-  text = g_system ? g_system->ShownText() : qel::platform::g_final_text;
+  using qel::io::g_system;
+  text = g_system ? g_system->ShownText() : qel::io::g_final_text;
   return text.c_str();
 }

@@ -14,7 +14,7 @@
 #include "backends/web/page_keys.h"
 #include "session/command_line.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 class WebSystem final : public Backend {
  public:
@@ -81,4 +81,4 @@ class WebSystem final : public Backend {
   std::vector<uint8_t> rgba_;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

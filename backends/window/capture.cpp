@@ -1,6 +1,6 @@
 #include "backends/window/capture.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 CaptureKey CaptureKeyOf(SDL_Keycode key, uint16_t modifiers) {
   struct Row {
@@ -19,4 +19,4 @@ CaptureKey CaptureKeyOf(SDL_Keycode key, uint16_t modifiers) {
   return CaptureKey::kNone;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

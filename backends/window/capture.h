@@ -11,7 +11,7 @@
 
 #include "backends/common/numbered_captures.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 enum class CaptureKey {
   kNone,
@@ -27,4 +27,4 @@ enum class CaptureKey {
 // Ctrl+F5 to Ctrl+F11, with or without Shift (Alt with Ctrl and a function key is the desktop's).
 CaptureKey CaptureKeyOf(SDL_Keycode key, uint16_t modifiers);
 
-}  // namespace qel::platform
+}  // namespace qel::io

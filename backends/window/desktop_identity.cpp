@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace qel::platform {
+namespace qel::io {
 
 void NameWindowsAfterDesktopEntry() {
   setenv("SDL_VIDEO_X11_WMCLASS", kDesktopId, 0);
@@ -13,4 +13,4 @@ void NameWindowsAfterDesktopEntry() {
   SDL_SetHint(SDL_HINT_APP_NAME, "The Zelvarine");
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

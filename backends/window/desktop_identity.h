@@ -2,7 +2,7 @@
 // X11's WM_CLASS and Wayland's app ID, so a dock groups them under the entry and shows its icon.
 #pragma once
 
-namespace qel::platform {
+namespace qel::io {
 
 inline constexpr char kDesktopId[] = "org.zelvarine.qel30g8";
 
@@ -11,4 +11,4 @@ inline constexpr char kDesktopId[] = "org.zelvarine.qel30g8";
 // kept.
 void NameWindowsAfterDesktopEntry();
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr char kOpener[] = "xdg-open";
@@ -84,4 +84,4 @@ std::vector<FolderOpener::Failure> FolderOpener::TakeFailures() {
   return failures;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace qel::platform {
+namespace qel::io {
 
 class FolderOpener {
  public:
@@ -30,4 +30,4 @@ class FolderOpener {
   std::vector<Opening> running_;  // not yet seen to end; left running at the end
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

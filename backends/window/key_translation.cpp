@@ -9,7 +9,7 @@
 #include "machine/cp437_table.h"
 #include "machine/key_names.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 // Navigation keys: the grey key, its keypad twin (used while Num Lock is off), the scan code
@@ -209,4 +209,4 @@ KeyTranslator::Result KeyTranslator::Text(std::string_view utf8) {
   return result;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

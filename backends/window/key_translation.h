@@ -12,7 +12,7 @@
 
 #include "machine/key_text.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 // The key a key press stands for, or nothing when the press only types text (that comes with
 // the text event) or means nothing here. Modifiers are SDL's KMOD_ bits.
@@ -46,4 +46,4 @@ class KeyTranslator {
   int swallow_digits_ = 0;   // keypad digits typed with Alt, whose text event is still to come
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

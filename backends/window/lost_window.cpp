@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 bool g_window_lost = false;
@@ -77,4 +77,4 @@ void SettleLostWindow() {
   if (g_display && g_window_lost && !g_display_lost) XSync(g_display, False);
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -9,7 +9,7 @@
 
 struct SDL_Window;
 
-namespace qel::platform {
+namespace qel::io {
 
 // How a program answers its window lost from outside.
 enum class WhenLost {
@@ -36,4 +36,4 @@ void ReadyLostWindowForDestroy();
 // answer back when it ends).
 void SettleLostWindow();
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace qel::platform {
+namespace qel::io {
 
 class ReadPacer {
  public:
@@ -46,4 +46,4 @@ class ReadPacer {
   int64_t reads_ = 0;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

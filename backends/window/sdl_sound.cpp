@@ -5,7 +5,7 @@
 
 #include "backends/common/quiet_alsa.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 SdlSound::SdlSound(Host host) : host_(std::move(host)) {}
 
@@ -102,4 +102,4 @@ void SdlSound::Drain(double max_wait_s) {
   SDL_Delay(30);
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

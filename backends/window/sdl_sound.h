@@ -13,7 +13,7 @@
 #include "files/sound_file.h"
 #include "machine/sound/music_player.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 class SdlSound final : public SoundOutput {
  public:
@@ -77,4 +77,4 @@ class SdlSound final : public SoundOutput {
   bool capturing_ = false;  // also after the capture's file failed, until it is stopped
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -17,7 +17,7 @@
 #include "backends/window/lost_window.h"
 #include "backends/window/wayland_quiet.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 // SDL falls back to a window nobody sees when there is no display; that is no window. Asking for
@@ -437,4 +437,4 @@ std::unique_ptr<System> MakeSdlSystem(const RunInputs& run, std::string* error) 
   return std::make_unique<SdlSystem>(run.options, run.replay, run.live_out, std::move(window));
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -18,7 +18,7 @@
 #include "backends/window/session_render.h"
 #include "session/command_line.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 class SdlSystem final : public Backend {
  public:
@@ -124,4 +124,4 @@ class SdlSystem final : public Backend {
   int64_t cover_until_ns_ = 0;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

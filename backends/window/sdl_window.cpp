@@ -8,7 +8,7 @@
 #include "backends/window/window_icon.h"
 #include "machine/vga_palette.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr std::array<uint32_t, 16> MakeArgbPalette() {
@@ -219,4 +219,4 @@ void SdlWindow::ToggleFullScreen() {
   invalid_ = true;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

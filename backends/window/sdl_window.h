@@ -13,7 +13,7 @@
 #include "backends/window/surface_painter.h"
 #include "machine/screen.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 class SdlWindow {
  public:
@@ -67,4 +67,4 @@ class SdlWindow {
   std::vector<SDL_Rect> ink_rects_;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

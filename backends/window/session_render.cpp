@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 namespace fs = std::filesystem;
@@ -160,4 +160,4 @@ void SessionRender::RemoveFolder() {
   folder_.clear();
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

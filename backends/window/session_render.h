@@ -10,7 +10,7 @@
 
 #include "session/session_journal.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 class SessionRender {
  public:
@@ -47,4 +47,4 @@ class SessionRender {
   int percent_ = 0;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -1,6 +1,6 @@
 #include "backends/window/sharp_scaler.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 SharpScaler::~SharpScaler() {
   if (zoomed_) SDL_DestroyTexture(zoomed_);
@@ -41,4 +41,4 @@ void SharpScaler::Draw(SDL_Texture* picture, PixelSize picture_size) {
   SDL_RenderCopy(renderer_, source, nullptr, &target);
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

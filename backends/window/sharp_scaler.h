@@ -7,7 +7,7 @@
 
 #include "backends/window/window_geometry.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 class SharpScaler {
  public:
@@ -28,4 +28,4 @@ class SharpScaler {
   PixelSize zoomed_size_;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qel::platform {
+namespace qel::io {
 
 std::vector<SharpTap> SharpTaps(int picture, int zoom, int target) {
   std::vector<SharpTap> taps;
@@ -42,4 +42,4 @@ TapReach ReachOf(const std::vector<SharpTap>& taps, int picture) {
   return reach;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

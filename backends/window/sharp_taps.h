@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace qel::platform {
+namespace qel::io {
 
 // One output pixel along an axis: the picture pixel it starts at, and the share of the next one
 // it takes, in 256ths (0 almost everywhere: only the blocks' edges are blended).
@@ -26,4 +26,4 @@ struct TapReach {
 };
 TapReach ReachOf(const std::vector<SharpTap>& taps, int picture);
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -5,7 +5,7 @@
 
 #include "machine/vga_palette.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 // One pixel of the surface's format: its low bytes, in memory order.
@@ -151,4 +151,4 @@ bool SurfacePainter::Paint(SDL_Window* window, const uint8_t* picture, PixelSize
   return SDL_UpdateWindowSurfaceRects(window, &sent, 1) == 0;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

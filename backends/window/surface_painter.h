@@ -14,7 +14,7 @@
 #include "backends/window/window_feedback.h"
 #include "backends/window/window_geometry.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 class SurfacePainter {
  public:
@@ -47,4 +47,4 @@ class SurfacePainter {
   std::vector<uint8_t> feedback_ink_;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 std::atomic<int> g_quiet_holders{0};
@@ -25,4 +25,4 @@ WaylandQuiet::WaylandQuiet() {
 
 WaylandQuiet::~WaylandQuiet() { --g_quiet_holders; }
 
-}  // namespace qel::platform
+}  // namespace qel::io

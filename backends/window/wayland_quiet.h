@@ -4,7 +4,7 @@
 // WaylandQuiet lives goes nowhere; before and after, to standard error as it would.
 #pragma once
 
-namespace qel::platform {
+namespace qel::io {
 
 class WaylandQuiet {
  public:
@@ -14,4 +14,4 @@ class WaylandQuiet {
   WaylandQuiet& operator=(const WaylandQuiet&) = delete;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -4,7 +4,7 @@
 
 #include "machine/fonts.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr int kGlyphW = 8, kGlyphH = 16;
@@ -132,4 +132,4 @@ std::vector<uint8_t> FeedbackInk(const FeedbackPlan& plan) {
   return ink;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

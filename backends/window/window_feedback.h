@@ -11,7 +11,7 @@
 
 #include "backends/window/window_geometry.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 // What is to be said, and whether it may cover a corner of the picture; empty text: nothing.
 struct FeedbackText {
@@ -40,4 +40,4 @@ std::vector<uint8_t> FeedbackInk(const FeedbackPlan& plan);
 inline constexpr uint8_t kFeedbackInk_rgb = 0xAA;
 inline constexpr uint8_t kFeedbackPaper_rgb = 0x00;
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <numeric>
 
-namespace qel::platform {
+namespace qel::io {
 
 struct PixelSize {
   int w = 0, h = 0;
@@ -59,4 +59,4 @@ constexpr ScalePlan PlanScaling(PixelSize picture, PixelSize output) {
   return plan;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

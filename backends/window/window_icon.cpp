@@ -4,7 +4,7 @@
 
 #include "machine/vga_palette.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 void SetWindowIcon(SDL_Window* window) {
   static Uint32 argb[kWindowIconSize_px * kWindowIconSize_px];
@@ -21,4 +21,4 @@ void SetWindowIcon(SDL_Window* window) {
   SDL_FreeSurface(icon);
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

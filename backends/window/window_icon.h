@@ -5,7 +5,7 @@
 
 struct SDL_Window;
 
-namespace qel::platform {
+namespace qel::io {
 
 inline constexpr int kWindowIconSize_px = 64;
 // Colour indexes, rows top-down; colour 0 is transparent. Made by tools/make_icon.cpp.
@@ -13,4 +13,4 @@ extern const uint8_t kWindowIcon[kWindowIconSize_px * kWindowIconSize_px];
 
 void SetWindowIcon(SDL_Window* window);
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 std::string Shortest(double v) {
@@ -44,4 +44,4 @@ void MusicLog::Write(double time_s, std::string_view text) {
 
 bool MusicLog::Close() { return file_.is_open() && file_.Commit(); }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -6,7 +6,7 @@
 
 #include "files/output_file.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 // "tone 1000 0.1": both numbers in their shortest exact decimal form.
 std::string ToneLogText(double freq_hz, double ticks);
@@ -32,4 +32,4 @@ class MusicLog {
   OutputFile file_;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

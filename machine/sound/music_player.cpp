@@ -14,7 +14,7 @@
 #include "machine/sound/synthesizer.h"
 #include "midi/heard_midi.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 static_assert(Synthesizer::kRate_hz == kSampleRate_hz);
 
@@ -170,4 +170,4 @@ bool MusicPlayer::Finish() {
   return m.written;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace qel::platform {
+namespace qel::io {
 
 inline constexpr int kSampleRate_hz = 44100;
 
@@ -75,4 +75,4 @@ class MusicPlayer {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

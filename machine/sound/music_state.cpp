@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 // The top octave in whole hertz, C to B; lower octaves halve it.
@@ -70,4 +70,4 @@ std::vector<NoteEvent> ApplyMusic(MusicState& state, std::span<const MusicComman
   return notes;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

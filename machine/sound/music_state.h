@@ -7,7 +7,7 @@
 
 #include "machine/sound/music_string.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 struct MusicState {
   int tempo = 120;  // quarter notes per minute
@@ -35,4 +35,4 @@ double SoundFraction(Articulation articulation);
 // Applies accepted commands in order, returning the notes they play.
 std::vector<NoteEvent> ApplyMusic(MusicState& state, std::span<const MusicCommand> commands);
 
-}  // namespace qel::platform
+}  // namespace qel::io

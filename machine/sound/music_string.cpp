@@ -3,7 +3,7 @@
 #include <array>
 #include <cctype>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 using Kind = MusicCommand::Kind;
@@ -109,4 +109,4 @@ MusicParse ParseMusicString(std::string_view music) {
   return result;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qel::platform {
+namespace qel::io {
 
 enum class Articulation { kNormal, kStaccato, kLegato };
 
@@ -33,4 +33,4 @@ struct MusicParse {
 // ("T =120", "n=46"), as a variable reference written out in digits.
 MusicParse ParseMusicString(std::string_view music);
 
-}  // namespace qel::platform
+}  // namespace qel::io

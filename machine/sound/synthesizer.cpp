@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr int kTableBits = 12;
@@ -96,4 +96,4 @@ int64_t Synthesizer::Render(double freq_hz, double sound_s, double total_s,
   return sound_count;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-namespace qel::platform {
+namespace qel::io {
 
 class Synthesizer {
  public:
@@ -44,4 +44,4 @@ class Synthesizer {
   std::map<int, std::vector<float>> tables_;  // by harmonic count, made when first needed
 };
 
-}  // namespace qel::platform
+}  // namespace qel::io

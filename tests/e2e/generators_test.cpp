@@ -24,7 +24,7 @@ std::vector<GeneratorCase> GeneratorCases() {
   };
   std::vector<GeneratorCase> cases;
   for (int number = 1; number <= kGeneratorCount; ++number)
-    cases.push_back({platform::KeyToken(platform::GeneratorKey(number)), panel_name(number)});
+    cases.push_back({io::KeyToken(io::GeneratorKey(number)), panel_name(number)});
   cases.push_back({"Shift+F3", panel_name(3)});
   cases.push_back({"Shift+F10", panel_name(10)});
   return cases;
@@ -40,7 +40,7 @@ TEST(Generators, EachFunctionKeyDrawsItsGenerator) {
                                     "wait:100 " + c.key + " wait:4000 shot:g.png text:g.txt Q"});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(DumpText(folder.Read("g.txt"), 52, 65, 11), c.name);
-    const auto shot = platform::ReadPng((folder / "g.png").string());
+    const auto shot = io::ReadPng((folder / "g.png").string());
     ASSERT_TRUE(shot.has_value());
     int lit = 0;
     for (int row = 2; row < 478; ++row) {

@@ -126,17 +126,17 @@ TEST(Install, TheManualPageRendersCleanlyWithEveryOptionAndItsSections) {
     for (const char c : text) out += c == '-' ? std::string("\\-") : std::string(1, c);
     return out;
   };
-  for (const platform::OptionDoc& option : platform::OptionDocs()) {
+  for (const io::OptionDoc& option : io::OptionDocs()) {
     EXPECT_NE(roff.find("\\fB" + escaped(option.name) + "\\fR"), std::string::npos) << option.name;
     EXPECT_NE(roff.find(escaped(option.meaning)), std::string::npos) << option.name;
   }
   // Every key of the program and of the window, with what it does.
-  for (const platform::ActionKey& row : platform::kActionKeys) {
+  for (const io::ActionKey& row : io::kActionKeys) {
     if (row.help.empty()) continue;
     EXPECT_NE(roff.find(escaped(row.keys.names)), std::string::npos) << row.keys.names;
     EXPECT_NE(roff.find("\n" + escaped(row.help)), std::string::npos) << row.keys.names;
   }
-  for (const platform::WindowKey& key : platform::kWindowKeys) {
+  for (const io::WindowKey& key : io::kWindowKeys) {
     EXPECT_NE(roff.find(".B " + escaped(key.keys) + "\n" + escaped(key.does) + "\n"),
               std::string::npos)
         << key.keys;

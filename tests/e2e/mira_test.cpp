@@ -7,8 +7,8 @@
 namespace qel::test {
 namespace {
 
-using platform::ReadPng;
-using platform::Snapshot;
+using io::ReadPng;
+using io::Snapshot;
 
 Snapshot Shot(const WorkFolder& folder, const std::string& keys) {
   const RunResult r = folder.Run({"--headless", "--clock", "09:30:00.00", "--keys", keys});

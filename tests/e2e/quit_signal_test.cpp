@@ -34,27 +34,27 @@ bool g_hang_up_first = false;
 // The child's exit status: the quit signal seen, or 99 when the run failed otherwise.
 [[noreturn]] void RunAndRaise(const fs::path& folder, int signal_number, const char* keys = "M W") {
   if (::chdir(folder.c_str()) != 0) ::_exit(98);
-  platform::Options options;
+  io::Options options;
   options.headless = true;
   options.clock_seconds = 12 * 3600.0;
   options.max_seconds = 1000;
   std::string error;
-  options.script = *platform::ParseKeyScript(keys, &error);
+  options.script = *io::ParseKeyScript(keys, &error);
   options.wav = "sound.wav";
   options.screenshot = "shot.png";
   options.text_dump = "dump.txt";
   options.music_log = "music.log";
-  std::unique_ptr<platform::System> system = platform::MakeHeadlessSystem(options);
+  std::unique_ptr<io::System> system = io::MakeHeadlessSystem(options);
   Program program(*system, CommandUpCalls());
   int notes = 0;
   system->music().SetListener([&](const std::string& line) {
     if (!line.starts_with("n=") || ++notes != kSignalAtNote) return;
-    if (g_hang_up_first) platform::NoteDisplayHangUp();
+    if (g_hang_up_first) io::NoteDisplayHangUp();
     ::raise(signal_number);
   });
   const int status = RunQel30g8(program);
   const bool written = system->Finish();
-  ::_exit(status == 0 && written ? platform::QuitSignalNumber() : 99);
+  ::_exit(status == 0 && written ? io::QuitSignalNumber() : 99);
 }
 
 // The last case: a desktop that ends may cut the window's connection (a hang-up, not a signal) and

@@ -40,13 +40,13 @@ std::map<std::string, std::string> Probe(const WorkFolder& folder, const std::st
 }
 
 // The rows and columns of pixels where a frame differs from the screenshot scaled up.
-int DifferingPixels(const std::string& rgb, const platform::Snapshot& shot, int scale) {
+int DifferingPixels(const std::string& rgb, const io::Snapshot& shot, int scale) {
   int differing = 0;
   const size_t width = size_t(shot.width) * scale;
   for (size_t y = 0; y < size_t(shot.height) * scale; ++y) {
     for (size_t x = 0; x < width; ++x) {
-      const platform::Rgb want =
-          platform::kVgaPalette[shot.pixels[(y / scale) * shot.width + x / scale]];
+      const io::Rgb want =
+          io::kVgaPalette[shot.pixels[(y / scale) * shot.width + x / scale]];
       const char* got = rgb.data() + (y * width + x) * 3;
       if (uint8_t(got[0]) != want.r || uint8_t(got[1]) != want.g || uint8_t(got[2]) != want.b)
         ++differing;
@@ -115,8 +115,8 @@ TEST_F(VideoTest, LosslessVideoHoldsTheScreenAndTheSoundExactly) {
          "fps=30,select=eq(n\\," + std::to_string(frame) + ")", "-frames:v", "1", "-f", "rawvideo",
          "-pix_fmt", "rgb24", "frame.rgb"});
     ASSERT_EQ(decoded.exit_status, 0) << decoded.err;
-    const std::optional<platform::Snapshot> shot =
-        platform::ReadPng((folder / "shot.png").string());
+    const std::optional<io::Snapshot> shot =
+        io::ReadPng((folder / "shot.png").string());
     ASSERT_TRUE(shot);
     const std::string rgb = folder.Read("frame.rgb");
     ASSERT_EQ(rgb.size(), size_t(shot->width) * shot->height * c.scale * c.scale * 3);

@@ -48,7 +48,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using platform::Snapshot;
+using io::Snapshot;
 
 // The program's window once it draws (the title program's window is "The Zelvarine" alone).
 constexpr char kWindowTitle[] = "^The Zelvarine - ";
@@ -322,7 +322,7 @@ class WindowProgram {
     Dump dump;
     dump.number = n;
     dump.rows = DumpRows(folder_.Read(DumpName(n, ".txt")));
-    dump.shot = platform::ReadPng((folder_ / DumpName(n, ".png")).string()).value_or(Snapshot{});
+    dump.shot = io::ReadPng((folder_ / DumpName(n, ".png")).string()).value_or(Snapshot{});
     return dump;
   }
 
@@ -609,7 +609,7 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
       << run.Err();
   ASSERT_TRUE(run.WaitForErr(Saved(folder, "qel-shot-001.png"))) << run.Err();
   const std::optional<Snapshot> drawing_shot =
-      platform::ReadPng((folder / "qel-shot-001.png").string());
+      io::ReadPng((folder / "qel-shot-001.png").string());
   ASSERT_TRUE(drawing_shot);
   std::optional<Dump> near_shot =
       run.WaitForDump(run.LatestDump(), [](const Dump&) { return true; });
@@ -673,7 +673,7 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
   ASSERT_TRUE(still);
   EXPECT_TRUE(run.process().Running()) << "Ctrl+F5 reached the program as a key";
   const std::optional<Snapshot> end_shot =
-      platform::ReadPng((folder / "qel-shot-002.png").string());
+      io::ReadPng((folder / "qel-shot-002.png").string());
   ASSERT_TRUE(end_shot);
   EXPECT_EQ(end_shot->pixels, still->shot.pixels);
   EXPECT_EQ(end_shot->width, 640);
@@ -900,21 +900,21 @@ TEST_F(WindowTest, FullScreenSaysWhatWasSavedBesideThePicture) {
   ASSERT_FALSE(run.WaitForTitle("The Zelvarine - " + said));
 
   // Where the words go, and the letters' pixels there.
-  const platform::PixelSize screen{1280, 1024};
-  const platform::PixelRect picture = platform::PlanScaling({640, 480}, screen).target;
-  const platform::FeedbackPlan plan = platform::PlanFeedback(screen, picture, said, true);
+  const io::PixelSize screen{1280, 1024};
+  const io::PixelRect picture = io::PlanScaling({640, 480}, screen).target;
+  const io::FeedbackPlan plan = io::PlanFeedback(screen, picture, said, true);
   ASSERT_EQ(plan.lines, std::vector<std::string>{said});
   ASSERT_FALSE(plan.over_picture);
   EXPECT_GE(plan.box.y, picture.y + picture.h) << "below the picture";
-  const std::vector<uint8_t> ink = platform::FeedbackInk(plan);
+  const std::vector<uint8_t> ink = io::FeedbackInk(plan);
   ASSERT_GT(std::count(ink.begin(), ink.end(), 1), 100);
   auto matches = [&](const std::string& rgb) {
     if (rgb.size() != size_t(screen.w) * screen.h * 3) return false;
     for (int y = 0; y < plan.box.h; ++y) {
       for (int x = 0; x < plan.box.w; ++x) {
         const size_t at = (size_t(plan.box.y + y) * screen.w + size_t(plan.box.x + x)) * 3;
-        const uint8_t want = ink[size_t(y) * plan.box.w + x] ? platform::kFeedbackInk_rgb
-                                                             : platform::kFeedbackPaper_rgb;
+        const uint8_t want = ink[size_t(y) * plan.box.w + x] ? io::kFeedbackInk_rgb
+                                                             : io::kFeedbackPaper_rgb;
         for (int channel = 0; channel < 3; ++channel)
           if (uint8_t(rgb[at + channel]) != want) return false;
       }
@@ -1060,8 +1060,8 @@ TEST_F(WindowTest, ASessionPlayedLiveIsKeptReplayedAndRendered) {
   fs::copy_file(folder / "qel-session-000.txt", replay / "j.txt");
   const RunResult r = replay.Run({"--headless", "--replay", "j.txt"});
   ASSERT_EQ(r.exit_status, 0) << r.err;
-  const std::optional<Snapshot> live = platform::ReadPng((folder / "qel-shot-000.png").string());
-  const std::optional<Snapshot> again = platform::ReadPng((replay / "qel-shot-000.png").string());
+  const std::optional<Snapshot> live = io::ReadPng((folder / "qel-shot-000.png").string());
+  const std::optional<Snapshot> again = io::ReadPng((replay / "qel-shot-000.png").string());
   ASSERT_TRUE(live && again) << r.err;
   EXPECT_TRUE(live->pixels == again->pixels) << "the replay's screenshot differs";
   for (const std::string name : {"TXT2MIDI.000", "TXT2MIDI.000.mid"}) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-using qel::platform::ScriptItem;
+using qel::io::ScriptItem;
 
 void Check(bool holds, const char* what, std::string_view about) {
   if (holds) return;
@@ -28,9 +28,9 @@ void Check(bool holds, const char* what, std::string_view about) {
 void CheckKeysReadBack(const std::vector<ScriptItem>& items) {
   for (const ScriptItem& item : items) {
     if (item.kind != ScriptItem::Kind::Key) continue;
-    const std::string token = qel::platform::KeyToken(item.key);
+    const std::string token = qel::io::KeyToken(item.key);
     const std::optional<std::vector<ScriptItem>> again =
-        qel::platform::ParseKeyScript(token, nullptr);
+        qel::io::ParseKeyScript(token, nullptr);
     Check(again && again->size() == 1 && (*again)[0] == item, "a key does not read back as itself",
           token);
   }
@@ -51,14 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   argv.push_back(nullptr);
 
   std::string error;
-  const std::optional<qel::platform::Options> options =
-      qel::platform::ParseCommandLine(int(args.size()), argv.data(), &error);
+  const std::optional<qel::io::Options> options =
+      qel::io::ParseCommandLine(int(args.size()), argv.data(), &error);
   if (options) CheckKeysReadBack(options->script);
   Check(options || !error.empty(), "a command line refused without a word", "");
 
   for (size_t i = 1; i < args.size(); ++i) {
     const std::optional<std::vector<ScriptItem>> script =
-        qel::platform::ParseKeyScript(argv[i], &error);
+        qel::io::ParseKeyScript(argv[i], &error);
     if (script) CheckKeysReadBack(*script);
   }
   return 0;

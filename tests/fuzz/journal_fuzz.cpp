@@ -19,7 +19,7 @@
 
 namespace {
 
-using qel::platform::SessionJournal;
+using qel::io::SessionJournal;
 
 void Check(bool holds, const char* what) {
   if (holds) return;
@@ -43,14 +43,14 @@ std::optional<SessionJournal> ReadAsFile(std::string_view text, std::string_view
     Check(wrote > 0, "the memory file cannot be written");
     done += size_t(wrote);
   }
-  return qel::platform::LoadJournal(file.path(), engine, error);
+  return qel::io::LoadJournal(file.path(), engine, error);
 }
 
 // What is wrong when the two readers disagree; nullptr when they agree.
 const char* Disagreement(std::string_view text, const std::optional<SessionJournal>& parsed,
                          const std::string& text_error, const std::optional<SessionJournal>& loaded,
                          const std::string& file_error) {
-  if (parsed && parsed->version == qel::platform::kProgramVersion)
+  if (parsed && parsed->version == qel::io::kProgramVersion)
     return loaded == parsed ? nullptr : "the file reader read another journal than the text reader";
   if (loaded) return "the file reader took a journal the text reader refused";
   if (parsed)
@@ -73,10 +73,10 @@ const char* Disagreement(std::string_view text, const std::optional<SessionJourn
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string text_error;
-  const std::optional<SessionJournal> parsed = qel::platform::ParseJournal(text, &text_error);
+  const std::optional<SessionJournal> parsed = qel::io::ParseJournal(text, &text_error);
   if (parsed) {
-    const std::string written = qel::platform::JournalText(*parsed);
-    Check(qel::platform::ParseJournal(written, nullptr) == parsed,
+    const std::string written = qel::io::JournalText(*parsed);
+    Check(qel::io::ParseJournal(written, nullptr) == parsed,
           "a journal read does not read back the same from its text");
   }
   std::string file_error;

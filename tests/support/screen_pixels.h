@@ -8,8 +8,8 @@
 
 namespace qel::test {
 
-inline std::vector<uint8_t> Page(const platform::Screen& s) {
-  return {s.drawing_pixels(), s.drawing_pixels() + platform::Screen::kWidth * s.height()};
+inline std::vector<uint8_t> Page(const io::Screen& s) {
+  return {s.drawing_pixels(), s.drawing_pixels() + io::Screen::kWidth * s.height()};
 }
 
 }  // namespace qel::test

@@ -10,7 +10,7 @@ namespace qel::test {
 
 // The code page 437 text of length cells from (row, column), both from 1; cells never written
 // read as `unwritten`.
-inline std::string Cells(const platform::Screen& screen, int row, int column, int length,
+inline std::string Cells(const io::Screen& screen, int row, int column, int length,
                          char unwritten = '~') {
   std::string text;
   for (int c = column; c < column + length; ++c) {
@@ -21,7 +21,7 @@ inline std::string Cells(const platform::Screen& screen, int row, int column, in
 }
 
 // The same without the blanks at its end.
-inline std::string TrimmedCells(const platform::Screen& screen, int row, int column, int length) {
+inline std::string TrimmedCells(const io::Screen& screen, int row, int column, int length) {
   std::string text = Cells(screen, row, column, length, ' ');
   text.erase(text.find_last_not_of(' ') + 1);
   return text;

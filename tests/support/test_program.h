@@ -18,14 +18,14 @@
 namespace qel::test {
 
 // Headless, the clock at noon, reads unpaced, and the key script given.
-inline platform::Options TestOptions(const std::string& keys = "") {
-  platform::Options options;
+inline io::Options TestOptions(const std::string& keys = "") {
+  io::Options options;
   options.headless = true;
   options.clock_seconds = 12 * 3600.0;
   options.speed_max = true;
   std::string error;
   if (!keys.empty()) {
-    auto script = platform::ParseKeyScript(keys, &error);
+    auto script = io::ParseKeyScript(keys, &error);
     EXPECT_TRUE(script.has_value()) << error;
     if (script) options.script = *script;
   }
@@ -34,18 +34,18 @@ inline platform::Options TestOptions(const std::string& keys = "") {
 
 struct TestProgram {
   explicit TestProgram(const std::string& keys = "") : TestProgram(TestOptions(keys)) {}
-  explicit TestProgram(const platform::Options& options)
-      : system(platform::MakeHeadlessSystem(options)),
+  explicit TestProgram(const io::Options& options)
+      : system(io::MakeHeadlessSystem(options)),
         program(std::make_unique<Program>(*system, CommandUpCalls())) {}
   // The drawing area with the plot window [-range, range]^2, y upwards, as a drawing starts.
   void SetPlotWindow(float range) {
-    program->screen().SetMode(platform::ScreenMode::Vga640x480);
+    program->screen().SetMode(io::ScreenMode::Vga640x480);
     qel::SetPlotWindow(program->screen(), range);
   }
   Program& operator*() { return *program; }
   Program* operator->() { return program.get(); }
 
-  std::unique_ptr<platform::System> system;
+  std::unique_ptr<io::System> system;
   std::unique_ptr<Program> program;
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 struct ChoiceCase {
@@ -53,4 +53,4 @@ TEST(BackendChoice, ACommandLineThatDoesNotParseGoesToTheWholeBuild) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 TEST(ChangedTiles, NameTheRunsOfChangedTiles) {
@@ -35,4 +35,4 @@ TEST(ChangedTiles, NameTheRunsOfChangedTiles) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

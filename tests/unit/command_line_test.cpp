@@ -9,7 +9,7 @@
 #include "session/key_script.h"
 #include "session/window_keys.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 using Kind = ScriptItem::Kind;
@@ -406,4 +406,4 @@ TEST(CommandLine, UsageListsTheKeyNamesAndEveryKeyOfTheWindow) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -67,7 +67,7 @@ TEST(GeneratorFrame, EndOfPassHandlesTheKeyThenRestartBeforeStop) {
   GeneratorRun run;
   Program& p = run.p();
   EXPECT_EQ(FinishPass(p, {}), PassEnd::kNext);
-  EXPECT_EQ(FinishPass(p, platform::KeyText::Char('T')), PassEnd::kNext);
+  EXPECT_EQ(FinishPass(p, io::KeyText::Char('T')), PassEnd::kNext);
   EXPECT_EQ(p.state.TextureOn, 1);
   p.state.RestartFlag = 1;
   p.state.StopFlag = 1;

@@ -59,7 +59,7 @@ class GeneratorRun {
   }
   // Keyboard reads so far (the virtual clock moves one millisecond per read).
   long reads() const {
-    const auto& headless = static_cast<const platform::HeadlessSystem&>(*t_.system);
+    const auto& headless = static_cast<const io::HeadlessSystem&>(*t_.system);
     return long(headless.now_ns() / 1000000) + 1;
   }
 
@@ -67,8 +67,8 @@ class GeneratorRun {
 
  private:
   // 1000 reads a virtual second and no end of the run from outside.
-  static platform::Options Options(const std::string& keys, double clock_seconds) {
-    platform::Options options = TestOptions(keys);
+  static io::Options Options(const std::string& keys, double clock_seconds) {
+    io::Options options = TestOptions(keys);
     options.clock_seconds = clock_seconds;
     options.speed = kReadsPerSecond;
     options.speed_max = false;

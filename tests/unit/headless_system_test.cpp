@@ -13,7 +13,7 @@
 #include "machine/screen_png.h"
 #include "tests/support/files.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 namespace fs = std::filesystem;
@@ -294,4 +294,4 @@ TEST_F(TitleProgram, FailuresToStartAreReported) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -12,7 +12,7 @@
 #include "machine/sound/music_state.h"
 #include "tests/support/midi_reading.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 using test::MidiContent;
@@ -128,4 +128,4 @@ TEST(HeardMidi, SoundsOutsideMidiAreCountedAndEarlierOnesLeftOut) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

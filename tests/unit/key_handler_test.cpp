@@ -21,12 +21,12 @@ namespace qel {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::KeyText;
+using io::KeyText;
 
 KeyText Key(char c) { return KeyText::Char(uint8_t(c)); }
 KeyText Ext(uint8_t scan_code) { return KeyText::Extended(scan_code); }
 
-using platform::ScanCode;
+using io::ScanCode;
 constexpr uint8_t kHome = ScanCode("Home"), kEnd = ScanCode("End"), kRight = ScanCode("Right"),
                   kLeft = ScanCode("Left"), kUp = ScanCode("Up"), kPgUp = ScanCode("PgUp"),
                   kDown = ScanCode("Down"), kPgDn = ScanCode("PgDn"), kCtrlUp = ScanCode("Ctrl+Up"),
@@ -42,14 +42,14 @@ struct KeyTest {
   explicit KeyTest(const std::string& keys = "") : t(keys) {
     Program& p = *t;
     ProgramState& s = p.state;
-    p.screen().SetMode(platform::ScreenMode::Vga640x480);
+    p.screen().SetMode(io::ScreenMode::Vga640x480);
     s.Caption = "a = .5 b = -2.5";
     DrawPanel(p, s.Range);
     p.sys.music().SetListener([this](const std::string& line) { music.push_back(line); });
   }
   Program& p() { return *t; }
   ProgramState& s() { return t->state; }
-  platform::Screen& screen() { return t->screen(); }
+  io::Screen& screen() { return t->screen(); }
   void Press(KeyText key) { HandleKey(*t, key); }
 
   test::TestProgram t;
@@ -215,7 +215,7 @@ TEST(KeyHandler, FeedbackIsWrittenWhileThePanelIsHidden) {
   k.Press(Ext(kHome));
   EXPECT_EQ(Cells(k.screen(), 43, 65, 12), "Tempo =  130");
   // In the current text colour.
-  const platform::Snapshot shot = k.screen().Capture();
+  const io::Snapshot shot = k.screen().Capture();
   bool lit = false;
   for (int y = 42 * 8; y < 43 * 8; ++y)
     for (int x = 64 * 8; x < 65 * 8; ++x)
@@ -228,7 +228,7 @@ TEST(KeyHandler, FeedbackIsWrittenWhileThePanelIsHidden) {
 
 // A key of the key script's table, by name.
 KeyText Named(std::string_view name) {
-  for (const platform::NamedKey& named : platform::kNamedKeys)
+  for (const io::NamedKey& named : io::kNamedKeys)
     if (named.name == name) return named.key;
   ADD_FAILURE() << "no key " << name;
   return {};
@@ -326,9 +326,9 @@ TEST(KeyHandler, KeysThatDoNothing) {
   for (const KeyText key : {Ext(115), Ext(116), Ext(146), Ext(147), Ext(99), Key('Z'), Key('z'),
                             Key('?'), KeyText::Char(200), KeyText::Char(0), KeyText()}) {
     KeyTest k;
-    const platform::Snapshot before = k.screen().Capture();
+    const io::Snapshot before = k.screen().Capture();
     k.Press(key);
-    const platform::Snapshot after = k.screen().Capture();
+    const io::Snapshot after = k.screen().Capture();
     EXPECT_EQ(after.pixels, before.pixels) << "code " << int(key.code());
     EXPECT_EQ(after.cells, before.cells) << "code " << int(key.code());
     EXPECT_EQ(k.s().StopFlag + k.s().RestartFlag + k.s().TraceOn, 0);

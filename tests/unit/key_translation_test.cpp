@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 struct KeyCase {
@@ -206,4 +206,4 @@ TEST(KeyTranslator, AltEnterTogglesFullScreenWithoutAKey) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

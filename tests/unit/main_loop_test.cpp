@@ -16,14 +16,14 @@ namespace {
 struct LoopRun {
   explicit LoopRun(const std::string& keys, int16_t generator) : t(keys) {
     t->state.GeneratorNo = generator;
-    t->screen().SetMode(platform::ScreenMode::Vga640x480);
+    t->screen().SetMode(io::ScreenMode::Vga640x480);
   }
   // The text that the last graphics screen shows at a row and column (from 1).
   std::string TextAt(int row, int column, int length) {
-    const platform::Snapshot shot = t->screen().LastGraphics();
+    const io::Snapshot shot = t->screen().LastGraphics();
     std::string text;
     for (int c = column; c < column + length; ++c) {
-      const int16_t code = shot.cells[size_t(row - 1) * platform::Screen::kColumns + (c - 1)];
+      const int16_t code = shot.cells[size_t(row - 1) * io::Screen::kColumns + (c - 1)];
       text += code < 0 ? '~' : char(code);
     }
     return text;
@@ -98,7 +98,7 @@ TEST(MainLoop, QuitEndsWithTheLastWaitAndTheTextMode) {
   MainLoop(*run.t);
   EXPECT_EQ(run.TextAt(58, 25, 21), "Hit any key to end...");
   EXPECT_EQ(run.TextAt(58, 24, 1), "~");
-  EXPECT_EQ(run.t->screen().mode(), platform::ScreenMode::Text80x25);
+  EXPECT_EQ(run.t->screen().mode(), io::ScreenMode::Text80x25);
   EXPECT_EQ(run.t->state.ContinueFlag, 0);
 }
 

@@ -29,15 +29,15 @@ using Strings = std::vector<std::string>;
 class MidiWriter : public ::testing::Test {
  protected:
   void SetUp() override {
-    p().screen().SetMode(platform::ScreenMode::Vga640x480);
+    p().screen().SetMode(io::ScreenMode::Vga640x480);
     p().screen().SetTextRows(60);
     p().sys.music().SetListener([this](const std::string& line) { sent_.push_back(line); });
   }
   void TearDown() override { MidiClose(p()); }
 
-  static platform::Options Options() {
-    platform::Options options = test::TestOptions();
-    options.date = platform::Date{3, 7, 2024};
+  static io::Options Options() {
+    io::Options options = test::TestOptions();
+    options.date = io::Date{3, 7, 2024};
     return options;
   }
   Program& p() { return *t_; }
@@ -183,7 +183,7 @@ TEST_F(MidiWriter, SizeLimitClosesTheFileProperly) {
                            std::to_string(24 + (notes - 1) % 40) + " v=64\r\n"));
 
   Strings sweep;
-  for (int f = 1000; f <= 15000; f += 500) sweep.push_back(platform::ToneLogText(f, 0.1));
+  for (int f = 1000; f <= 15000; f += 500) sweep.push_back(io::ToneLogText(f, 0.1));
   EXPECT_EQ(sweep.size(), 29u);
   EXPECT_EQ(sent_, sweep);
 

@@ -18,7 +18,7 @@
 #include "tests/support/files.h"
 #include "tests/support/sound_analysis.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 namespace fs = std::filesystem;
@@ -328,4 +328,4 @@ TEST(SoundFileWriter, AWavPastItsSizeLimitBecomesRf64) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -9,7 +9,7 @@
 
 #include "machine/sound/music_state.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 using Kind = MusicCommand::Kind;
@@ -171,4 +171,4 @@ TEST(MusicState, ApplyKeepsStateAndSplitsNotesByArticulation) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

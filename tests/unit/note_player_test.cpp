@@ -54,7 +54,7 @@ struct Player {
     FAIL() << "no seed gives the draw";
   }
   int WhitePixels() {
-    const platform::Snapshot shot = t->screen().Capture();
+    const io::Snapshot shot = t->screen().Capture();
     int n = 0;
     for (int y = 0; y < shot.height; ++y)
       for (int x = 0; x <= 500; ++x) n += shot.pixels[size_t(y) * shot.width + x] == 15;

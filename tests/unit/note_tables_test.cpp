@@ -33,7 +33,7 @@ Row16 Then8(std::array<int16_t, 8> first, int16_t second) {
 // A program whose tables are built as at start-up.
 struct Built {
   Built() {
-    t->screen().SetMode(platform::ScreenMode::Vga640x480);
+    t->screen().SetMode(io::ScreenMode::Vga640x480);
     CalcNotes(*t, 2);
   }
   const NoteTables& notes() { return t->notes; }
@@ -157,8 +157,8 @@ TEST(NoteTables, RangeOfValues) {
 
 TEST(NoteTables, OctaveShiftMovesEveryNote) {
   test::TestProgram a, b;
-  a->screen().SetMode(platform::ScreenMode::Vga640x480);
-  b->screen().SetMode(platform::ScreenMode::Vga640x480);
+  a->screen().SetMode(io::ScreenMode::Vga640x480);
+  b->screen().SetMode(io::ScreenMode::Vga640x480);
   CalcNotes(*a, 2);
   CalcNotes(*b, 0);
   for (int s = 1; s <= 21; ++s) {
@@ -175,7 +175,7 @@ TEST(NoteTables, OctaveShiftMovesEveryNote) {
 
 TEST(CalcNotes, ProgressBarCoversFortyTwoCellsInLightBlue) {
   Built b;
-  platform::Screen& screen = b.t->screen();
+  io::Screen& screen = b.t->screen();
   EXPECT_EQ(b.t->state.Scale, ProgramState{}.Scale)
       << "the tables count with a counter of their own";
   EXPECT_EQ(screen.text_colour(), 9);
@@ -186,7 +186,7 @@ TEST(CalcNotes, ProgressBarCoversFortyTwoCellsInLightBlue) {
   EXPECT_EQ(screen.CellCode(2, 43), -1);
 
   // Every ink pixel of the bar is light blue: the growing bar covered the blue one completely.
-  const platform::Snapshot shot = screen.Capture();
+  const io::Snapshot shot = screen.Capture();
   int ink = 0;
   const int cell_height = shot.height / shot.rows;
   for (int y = cell_height; y < 2 * cell_height; ++y) {

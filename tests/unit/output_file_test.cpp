@@ -10,7 +10,7 @@
 #include "tests/support/file_cases.h"
 #include "tests/support/run_program.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 namespace fs = std::filesystem;
@@ -84,4 +84,4 @@ TEST(OutputFile, FreeNumberedNamesSkipWhatOthersTookMeanwhile) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

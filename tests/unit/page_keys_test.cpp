@@ -13,7 +13,7 @@
 #include "session/key_script.h"
 #include "session/program_actions.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 struct KeyCase {
@@ -149,4 +149,4 @@ TEST(PageKeys, EveryKeyOfThePadPressesItsKey) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

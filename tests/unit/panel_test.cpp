@@ -21,12 +21,12 @@ namespace {
 constexpr int kWidth = 640;
 
 // The state start-up leaves (a fresh program's), on the 640x480 screen.
-void StartState(Program& p) { p.screen().SetMode(platform::ScreenMode::Vga640x480); }
+void StartState(Program& p) { p.screen().SetMode(io::ScreenMode::Vga640x480); }
 
 using test::Cells;
 
 // The colours of the lit pixels of one 8x8 text cell.
-std::set<int> CellInk(const platform::Snapshot& shot, int row, int column) {
+std::set<int> CellInk(const io::Snapshot& shot, int row, int column) {
   std::set<int> ink;
   for (int y = (row - 1) * 8; y < row * 8; ++y)
     for (int x = (column - 1) * 8; x < column * 8; ++x)
@@ -34,12 +34,12 @@ std::set<int> CellInk(const platform::Snapshot& shot, int row, int column) {
   return ink;
 }
 
-int Pixel(const platform::Snapshot& shot, int x, int y) { return shot.pixels[y * kWidth + x]; }
+int Pixel(const io::Snapshot& shot, int x, int y) { return shot.pixels[y * kWidth + x]; }
 
 struct PanelTest : ::testing::Test {
   PanelTest() { StartState(*t); }
   void Draw() { DrawPanel(*t, t->state.Range); }
-  platform::Screen& screen() { return t->screen(); }
+  io::Screen& screen() { return t->screen(); }
   test::TestProgram t;
 };
 
@@ -157,7 +157,7 @@ TEST_F(PanelTest, StatusLinesShowTheState) {
 
 TEST_F(PanelTest, RulesAreBlueTitlesLightRedTextWhite) {
   Draw();
-  const platform::Snapshot shot = screen().Capture();
+  const io::Snapshot shot = screen().Capture();
   struct Header {
     int row, before, title, after;
   };
@@ -183,11 +183,11 @@ TEST_F(PanelTest, RulesAreBlueTitlesLightRedTextWhite) {
 }
 
 TEST_F(PanelTest, FramesOutlineTheDrawingAreaAndThePanel) {
-  screen().SetMode(platform::ScreenMode::Vga640x480);
+  screen().SetMode(io::ScreenMode::Vga640x480);
   screen().ResetViewport();
   for (int x = 0; x < 640; x += 7) screen().SetPixel(x, 100, 4);  // left over from a drawing
   Draw();
-  const platform::Snapshot shot = screen().Capture();
+  const io::Snapshot shot = screen().Capture();
   for (int y = 0; y < 480; ++y) {
     for (int x : {0, 500, 502, 639}) EXPECT_EQ(Pixel(shot, x, y), 9) << x << "," << y;
     EXPECT_EQ(Pixel(shot, 501, y), 0) << y;
@@ -217,7 +217,7 @@ TEST_F(PanelTest, PlotWindowRunsFromMinusRangeToRangeWithYUp) {
   screen().SetPixel(r, -r, 13);
   screen().SetPixel(0, 0, 12);
   screen().SetPixel(r * 1.01f, 0, 11);  // outside: clipped
-  const platform::Snapshot shot = screen().Capture();
+  const io::Snapshot shot = screen().Capture();
   EXPECT_EQ(Pixel(shot, 0, 0), 14);
   EXPECT_EQ(Pixel(shot, 500, 479), 13);
   EXPECT_EQ(Pixel(shot, 250, 240), 12);
@@ -230,7 +230,7 @@ TEST_F(PanelTest, ZeroRangeKeepsAWindowCentredOnTheOrigin) {
   Draw();
   screen().SetPixel(0, 0, 12);
   screen().SetPixel(1, 0, 11);  // far outside a tiny window
-  const platform::Snapshot shot = screen().Capture();
+  const io::Snapshot shot = screen().Capture();
   EXPECT_EQ(Pixel(shot, 250, 240), 12);
   for (int x = 2; x <= 498; ++x) EXPECT_NE(Pixel(shot, x, 240), 11) << x;
 }
@@ -243,7 +243,7 @@ TEST_F(PanelTest, HiddenPanelLeavesOnlyCfAndGeneratorLines) {
   t->state.YOn = 0;
   screen().SetTextColour(15);
   Draw();
-  const platform::Snapshot shot = screen().Capture();
+  const io::Snapshot shot = screen().Capture();
   for (int row = 1; row <= 60; ++row) {
     if (row == 51 || row == 52) continue;
     EXPECT_EQ(Cells(screen(), row, 1, 80), std::string(80, '~')) << "row " << row;
@@ -297,30 +297,30 @@ TEST_F(PanelTest, HiddenPanelPutsBackOnlyWhatTheLastDrawingChanged) {
   StartState(*fresh);
   fresh->state.PanelHidden = 1;
   DrawPanel(*fresh, fresh->state.Range);
-  const platform::Snapshot got = screen().Capture(), want = fresh->screen().Capture();
+  const io::Snapshot got = screen().Capture(), want = fresh->screen().Capture();
   EXPECT_EQ(got.cells, want.cells);
   EXPECT_TRUE(got.pixels == want.pixels);
 }
 
 TEST_F(PanelTest, ShowingAgainDrawsTheWholePanelOverTheStrip) {
   Draw();
-  const platform::Snapshot first = screen().Capture();
+  const io::Snapshot first = screen().Capture();
   t->state.PanelHidden = 1;
   Draw();
   t->state.PanelHidden = 0;
   Draw();
-  const platform::Snapshot again = screen().Capture();
+  const io::Snapshot again = screen().Capture();
   EXPECT_EQ(again.cells, first.cells);
   EXPECT_EQ(again.pixels, first.pixels);
 }
 
 TEST_F(PanelTest, DrawingTwiceGivesTheSameScreen) {
   Draw();
-  const platform::Snapshot first = screen().Capture();
+  const io::Snapshot first = screen().Capture();
   EXPECT_EQ(first.rows, 60);
   screen().SetPixel(10, 10, 5);  // a point of the drawing, cleared by the second call
   Draw();
-  const platform::Snapshot second = screen().Capture();
+  const io::Snapshot second = screen().Capture();
   EXPECT_EQ(second.rows, 60);
   EXPECT_EQ(second.cells, first.cells);
   EXPECT_EQ(second.pixels, first.pixels);
@@ -331,39 +331,39 @@ TEST_F(PanelTest, DrawingTwiceGivesTheSameScreen) {
 TEST_F(PanelTest, WhateverWasDrawnOverThePanelTheNextDrawingIsWhole) {
   struct Case {
     const char* what;
-    void (*draw_over)(platform::Screen& s);
+    void (*draw_over)(io::Screen& s);
   };
   const Case cases[] = {
-      {"a point on the frame", [](platform::Screen& s) {
+      {"a point on the frame", [](io::Screen& s) {
          s.ResetViewport();
          s.ResetWindow();
          s.SetPixel(503, 200, 4);
        }},
-      {"text over the keys", [](platform::Screen& s) {
+      {"text over the keys", [](io::Screen& s) {
          s.Locate(12, 66);
          s.Print("xyz", false);
        }},
-      {"a box over the rule of row 49", [](platform::Screen& s) {
+      {"a box over the rule of row 49", [](io::Screen& s) {
          s.ResetViewport();
          s.ResetWindow();
          s.Box(600, 385, 620, 390, 2);
        }},
-      {"points in the drawing area and on its frame", [](platform::Screen& s) {
+      {"points in the drawing area and on its frame", [](io::Screen& s) {
          for (int i = -22; i <= 22; ++i) s.SetPixel(i, i * 0.9, 6);
          s.SetPixel(-22, 22, 6);
        }},
-      {"a cleared screen", [](platform::Screen& s) { s.ClearScreen(); }},
+      {"a cleared screen", [](io::Screen& s) { s.ClearScreen(); }},
   };
   test::TestProgram fresh;
   StartState(*fresh);
   DrawPanel(*fresh, fresh->state.Range);
-  const platform::Snapshot want = fresh->screen().Capture();
+  const io::Snapshot want = fresh->screen().Capture();
   for (const Case& c : cases) {
     Draw();
     Draw();  // the parts are known to be shown now
     c.draw_over(screen());
     Draw();
-    const platform::Snapshot got = screen().Capture();
+    const io::Snapshot got = screen().Capture();
     EXPECT_EQ(got.cells, want.cells) << c.what;
     EXPECT_TRUE(got.pixels == want.pixels) << c.what;
   }
@@ -376,7 +376,7 @@ TEST_F(PanelTest, StatusLinesAreLeftAsTheyAreOnlyWhileTheyWouldNotChange) {
   struct Case {
     const char* what;
     void (*change)(ProgramState& s);         // or nothing
-    void (*draw_over)(platform::Screen& s);  // or nothing
+    void (*draw_over)(io::Screen& s);  // or nothing
   };
   const Case cases[] = {
       {"nothing", nullptr, nullptr},
@@ -392,16 +392,16 @@ TEST_F(PanelTest, StatusLinesAreLeftAsTheyAreOnlyWhileTheyWouldNotChange) {
       {"the X mark", [](ProgramState& s) { s.XOn = 1 - s.XOn; }, nullptr},
       {"the Y mark", [](ProgramState& s) { s.YOn = 1 - s.YOn; }, nullptr},
       {"the generator", [](ProgramState& s) { s.GeneratorName = "Duffing"; }, nullptr},
-      {"text over the tempo line", nullptr, [](platform::Screen& s) {
+      {"text over the tempo line", nullptr, [](io::Screen& s) {
          s.Locate(43, 66);
          s.Print("xyz", false);
        }},
-      {"a point on the generator line", nullptr, [](platform::Screen& s) {
+      {"a point on the generator line", nullptr, [](io::Screen& s) {
          s.ResetViewport();
          s.ResetWindow();
          s.SetPixel(520, 410, 4);
        }},
-      {"a cleared screen", nullptr, [](platform::Screen& s) { s.ClearScreen(); }},
+      {"a cleared screen", nullptr, [](io::Screen& s) { s.ClearScreen(); }},
   };
   for (const Case& c : cases) {
     test::TestProgram t;
@@ -415,7 +415,7 @@ TEST_F(PanelTest, StatusLinesAreLeftAsTheyAreOnlyWhileTheyWouldNotChange) {
     StartState(*fresh);
     if (c.change) c.change(fresh->state);
     DrawPanel(*fresh, fresh->state.Range);
-    const platform::Snapshot got = t->screen().Capture(), want = fresh->screen().Capture();
+    const io::Snapshot got = t->screen().Capture(), want = fresh->screen().Capture();
     EXPECT_EQ(got.cells, want.cells) << c.what;
     EXPECT_TRUE(got.pixels == want.pixels) << c.what;
   }
@@ -458,7 +458,7 @@ void ExpectMendedAfterDrawingOver(const ProgramState& state, int row, int column
   t->screen().SetPixel((column - 1) * 8 + 3, (row - 1) * 8 + 3, 4);
   DrawPanel(*t, state.Range);
   DrawPanel(*fresh, state.Range);
-  const platform::Snapshot got = t->screen().Capture(), want = fresh->screen().Capture();
+  const io::Snapshot got = t->screen().Capture(), want = fresh->screen().Capture();
   EXPECT_EQ(got.cells, want.cells) << "drawn over at column " << column;
   EXPECT_TRUE(got.pixels == want.pixels) << "drawn over at column " << column;
 }
@@ -467,7 +467,7 @@ template <typename Line>
 void ExpectWithinItsPlace(const Line& line, const std::vector<ProgramState>& samples) {
   SCOPED_TRACE("the status line at row " + std::to_string(line.row) + ", column " +
                std::to_string(line.column));
-  EXPECT_LE(line.column + line.width - 1, platform::Screen::kColumns);
+  EXPECT_LE(line.column + line.width - 1, io::Screen::kColumns);
   std::vector<std::string> texts;
   if constexpr (std::tuple_size_v<typename Line::Values> != 0) {
     for (const ProgramState& s : samples) texts.push_back(line.Text(s));

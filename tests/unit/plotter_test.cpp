@@ -13,12 +13,12 @@ namespace {
 // The drawing area with plain pixel columns for x and pixel row 479 - y for y, y upwards.
 struct PlotterTest : ::testing::Test {
   PlotterTest() {
-    t->screen().SetMode(platform::ScreenMode::Vga640x480);
+    t->screen().SetMode(io::ScreenMode::Vga640x480);
     t->screen().SetViewport(0, 0, 500, 479);
     t->screen().SetWindow(0, 0, 500, 479, true);
     MakeSymbols(*t);
     t->screen().SetPages(0, 0);
-    t->screen().SetMode(platform::ScreenMode::Vga640x480);
+    t->screen().SetMode(io::ScreenMode::Vga640x480);
     t->screen().SetViewport(0, 0, 500, 479);
     t->screen().SetWindow(0, 0, 500, 479, true);
   }
@@ -28,7 +28,7 @@ struct PlotterTest : ::testing::Test {
 
 TEST_F(PlotterTest, SymbolImagesAreTheColourTable) {
   for (int k = 0; k < 16; ++k) {
-    const platform::Image& image = t->symbols[k];
+    const io::Image& image = t->symbols[k];
     ASSERT_EQ(image.width, 3);
     ASSERT_EQ(image.height, 3);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(image.pixels[i], kSymbolColours[k * 9 + i]) << k;

@@ -10,7 +10,7 @@
 #include "machine/vga_palette.h"
 #include "tests/support/files.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 std::string TempPath(const std::string& name) {
@@ -129,4 +129,4 @@ TEST(PngIo, FailuresAreReportedNotThrown) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -136,7 +136,7 @@ TEST(PointPipeline, ThePointAloneDrawsTheSameOnTheShortRoadAsOnTheFullOne) {
       }
       EXPECT_EQ(observer.copies.size(), watched ? 4000u : 0u);
       const uint8_t* pixels = t->screen().drawing_pixels();
-      return std::vector<uint8_t>(pixels, pixels + platform::Screen::kWidth * 480);
+      return std::vector<uint8_t>(pixels, pixels + io::Screen::kWidth * 480);
     };
     EXPECT_EQ(draw(false), draw(true));
   }

@@ -16,16 +16,16 @@
 namespace qel {
 namespace {
 
-using platform::ActionKey;
-using platform::FindKeyAction;
-using platform::kActionKeys;
-using platform::KeyText;
+using io::ActionKey;
+using io::FindKeyAction;
+using io::kActionKeys;
+using io::KeyText;
 
 TEST(ProgramActions, EveryKeyFindsItsOwnRowAndValue) {
   for (const ActionKey& row : kActionKeys) {
     for (int i = 0; i < row.keys.size(); ++i) {
       const KeyText key = row.keys.at(i);
-      SCOPED_TRACE(platform::KeyToken(key) + " of " + std::string(row.keys.names));
+      SCOPED_TRACE(io::KeyToken(key) + " of " + std::string(row.keys.names));
       const auto found = FindKeyAction(key);
       ASSERT_TRUE(found.has_value());
       EXPECT_EQ(found->row, &row) << "an earlier row takes the key";
@@ -45,12 +45,12 @@ TEST(ProgramActions, LettersInEitherCaseAndNothingForOtherKeys) {
   for (const KeyText key :
        {KeyText{}, KeyText::Char('Z'), KeyText::Char('z'), KeyText::Char('-'), KeyText::Char(177),
         KeyText::Extended(82), KeyText::Extended(94), KeyText::Extended(200)})
-    EXPECT_FALSE(FindKeyAction(key).has_value()) << platform::KeyToken(key);
+    EXPECT_FALSE(FindKeyAction(key).has_value()) << io::KeyToken(key);
 }
 
 TEST(ProgramActions, NamesAreOneEach) {
   std::set<std::string_view> names;
-  for (const platform::ActionName& action : platform::kActionNames)
+  for (const io::ActionName& action : io::kActionNames)
     EXPECT_TRUE(names.insert(action.name).second) << action.name;
 }
 

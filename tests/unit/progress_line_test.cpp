@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr int64_t kSecond_ns = 1'000'000'000;
@@ -54,4 +54,4 @@ TEST(ProgressLine, TextSaysTheEstimateOnlyWhenThereIsOne) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

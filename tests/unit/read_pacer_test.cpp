@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr int64_t kMs = 1'000'000;
@@ -51,4 +51,4 @@ TEST(ReadPacer, UnpacedNeverSleeps) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

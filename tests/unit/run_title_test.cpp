@@ -9,7 +9,7 @@
 
 #include "machine/announcement.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 TEST(RunTitle, SaysWhatRunsOrWhatWasJustSaved) {
@@ -112,4 +112,4 @@ TEST(RunTitle, NamesTheFolderOfTheFilesWithHomeAsTilde) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -9,7 +9,7 @@
 #include "machine/watched_areas.h"
 #include "tests/support/screen_pixels.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 using test::Page;
@@ -177,4 +177,4 @@ TEST(WatchedAreas, EightAreWatchedTheOldestGivenUpForANinth) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -10,7 +10,7 @@
 #include "machine/fonts.h"
 #include "tests/support/screen_pixels.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
@@ -592,4 +592,4 @@ TEST(Screen, ModeResetsViewportWindowAndColour) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -6,7 +6,7 @@
 
 #include "session/command_line.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 SessionJournal Sample() {
@@ -195,4 +195,4 @@ TEST(SessionJournal, DamageIsRefusedNamingTheLine) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

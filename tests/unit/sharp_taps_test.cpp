@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 TEST(SharpTaps, WholeMultiplesArePlainBlocksAndOtherSizesBlendOnlyEdges) {
@@ -72,4 +72,4 @@ TEST(SharpTaps, NothingToScaleGivesNoTaps) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

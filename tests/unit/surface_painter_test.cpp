@@ -12,7 +12,7 @@
 
 #include "machine/vga_palette.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 struct DummyVideo {
@@ -165,4 +165,4 @@ TEST(SurfacePainter, FeedbackCoversOnlyItsBoxAndStaysOverAChangingPicture) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -12,7 +12,7 @@
 #include "machine/sound/music_state.h"
 #include "tests/support/sound_analysis.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr double kRate = Synthesizer::kRate_hz;
@@ -231,4 +231,4 @@ TEST(Synthesizer, LevelIsModerateAndSilenceIsSilent) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

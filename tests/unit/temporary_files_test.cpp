@@ -17,7 +17,7 @@
 #include "tests/support/file_cases.h"
 #include "tests/support/files.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 namespace fs = std::filesystem;
@@ -150,4 +150,4 @@ TEST(TemporaryFiles, AnOutputBeingWrittenIsNeverALeftOver) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

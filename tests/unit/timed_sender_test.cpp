@@ -14,7 +14,7 @@
 #include "backends/common/wall_clock.h"
 #include "tests/support/child_process.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 using Message = std::vector<uint8_t>;
@@ -271,4 +271,4 @@ TEST(TimedSenderClock, EndingWhileTheMusicSoundsStopsTheClock) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -10,7 +10,7 @@
 
 #include "machine/vga_palette.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 using Form = VideoPicture::Form;
@@ -138,4 +138,4 @@ TEST(VideoPicture, RepaintingWhatChangedGivesThePictureAfresh) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 struct Step {
@@ -87,4 +87,4 @@ TEST(VirtualReadClock, ReadsArePacedAndOtherTimeAdds) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

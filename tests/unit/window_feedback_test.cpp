@@ -11,7 +11,7 @@
 
 #include "machine/fonts.h"
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 TEST(WindowFeedback, TextGoesIntoABarOrOverThePictureOnlyWhenAllowed) {
@@ -96,4 +96,4 @@ TEST(WindowFeedback, LettersAreTheFontsPixelsAtTheirScale) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

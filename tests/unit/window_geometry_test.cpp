@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 constexpr PixelSize kVga{640, 480};
@@ -69,4 +69,4 @@ TEST(WindowGeometry, WholeMultiplesAreNearestOthersNearestUpThenLinear) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

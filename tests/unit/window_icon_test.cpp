@@ -5,7 +5,7 @@
 
 #include <set>
 
-namespace qel::platform {
+namespace qel::io {
 namespace {
 
 TEST(WindowIcon, IsAnAttractorInSeveralColoursOnATransparentGround) {
@@ -29,4 +29,4 @@ TEST(WindowIcon, IsAnAttractorInSeveralColoursOnATransparentGround) {
 }
 
 }  // namespace
-}  // namespace qel::platform
+}  // namespace qel::io

@@ -4,7 +4,7 @@
 
 #include "backends/live_midi/live_midi.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 std::unique_ptr<LiveOut> MakeLiveOut(const Options&) { return nullptr; }
 
@@ -13,4 +13,4 @@ bool ListMidiPorts(const Options&) {
   return false;
 }
 
-}  // namespace qel::platform
+}  // namespace qel::io

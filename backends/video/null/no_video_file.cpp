@@ -4,7 +4,7 @@
 
 #include "backends/video/video_file.h"
 
-namespace qel::platform {
+namespace qel::io {
 
 struct VideoFile::Impl {};
 
@@ -20,4 +20,4 @@ bool VideoFile::AddFrame(const Snapshot&) { return false; }
 bool VideoFile::AddSound(std::span<const int16_t>) { return false; }
 bool VideoFile::Close() { return false; }
 
-}  // namespace qel::platform
+}  // namespace qel::io
