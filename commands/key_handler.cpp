@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "machine/sound/music_string.h"
 #include "music/midi_writer.h"
 #include "program/number_text.h"
 #include "program/program.h"
@@ -19,7 +20,6 @@ namespace {
 using io::KeyText;
 using io::ProgramAction;
 
-constexpr int kMinSteppedTempo = 40, kMaxSteppedTempo = 250;  // Home and End step within
 constexpr int kMinOffset = -12, kMaxOffset = 24;
 constexpr int kMinCf = 1, kMaxCf = 1000;
 
@@ -31,7 +31,7 @@ void Step(int16_t& value, int step, int low, int high) {
 }
 
 void StepTempo(Program& p, int step) {
-  Step(p.state.Tempo, step, kMinSteppedTempo, kMaxSteppedTempo);
+  Step(p.state.Tempo, step, io::kMinProgramTempo, io::kMaxProgramTempo);
   p.sys.music().Play("T =" + std::to_string(p.state.Tempo));
 }
 

@@ -21,6 +21,9 @@ struct MusicCommand {
 
 inline constexpr int kMinLength = 1, kMaxLength = 64;
 inline constexpr int kMinAcceptedTempo = 32, kMaxAcceptedTempo = 255;
+// The narrower range the program's own tempo keeps to: Home and End step within it, and a tempo
+// followed from a leader's clock is clamped to it, so the panel shows only tempos the keys reach.
+inline constexpr int kMinProgramTempo = 40, kMaxProgramTempo = 250;
 inline constexpr int kMinNote = 0, kMaxNote = 84;
 
 struct MusicParse {

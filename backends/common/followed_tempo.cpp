@@ -1,0 +1,34 @@
+#include "backends/common/followed_tempo.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "machine/sound/music_string.h"
+
+namespace qel::io {
+
+namespace {
+
+std::string BeatsAMinute(long bpm) { return std::to_string(bpm) + " beats a minute"; }
+
+}  // namespace
+
+int MusicTempo(const FollowedTempo& tempo) {
+  return static_cast<int>(
+      std::clamp(std::lround(tempo.bpm), long{kMinProgramTempo}, long{kMaxProgramTempo}));
+}
+
+std::string TempoMusicString(int tempo) { return "T =" + std::to_string(tempo); }
+
+std::string FollowingText(const FollowedTempo& tempo) {
+  const int music = MusicTempo(tempo);
+  if (!tempo.clamped) return "following MIDI clock at " + BeatsAMinute(music);
+  return "MIDI clock at " + BeatsAMinute(std::lround(tempo.leader_bpm)) + ": following at " +
+         std::to_string(music) + (music == kMinProgramTempo ? ", the slowest" : ", the fastest");
+}
+
+std::string StoppedText(int program_tempo) {
+  return "MIDI clock stopped: keeping " + BeatsAMinute(program_tempo);
+}
+
+}  // namespace qel::io

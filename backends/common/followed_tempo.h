@@ -1,0 +1,21 @@
+// What the music takes from a followed clock and what is said about it: the tempo the music string
+// sets and the lines shown once when following begins, is bounded, or ends.
+#pragma once
+
+#include <string>
+
+#include "backends/common/clock_follower.h"
+
+namespace qel::io {
+
+// The program's tempo for a followed one: rounded, within the program's range.
+int MusicTempo(const FollowedTempo& tempo);
+// The music string that sets a tempo ("T =150"), as Home and End play it.
+std::string TempoMusicString(int tempo);
+
+// "following MIDI clock at 150 beats a minute"; when bounded, the leader's tempo and the bound.
+std::string FollowingText(const FollowedTempo& tempo);
+// "MIDI clock stopped: keeping 150 beats a minute", for the program's own tempo.
+std::string StoppedText(int program_tempo);
+
+}  // namespace qel::io
