@@ -14,22 +14,22 @@ struct SystemStatus {
 };
 constexpr int kUndefined = -1;
 constexpr auto kSystemStatuses = std::to_array<SystemStatus>({
-    {MidiKind::kReset, kUndefined},           // F0: system exclusive
-    {MidiKind::kQuarterFrame, 1},             // F1
-    {MidiKind::kSongPosition, 2},             // F2
-    {MidiKind::kSongSelect, 1},               // F3
-    {MidiKind::kReset, kUndefined},           // F4
-    {MidiKind::kReset, kUndefined},           // F5
-    {MidiKind::kTuneRequest, 0},              // F6
-    {MidiKind::kReset, kUndefined},           // F7: end of exclusive
-    {MidiKind::kClock, 0},                    // F8
-    {MidiKind::kReset, kUndefined},           // F9
-    {MidiKind::kStart, 0},                    // FA
-    {MidiKind::kContinue, 0},                 // FB
-    {MidiKind::kStop, 0},                     // FC
-    {MidiKind::kReset, kUndefined},           // FD
-    {MidiKind::kActiveSensing, 0},            // FE
-    {MidiKind::kReset, 0},                    // FF
+    {MidiKind::kReset, kUndefined},  // F0: system exclusive
+    {MidiKind::kQuarterFrame, 1},    // F1
+    {MidiKind::kSongPosition, 2},    // F2
+    {MidiKind::kSongSelect, 1},      // F3
+    {MidiKind::kReset, kUndefined},  // F4
+    {MidiKind::kReset, kUndefined},  // F5
+    {MidiKind::kTuneRequest, 0},     // F6
+    {MidiKind::kReset, kUndefined},  // F7: end of exclusive
+    {MidiKind::kClock, 0},           // F8
+    {MidiKind::kReset, kUndefined},  // F9
+    {MidiKind::kStart, 0},           // FA
+    {MidiKind::kContinue, 0},        // FB
+    {MidiKind::kStop, 0},            // FC
+    {MidiKind::kReset, kUndefined},  // FD
+    {MidiKind::kActiveSensing, 0},   // FE
+    {MidiKind::kReset, 0},           // FF
 });
 
 // The channel messages by their status' high four bits (8..E).

@@ -56,7 +56,7 @@ class MidiInParser {
   }
 
  private:
-  uint8_t status_ = 0;  // the status the coming data bytes belong to; 0: none (they are stray)
+  uint8_t status_ = 0;    // the status the coming data bytes belong to; 0: none (they are stray)
   bool running_ = false;  // status_ stays after a message (a channel message's running status)
   bool in_sysex_ = false;
   uint8_t data_[2] = {0, 0};

@@ -1,8 +1,9 @@
 #include "session/midi_map.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -123,8 +124,7 @@ std::optional<MidiBinding> ParseBinding(std::string_view line, std::string* why)
     *why = action + " needs a value";
     return std::nullopt;
   }
-  const std::optional<int> value =
-      Number(words[4], -1000, 1000, name->value == ActionValue::kStep);
+  const std::optional<int> value = Number(words[4], -1000, 1000, name->value == ActionValue::kStep);
   if (!value || ActionKeyFor(name->action, int16_t(*value)).empty()) {
     std::string values;
     for (const int16_t v : ActionValues(name->action))
@@ -158,11 +158,11 @@ std::vector<MidiBinding> DefaultMidiBindings() {
   std::vector<MidiBinding> bindings;
   for (const DefaultRun& run : kDefaultRuns)
     for (int i = 0; i < run.count; ++i)
-      bindings.push_back({run.trigger, kAnyChannel, uint8_t(run.first_number + i), run.action,
-                          int16_t(run.first_value == kByPosition ? kByPosition
-                                  : NameOf(run.action).value == ActionValue::kNone
-                                      ? 0
-                                      : run.first_value + i)});
+      bindings.push_back(
+          {run.trigger, kAnyChannel, uint8_t(run.first_number + i), run.action,
+           int16_t(run.first_value == kByPosition                   ? kByPosition
+                   : NameOf(run.action).value == ActionValue::kNone ? 0
+                                                                    : run.first_value + i)});
   return bindings;
 }
 
@@ -251,10 +251,10 @@ MidiMapReading LoadMidiMap(const std::string& path) {
 }
 
 std::string MidiBindingLine(const MidiBinding& binding) {
-  std::string line = std::string(kTriggerNames[size_t(binding.trigger)]) + " " +
-                     (binding.channel == kAnyChannel ? "any" : std::to_string(binding.channel + 1)) +
-                     " " + std::to_string(binding.number) + " " +
-                     std::string(NameOf(binding.action).name);
+  std::string line =
+      std::string(kTriggerNames[size_t(binding.trigger)]) + " " +
+      (binding.channel == kAnyChannel ? "any" : std::to_string(binding.channel + 1)) + " " +
+      std::to_string(binding.number) + " " + std::string(NameOf(binding.action).name);
   if (NameOf(binding.action).value == ActionValue::kNone || binding.value == kByPosition)
     return line;
   const bool signed_step = NameOf(binding.action).value == ActionValue::kStep && binding.value > 0;
@@ -268,14 +268,21 @@ MidiMap::MidiMap(std::vector<MidiBinding> bindings) : bindings_(std::move(bindin
 KeyText MidiMap::KeyFor(const MidiMessage& message) {
   MidiTrigger trigger{};
   switch (message.kind) {
-    case MidiKind::kNoteOn: trigger = MidiTrigger::kNote; break;
-    case MidiKind::kControlChange: trigger = MidiTrigger::kControl; break;
-    case MidiKind::kProgramChange: trigger = MidiTrigger::kProgram; break;
-    default: return {};
+    case MidiKind::kNoteOn:
+      trigger = MidiTrigger::kNote;
+      break;
+    case MidiKind::kControlChange:
+      trigger = MidiTrigger::kControl;
+      break;
+    case MidiKind::kProgramChange:
+      trigger = MidiTrigger::kProgram;
+      break;
+    default:
+      return {};
   }
   const auto found = std::find_if(bindings_.begin(), bindings_.end(), [&](const MidiBinding& b) {
     return b.trigger == trigger && b.number == message.data1 &&
-           (b.channel == kAnyChannel || b.channel == message.channel);
+           (b.channel == kAnyChannel || int(b.channel) == int(message.channel));
   });
   if (found == bindings_.end()) return {};
   const MidiBinding& binding = *found;

@@ -34,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "the bindings taken do not read back the same from their lines");
   qel::io::MidiMap map(reading.bindings);
   for (int value = 0; value < 128; value += 9)
-    for (const qel::io::MidiKind kind : {qel::io::MidiKind::kNoteOn,
-                                         qel::io::MidiKind::kControlChange,
-                                         qel::io::MidiKind::kProgramChange})
+    for (const qel::io::MidiKind kind :
+         {qel::io::MidiKind::kNoteOn, qel::io::MidiKind::kControlChange,
+          qel::io::MidiKind::kProgramChange})
       for (const qel::io::MidiBinding& binding : reading.bindings)
-        (void)map.KeyFor({kind, uint8_t(binding.channel < 0 ? 0 : binding.channel),
-                          binding.number, uint8_t(value)});
+        (void)map.KeyFor({kind, uint8_t(binding.channel < 0 ? 0 : binding.channel), binding.number,
+                          uint8_t(value)});
   return 0;
 }

@@ -3,7 +3,6 @@
 #include "midi/midi_in_parser.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <cstdint>
@@ -54,8 +53,12 @@ TEST(MidiInParser, ByteStreamsBecomeMessages) {
        {{K::kControlChange, 1, 1, 10}, {K::kControlChange, 1, 1, 20}}},
       {"program change and channel pressure take one byte",
        {0xC2, 5, 6, 0xD2, 70},
-       {{K::kProgramChange, 2, 5, 0}, {K::kProgramChange, 2, 6, 0}, {K::kChannelPressure, 2, 70, 0}}},
-      {"pitch bend", {0xE0, 0x00, 0x40, 0x7F, 0x7F}, {{K::kPitchBend, 0, 0, 0x40}, {K::kPitchBend, 0, 0x7F, 0x7F}}},
+       {{K::kProgramChange, 2, 5, 0},
+        {K::kProgramChange, 2, 6, 0},
+        {K::kChannelPressure, 2, 70, 0}}},
+      {"pitch bend",
+       {0xE0, 0x00, 0x40, 0x7F, 0x7F},
+       {{K::kPitchBend, 0, 0, 0x40}, {K::kPitchBend, 0, 0x7F, 0x7F}}},
       {"poly pressure", {0xA4, 60, 33}, {{K::kPolyPressure, 4, 60, 33}}},
       {"clock in the middle of a note on",
        {0x90, 0xF8, 60, 0xF8, 100},
@@ -63,13 +66,19 @@ TEST(MidiInParser, ByteStreamsBecomeMessages) {
       {"every real-time byte",
        {0xF8, 0xFA, 0xFB, 0xFC, 0xFE, 0xFF},
        {{K::kClock}, {K::kStart}, {K::kContinue}, {K::kStop}, {K::kActiveSensing}, {K::kReset}}},
-      {"real time keeps running status", {0x90, 60, 1, 0xFA, 61, 2}, {{K::kNoteOn, 0, 60, 1}, {K::kStart}, {K::kNoteOn, 0, 61, 2}}},
+      {"real time keeps running status",
+       {0x90, 60, 1, 0xFA, 61, 2},
+       {{K::kNoteOn, 0, 60, 1}, {K::kStart}, {K::kNoteOn, 0, 61, 2}}},
       {"song position pointer", {0xF2, 0x10, 0x02}, {{K::kSongPosition, 0, 0x10, 0x02}}},
       {"song select, tune request, quarter frame",
        {0xF3, 7, 0xF6, 0xF1, 0x35},
        {{K::kSongSelect, 0, 7, 0}, {K::kTuneRequest}, {K::kQuarterFrame, 0, 0x35, 0}}},
-      {"system common cancels running status", {0x90, 60, 1, 0xF6, 61, 2}, {{K::kNoteOn, 0, 60, 1}, {K::kTuneRequest}}},
-      {"SysEx cancels running status", {0x90, 60, 1, 0xF0, 1, 2, 3, 0xF7, 61, 2}, {{K::kNoteOn, 0, 60, 1}}},
+      {"system common cancels running status",
+       {0x90, 60, 1, 0xF6, 61, 2},
+       {{K::kNoteOn, 0, 60, 1}, {K::kTuneRequest}}},
+      {"SysEx cancels running status",
+       {0x90, 60, 1, 0xF0, 1, 2, 3, 0xF7, 61, 2},
+       {{K::kNoteOn, 0, 60, 1}}},
       {"running status again after SysEx once a status comes",
        {0xB0, 7, 1, 0xF0, 0x7E, 0xF7, 0xB0, 7, 2, 7, 3},
        {{K::kControlChange, 0, 7, 1}, {K::kControlChange, 0, 7, 2}, {K::kControlChange, 0, 7, 3}}},
@@ -77,10 +86,16 @@ TEST(MidiInParser, ByteStreamsBecomeMessages) {
       {"a status ends an unterminated SysEx", {0xF0, 1, 2, 0x90, 60, 5}, {{K::kNoteOn, 0, 60, 5}}},
       {"a status cuts a message short", {0x90, 60, 0x80, 60, 0}, {{K::kNoteOff, 0, 60, 0}}},
       {"stray data bytes", {1, 2, 3, 0x90, 60, 9}, {{K::kNoteOn, 0, 60, 9}}},
-      {"undefined real time is nothing and keeps the message", {0x90, 0xF9, 60, 0xFD, 9}, {{K::kNoteOn, 0, 60, 9}}},
+      {"undefined real time is nothing and keeps the message",
+       {0x90, 0xF9, 60, 0xFD, 9},
+       {{K::kNoteOn, 0, 60, 9}}},
       {"undefined system common is ignored with its data", {0xF4, 1, 2, 0xF5, 3}, {}},
-      {"undefined system common cancels running status", {0x90, 60, 1, 0xF5, 61, 2}, {{K::kNoteOn, 0, 60, 1}}},
-      {"a lone end of exclusive cancels running status", {0x90, 60, 1, 0xF7, 61, 2}, {{K::kNoteOn, 0, 60, 1}}},
+      {"undefined system common cancels running status",
+       {0x90, 60, 1, 0xF5, 61, 2},
+       {{K::kNoteOn, 0, 60, 1}}},
+      {"a lone end of exclusive cancels running status",
+       {0x90, 60, 1, 0xF7, 61, 2},
+       {{K::kNoteOn, 0, 60, 1}}},
       {"song position takes no running status", {0xF2, 1, 2, 3, 4}, {{K::kSongPosition, 0, 1, 2}}},
   };
   for (const Case& c : cases)
@@ -92,7 +107,8 @@ TEST(MidiInParser, SongPositionValues) {
   const struct {
     uint8_t lsb, msb;
     int sixteenths;
-  } cases[] = {{0, 0, 0}, {1, 0, 1}, {0x7F, 0, 127}, {0, 1, 128}, {0x10, 0x02, 272}, {0x7F, 0x7F, 16383}};
+  } cases[] = {{0, 0, 0},   {1, 0, 1},         {0x7F, 0, 127},
+               {0, 1, 128}, {0x10, 0x02, 272}, {0x7F, 0x7F, 16383}};
   for (const auto& c : cases) {
     const Messages got = Parse({0xF2, c.lsb, c.msb});
     ASSERT_EQ(got.size(), 1u) << int(c.lsb) << " " << int(c.msb);
@@ -102,8 +118,8 @@ TEST(MidiInParser, SongPositionValues) {
 
 // Whatever the bytes are split into, and fed a read at a time, the messages are the same.
 TEST(MidiInParser, SplitAnywhereAcrossCalls) {
-  const Bytes stream = {0x90, 60, 100, 0xF8, 62, 0xF0, 1, 2, 0xF8, 3, 0xF7, 0xB0, 1, 0xFA,
-                        64, 0xF2, 0x10, 0x02, 0xC0, 5, 0x80, 60, 0, 61, 0};
+  const Bytes stream = {0x90, 60, 100,  0xF8, 62,   0xF0, 1, 2,    0xF8, 3, 0xF7, 0xB0, 1,
+                        0xFA, 64, 0xF2, 0x10, 0x02, 0xC0, 5, 0x80, 60,   0, 61,   0};
   const Messages whole = Parse(stream);
   ASSERT_EQ(whole.size(), 9u) << Text(whole);
   for (size_t cut1 = 0; cut1 <= stream.size(); ++cut1)

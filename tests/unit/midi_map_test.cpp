@@ -28,31 +28,50 @@ TEST(MidiMap, DefaultMappingGivesItsKeys) {
   const Case cases[] = {
       {"program 0 and 9", {{K::kProgramChange, 0, 0}, {K::kProgramChange, 5, 9}}, {"F1", "F10"}},
       {"program 10 is nothing", {{K::kProgramChange, 0, 10}}, {"(none)"}},
-      {"notes C4..A4", {{K::kNoteOn, 0, 60, 90}, {K::kNoteOn, 15, 62, 1}, {K::kNoteOn, 0, 69, 127}},
+      {"notes C4..A4",
+       {{K::kNoteOn, 0, 60, 90}, {K::kNoteOn, 15, 62, 1}, {K::kNoteOn, 0, 69, 127}},
        {"F1", "F3", "F10"}},
       {"note off and velocity 0 are nothing", {{K::kNoteOff, 0, 60, 0}}, {"(none)"}},
       {"A#4 and B4", {{K::kNoteOn, 0, 70, 90}, {K::kNoteOn, 0, 71, 90}}, {"Space", "Enter"}},
-      {"a note outside the octave", {{K::kNoteOn, 0, 59, 90}, {K::kNoteOn, 0, 72, 90}}, {"(none)", "(none)"}},
+      {"a note outside the octave",
+       {{K::kNoteOn, 0, 59, 90}, {K::kNoteOn, 0, 72, 90}},
+       {"(none)", "(none)"}},
       {"modulation wheel up steps the scale on every 8",
-       {{K::kControlChange, 0, 1, 0}, {K::kControlChange, 0, 1, 7}, {K::kControlChange, 0, 1, 8},
-        {K::kControlChange, 0, 1, 15}, {K::kControlChange, 0, 1, 16}, {K::kControlChange, 0, 1, 9},
+       {{K::kControlChange, 0, 1, 0},
+        {K::kControlChange, 0, 1, 7},
+        {K::kControlChange, 0, 1, 8},
+        {K::kControlChange, 0, 1, 15},
+        {K::kControlChange, 0, 1, 16},
+        {K::kControlChange, 0, 1, 9},
         {K::kControlChange, 0, 1, 8}},
        {"(none)", "(none)", "Right", "(none)", "Right", "(none)", "Left"}},
-      {"volume steps the tempo", {{K::kControlChange, 2, 7, 64}, {K::kControlChange, 2, 7, 80}, {K::kControlChange, 2, 7, 40}},
+      {"volume steps the tempo",
+       {{K::kControlChange, 2, 7, 64},
+        {K::kControlChange, 2, 7, 80},
+        {K::kControlChange, 2, 7, 40}},
        {"(none)", "Home", "End"}},
-      {"pan steps the pitch", {{K::kControlChange, 0, 10, 64}, {K::kControlChange, 0, 10, 72}, {K::kControlChange, 0, 10, 56}},
+      {"pan steps the pitch",
+       {{K::kControlChange, 0, 10, 64},
+        {K::kControlChange, 0, 10, 72},
+        {K::kControlChange, 0, 10, 56}},
        {"(none)", "Up", "Down"}},
       {"brightness chooses the symmetry by position",
-       {{K::kControlChange, 0, 74, 0}, {K::kControlChange, 0, 74, 3}, {K::kControlChange, 0, 74, 127},
+       {{K::kControlChange, 0, 74, 0},
+        {K::kControlChange, 0, 74, 3},
+        {K::kControlChange, 0, 74, 127},
         {K::kControlChange, 0, 74, 64}},
        {"1", "(none)", ")", "!"}},
       {"sustain pauses while held",
-       {{K::kControlChange, 0, 64, 127}, {K::kControlChange, 0, 64, 100}, {K::kControlChange, 0, 64, 0},
+       {{K::kControlChange, 0, 64, 127},
+        {K::kControlChange, 0, 64, 100},
+        {K::kControlChange, 0, 64, 0},
         {K::kControlChange, 0, 64, 0}},
        {"P", "(none)", "Ctrl+Left", "(none)"}},
       {"controllers are apart on each channel",
-       {{K::kControlChange, 0, 64, 127}, {K::kControlChange, 1, 64, 127}}, {"P", "P"}},
-      {"other messages are nothing", {{K::kClock}, {K::kPitchBend, 0, 0, 64}, {K::kControlChange, 0, 2, 127}},
+       {{K::kControlChange, 0, 64, 127}, {K::kControlChange, 1, 64, 127}},
+       {"P", "P"}},
+      {"other messages are nothing",
+       {{K::kClock}, {K::kPitchBend, 0, 0, 64}, {K::kControlChange, 0, 2, 127}},
        {"(none)", "(none)", "(none)"}},
   };
   for (const Case& c : cases) {
@@ -95,7 +114,8 @@ TEST(MidiMapFile, LinesTaken) {
     EXPECT_EQ(reading.refusals, std::vector<std::string>{}) << c.line;
     EXPECT_EQ(reading.bindings, std::vector<MidiBinding>{c.binding}) << c.line;
     // Written, it reads back the same.
-    EXPECT_EQ(ParseMidiMap(MidiBindingLine(c.binding)).bindings, std::vector<MidiBinding>{c.binding})
+    EXPECT_EQ(ParseMidiMap(MidiBindingLine(c.binding)).bindings,
+              std::vector<MidiBinding>{c.binding})
         << MidiBindingLine(c.binding);
   }
 }
@@ -126,11 +146,13 @@ TEST(MidiMapFile, LinesRefusedEachWithItsReason) {
       {"note 1 7 generator +3", "bad value '+3' for generator (one of 1 2 3 4 5 6 7 8 9 10)"},
       {"note 1 7 symmetry 15",
        "bad value '15' for symmetry (one of 1 2 3 4 5 6 7 8 9 10 101 20 30 40 50 60 70 80 90 100)"},
-      {"note 1 7 generator \xC3\xA9", "bad value '\xC3\xA9' for generator (one of 1 2 3 4 5 6 7 8 9 10)"},
+      {"note 1 7 generator \xC3\xA9",
+       "bad value '\xC3\xA9' for generator (one of 1 2 3 4 5 6 7 8 9 10)"},
       {std::string(201, 'x'), "longer than 200 characters"},
   };
   for (const auto& c : cases) {
-    const MidiMapReading reading = ParseMidiMap("cc 1 1 scale +1\n# next\n" + c.line + "\nnote 1 1 music\n");
+    const MidiMapReading reading =
+        ParseMidiMap("cc 1 1 scale +1\n# next\n" + c.line + "\nnote 1 1 music\n");
     EXPECT_EQ(reading.refusals, std::vector<std::string>{"line 3: " + c.refusal}) << c.line;
     EXPECT_EQ(reading.bindings.size(), 2u) << c.line << ": the good lines around it are taken";
     EXPECT_FALSE(reading.refused_whole);
@@ -146,9 +168,10 @@ TEST(MidiMapFile, DuplicateBindingsRefused) {
       "note 1 7 music\n"     // another kind: taken
       "program any 3 generator 1\n"
       "program 16 3 generator 2\n");
-  EXPECT_EQ(reading.refusals, (std::vector<std::string>{"line 2: cc 7 is bound already on line 1",
-                                                        "line 3: cc 7 is bound already on line 1",
-                                                        "line 7: program 3 is bound already on line 6"}));
+  EXPECT_EQ(reading.refusals,
+            (std::vector<std::string>{"line 2: cc 7 is bound already on line 1",
+                                      "line 3: cc 7 is bound already on line 1",
+                                      "line 7: program 3 is bound already on line 6"}));
   EXPECT_EQ(reading.bindings.size(), 4u);
 }
 
@@ -171,10 +194,14 @@ TEST(MidiMapFile, FilesRefusedWhole) {
   } cases[] = {
       {"a huge file", write("huge", std::string(kMaxMidiMapBytes + 1, '\n')),
        "it is larger than 64 KiB, more than any MIDI map"},
-      {"a binary file", write("binary", std::string("cc 1 7 tempo +10\n\x7F" "ELF\x02\x01\x00\x00", 25)),
+      {"a binary file",
+       write("binary", std::string("cc 1 7 tempo +10\n\x7F"
+                                   "ELF\x02\x01\x00\x00",
+                                   25)),
        "it is not text"},
       {"a folder", dir.path().string(), "it is a folder"},
-      {"a missing file", (dir.path() / "missing").string(), "cannot read it: No such file or directory"},
+      {"a missing file", (dir.path() / "missing").string(),
+       "cannot read it: No such file or directory"},
   };
   for (const auto& c : cases) {
     const MidiMapReading reading = LoadMidiMap(c.path);
@@ -182,7 +209,8 @@ TEST(MidiMapFile, FilesRefusedWhole) {
     EXPECT_EQ(reading.refusals, std::vector<std::string>{c.refusal}) << c.what;
     EXPECT_TRUE(reading.bindings.empty()) << c.what;
   }
-  const MidiMapReading good = LoadMidiMap(write("good", "cc 1 7 tempo +10\r\nnote any 60 generator 3"));
+  const MidiMapReading good =
+      LoadMidiMap(write("good", "cc 1 7 tempo +10\r\nnote any 60 generator 3"));
   EXPECT_EQ(good.refusals, std::vector<std::string>{});
   EXPECT_EQ(good.bindings.size(), 2u);
 }
