@@ -282,7 +282,7 @@ KeyText MidiMap::KeyFor(const MidiMessage& message) {
   }
   const auto found = std::find_if(bindings_.begin(), bindings_.end(), [&](const MidiBinding& b) {
     return b.trigger == trigger && b.number == message.data1 &&
-           (b.channel == kAnyChannel || int(b.channel) == int(message.channel));
+           (b.channel == kAnyChannel || b.channel == int8_t(message.channel));
   });
   if (found == bindings_.end()) return {};
   const MidiBinding& binding = *found;
