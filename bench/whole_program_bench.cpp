@@ -65,7 +65,7 @@ BENCHMARK(BM_WholeProgram)
 void BM_HiddenPanel(benchmark::State& state) {
   const int number = int(state.range(0));
   state.SetLabel(std::string(qel::kGenerators[number - 1].name));
-  const std::string generator = "F" + std::to_string(number);
+  const std::string generator = qel::io::KeyToken(qel::io::GeneratorKey(number));
   std::vector<std::string> shown = {kProgram, "--headless",    "--clock", "12:00:00.00", "--speed",
                                     "max",    "--max-seconds", "5",       "--keys",      generator};
   std::vector<std::string> hidden = shown;
