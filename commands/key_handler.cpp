@@ -30,10 +30,14 @@ void Step(int16_t& value, int step, int low, int high) {
   value = static_cast<int16_t>(std::clamp(value + step, low, high));
 }
 
-void StepTempo(Program& p, int step) {
-  Step(p.state.Tempo, step, io::kMinProgramTempo, io::kMaxProgramTempo);
+// A tempo the music takes as it is (a followed clock's), within the program's range.
+void SetTempo(Program& p, int tempo) {
+  p.state.Tempo =
+      static_cast<int16_t>(std::clamp(tempo, io::kMinProgramTempo, io::kMaxProgramTempo));
   p.sys.music().Play("T =" + std::to_string(p.state.Tempo));
 }
+
+void StepTempo(Program& p, int step) { SetTempo(p, p.state.Tempo + step); }
 
 void StepScale(Program& p, int step) {
   int16_t& scale = p.state.Scale;
@@ -176,13 +180,16 @@ constexpr auto kEffects = std::to_array<Effect>({
      WriteCfLine},
     {A::kTrace, [](Program& p, int) { Toggle(p.state.TraceOn); }, nullptr},
     {A::kSymmetry, SetSym, nullptr},
+    {A::kSetTempo, SetTempo, WriteTempoLine},
     {A::kNothing, kNothing, nullptr},
 });
-static_assert([] {
-  for (size_t i = 0; i < kEffects.size(); ++i)
-    if (size_t(kEffects[i].action) != i) return false;
-  return kEffects.size() == io::kActionCount;
-}(), "an effect for every action, in the order of ProgramAction");
+static_assert(
+    [] {
+      for (size_t i = 0; i < kEffects.size(); ++i)
+        if (size_t(kEffects[i].action) != i) return false;
+      return kEffects.size() == io::kActionCount;
+    }(),
+    "an effect for every action, in the order of ProgramAction");
 
 }  // namespace
 

@@ -61,6 +61,14 @@ inline constexpr std::array<NamedKey, 42> kNamedKeys = {{
     {"Ctrl+5", KeyText::Extended(143)},
 }};
 
+// The settings a key may carry (KeyText::Setting), as the key script names them with their value:
+// "tempo:150".
+struct NamedSetting {
+  std::string_view name;
+  uint8_t what;
+};
+inline constexpr std::array<NamedSetting, 1> kNamedSettings = {{{"tempo", 0}}};
+
 // The key of that name in the table; a name that is not there does not compile.
 consteval KeyText NamedKeyText(std::string_view name) {
   for (const NamedKey& named : kNamedKeys)

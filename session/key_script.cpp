@@ -43,6 +43,13 @@ std::optional<ScriptItem> ParseToken(std::string_view token) {
     item.key = kind == "code" ? KeyText::Char(uint8_t(*code)) : KeyText::Extended(uint8_t(*code));
     return item;
   }
+  for (const NamedSetting& setting : kNamedSettings) {
+    if (kind != setting.name) continue;
+    auto number = ParseInteger(value, 0, 255);
+    if (!number) return std::nullopt;
+    item.key = KeyText::Setting(setting.what, uint8_t(*number));
+    return item;
+  }
   if (kind == "wait") {
     auto ms = ParseDecimal(value);
     if (!ms) return std::nullopt;
@@ -86,6 +93,11 @@ std::optional<std::vector<ScriptItem>> ParseKeyScript(std::string_view script, s
 std::string KeyToken(KeyText key) {
   for (const NamedKey& named : kNamedKeys)
     if (named.key == key) return std::string(named.name);
+  if (key.is_setting()) {
+    for (const NamedSetting& setting : kNamedSettings)
+      if (setting.what == key.setting())
+        return std::string(setting.name) + ":" + std::to_string(key.code());
+  }
   if (!key.is_extended() && key.code() > ' ' && key.code() < 127)
     return std::string(1, char(key.code()));
   return (key.is_extended() ? "ext:" : "code:") + std::to_string(key.code());

@@ -3,7 +3,7 @@
 namespace qel::io {
 
 std::optional<KeyAction> FindKeyAction(KeyText key) {
-  if (!key.is_extended() && key.code() >= 'a' && key.code() <= 'z')
+  if (key.size() == 1 && key.code() >= 'a' && key.code() <= 'z')
     key = KeyText::Char(uint8_t(key.code() - 'a' + 'A'));
   for (const ActionKey& row : kActionKeys) {
     const int i = row.keys.find(key);

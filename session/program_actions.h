@@ -14,6 +14,7 @@
 
 #include "machine/key_names.h"
 #include "machine/key_text.h"
+#include "machine/sound/music_string.h"
 
 namespace qel::io {
 
@@ -42,7 +43,8 @@ enum class ProgramAction : uint8_t {
   kCompression,
   kTrace,
   kSymmetry,
-  kNothing,  // a key the program knows and lets pass
+  kSetTempo,  // a tempo as it is, from a followed clock
+  kNothing,   // a key the program knows and lets pass
 };
 
 // What the value of an action's key means.
@@ -51,6 +53,7 @@ enum class ActionValue : uint8_t {
   kGeneratorNumber,  // from 1 (generators/generators.h)
   kStep,             // added to what it steps: semitones, scales, beats a minute, compression
   kSym,              // a symmetry mode's Sym (program/symmetry.h)
+  kBeatsAMinute,     // a tempo, within the program's range
 };
 
 struct ActionName {
@@ -84,33 +87,36 @@ inline constexpr auto kActionNames = std::to_array<ActionName>({
     {ProgramAction::kCompression, "compression", ActionValue::kStep},
     {ProgramAction::kTrace, "trace", ActionValue::kNone},
     {ProgramAction::kSymmetry, "symmetry", ActionValue::kSym},
+    {ProgramAction::kSetTempo, "set-tempo", ActionValue::kBeatsAMinute},
     {ProgramAction::kNothing, "nothing", ActionValue::kNone},
 });
 inline constexpr size_t kActionCount = kActionNames.size();
-static_assert([] {
-  for (size_t i = 0; i < kActionCount; ++i)
-    if (size_t(kActionNames[i].action) != i) return false;
-  return size_t(ProgramAction::kNothing) + 1 == kActionCount;
-}(), "kActionNames has every action, in the order of ProgramAction");
+static_assert(
+    [] {
+      for (size_t i = 0; i < kActionCount; ++i)
+        if (size_t(kActionNames[i].action) != i) return false;
+      return size_t(ProgramAction::kNothing) + 1 == kActionCount;
+    }(),
+    "kActionNames has every action, in the order of ProgramAction");
 
 // A key, or a run of keys of consecutive codes, as the key script names them: "M", "Space",
-// "code:178", "F1..F10". A name that is no key does not compile.
+// "code:178", "F1..F10", "tempo:40..tempo:250". A name that is no key does not compile.
 struct KeyRange {
   consteval KeyRange(const char* text) : names(text) {  // NOLINT: written as the names
     const size_t dots = names.find("..");
     first = KeyOf(names.substr(0, dots));
     last = dots == std::string_view::npos ? first : KeyOf(names.substr(dots + 2));
-    if (first.is_extended() != last.is_extended() || last.code() < first.code())
-      throw "not a run of keys";
+    if (!SameKind(first, last) || last.code() < first.code()) throw "not a run of keys";
   }
   constexpr int size() const { return last.code() - first.code() + 1; }
   constexpr KeyText at(int i) const {
     const auto code = uint8_t(first.code() + i);
+    if (first.is_setting()) return KeyText::Setting(first.setting(), code);
     return first.is_extended() ? KeyText::Extended(code) : KeyText::Char(code);
   }
   // The position of the key in the run, or -1.
   constexpr int find(KeyText key) const {
-    if (key.empty() || key.is_extended() != first.is_extended()) return -1;
+    if (key.empty() || !SameKind(key, first)) return -1;
     return key.code() >= first.code() && key.code() <= last.code() ? key.code() - first.code() : -1;
   }
 
@@ -118,13 +124,20 @@ struct KeyRange {
   KeyText first, last;
 
  private:
+  static constexpr bool SameKind(KeyText a, KeyText b) {
+    return a.size() == b.size() && (!a.is_setting() || a.setting() == b.setting());
+  }
+  static consteval uint8_t Decimal(std::string_view digits) {
+    int code = 0;
+    for (const char digit : digits) code = code * 10 + (digit - '0');
+    return uint8_t(code);
+  }
   static consteval KeyText KeyOf(std::string_view name) {
     if (name.size() == 1) return KeyText::Char(uint8_t(name[0]));
-    if (name.starts_with("code:")) {
-      int code = 0;
-      for (const char digit : name.substr(5)) code = code * 10 + (digit - '0');
-      return KeyText::Char(uint8_t(code));
-    }
+    if (name.starts_with("code:")) return KeyText::Char(Decimal(name.substr(5)));
+    for (const NamedSetting& setting : kNamedSettings)
+      if (name.starts_with(setting.name) && name.substr(setting.name.size()).starts_with(':'))
+        return KeyText::Setting(setting.what, Decimal(name.substr(setting.name.size() + 1)));
     return NamedKeyText(name);
   }
 };
@@ -218,7 +231,20 @@ inline constexpr auto kActionKeys = std::to_array<ActionKey>({
      ""},
     {")", ProgramAction::kSymmetry, 100, "symmetry: copies at 0.2, 0.8, 0.4 and 0.6 times the size",
      kByName, ""},
+    // No keyboard gives these: a followed clock's tempo comes this way, and a key script may too.
+    {"tempo:40..tempo:250", ProgramAction::kSetTempo, 40,
+     "the tempo in beats a minute, as a followed clock sets it", "", ""},
 });
+
+static_assert(
+    [] {
+      for (const ActionKey& row : kActionKeys)
+        if (row.action == ProgramAction::kSetTempo)
+          return row.value == kMinProgramTempo &&
+                 row.value + row.keys.size() - 1 == kMaxProgramTempo;
+      return false;
+    }(),
+    "the tempo keys span the program's tempo range");
 
 // What a key asks for: its row, and the value of the key within it.
 struct KeyAction {

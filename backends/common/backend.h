@@ -137,8 +137,7 @@ class Backend : public System, protected SoundOutput {
   virtual void PlaySound(std::span<const int16_t> samples, double duration_s) = 0;
   void Play(std::span<const int16_t> samples, double duration_s) final;
   void TakeReplayShots(bool at_read);
-  void SendLive(int64_t onset_sample, int64_t sound_samples, int64_t total_samples,
-                double freq_hz);
+  void SendLive(int64_t onset_sample, int64_t sound_samples, int64_t total_samples, double freq_hz);
   bool NextRead() {
     sounds_since_read_ = 0;
     return ++reads_ >= replay_due_read_;
@@ -166,8 +165,8 @@ class Backend : public System, protected SoundOutput {
   int64_t wait_start_ns_ = 0;
   size_t replay_wait_ = 0;
   std::shared_ptr<LiveOut> live_out_;
-  int64_t live_end_ns_ = 0;  // when the last sound given to live out ends, on the steady clock
-  bool waiting_ = false;     // within a wait for a key
+  int64_t live_end_ns_ = 0;     // when the last sound given to live out ends, on the steady clock
+  bool waiting_ = false;        // within a wait for a key
   int64_t replay_wait_ns_ = 0;  // what the backend lets pass of this read's wait
   // The reads' own clock: the time of day follows it, in the session and in its replay.
   VirtualReadClock read_clock_;

@@ -8,25 +8,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "backends/common/leader.h"
+
 namespace qel::io {
 
-// The tempo as followed: the leader's, measured, and the one the program may take from it.
-struct FollowedTempo {
-  double leader_bpm = 0;  // measured, capped only far beyond any tempo
-  double bpm = 0;         // leader_bpm within the program's tempo range
-  bool clamped = false;   // bpm is not the leader's
-};
-
-// What a follower has to say, once each time it becomes true.
-enum class FollowNews {
-  kNone,
-  kFollowing,  // a tempo is measured after none was, or it went into or out of the range's bounds
-  kStopped,    // the pulses stopped: no tempo to follow until they come back
-};
-
-class ClockFollower {
+class ClockFollower final : public Leader {
  public:
-  static constexpr int kPulsesABeat = 24;
   static constexpr int kPulsesASixteenth = kPulsesABeat / 4;
   // No pulse for longer than this means the leader is gone.
   static constexpr int64_t kPulsesStopAfter_ns = 1'000'000'000;
@@ -38,18 +25,17 @@ class ClockFollower {
   void Stop();                        // stands still, keeping the song position
   void SongPosition(int sixteenths);  // moves the song, rolling or not (a leader's loop jumps)
 
+  std::string_view name() const override { return "MIDI clock"; }
   // The measured tempo: none before the first full window of pulses or once they stopped.
-  std::optional<FollowedTempo> Tempo() const;
-  bool Rolling() const { return rolling_; }
+  std::optional<FollowedTempo> Tempo() const override;
+  bool Rolling() const override { return rolling_; }
   // The sixteenth the last pulse since Start, Continue or SPP fell in, or where the next begins
   // when none has come yet.
   int64_t SongPositionSixteenths() const;
-  // The first time at or after time_ns when the leader's song reaches a multiple of
-  // grid_pulses (a beat by default, 6 for a sixteenth); none unless it rolls at a known tempo.
-  std::optional<int64_t> NextGridNs(int64_t time_ns, int grid_pulses = kPulsesABeat) const;
+  std::optional<int64_t> NextGridNs(int64_t time_ns, int grid_pulses) const override;
 
   // Says what changed, looking at now_ns for pulses that stopped; call it often (each frame).
-  FollowNews TakeNews(int64_t now_ns);
+  FollowNews TakeNews(int64_t now_ns) override;
 
  private:
   bool PulsesStopped(int64_t now_ns) const;

@@ -20,15 +20,16 @@ int MusicTempo(const FollowedTempo& tempo) {
 
 std::string TempoMusicString(int tempo) { return "T =" + std::to_string(tempo); }
 
-std::string FollowingText(const FollowedTempo& tempo) {
+std::string FollowingText(std::string_view leader, const FollowedTempo& tempo) {
   const int music = MusicTempo(tempo);
-  if (!tempo.clamped) return "following MIDI clock at " + BeatsAMinute(music);
-  return "MIDI clock at " + BeatsAMinute(std::lround(tempo.leader_bpm)) + ": following at " +
-         std::to_string(music) + (music == kMinProgramTempo ? ", the slowest" : ", the fastest");
+  if (!tempo.clamped) return "following " + std::string(leader) + " at " + BeatsAMinute(music);
+  return std::string(leader) + " at " + BeatsAMinute(std::lround(tempo.leader_bpm)) +
+         ": following at " + std::to_string(music) +
+         (music == kMinProgramTempo ? ", the slowest" : ", the fastest");
 }
 
-std::string StoppedText(int program_tempo) {
-  return "MIDI clock stopped: keeping " + BeatsAMinute(program_tempo);
+std::string StoppedText(std::string_view leader, int program_tempo) {
+  return std::string(leader) + " stopped: keeping " + BeatsAMinute(program_tempo);
 }
 
 }  // namespace qel::io

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "backends/common/clock_follower.h"
+#include "backends/common/leader.h"
 
 namespace qel::io {
 
@@ -13,9 +14,10 @@ int MusicTempo(const FollowedTempo& tempo);
 // The music string that sets a tempo ("T =150"), as Home and End play it.
 std::string TempoMusicString(int tempo);
 
-// "following MIDI clock at 150 beats a minute"; when bounded, the leader's tempo and the bound.
-std::string FollowingText(const FollowedTempo& tempo);
+// "following MIDI clock at 150 beats a minute" (leader: Leader::name()); when bounded, the
+// leader's tempo and the bound.
+std::string FollowingText(std::string_view leader, const FollowedTempo& tempo);
 // "MIDI clock stopped: keeping 150 beats a minute", for the program's own tempo.
-std::string StoppedText(int program_tempo);
+std::string StoppedText(std::string_view leader, int program_tempo);
 
 }  // namespace qel::io

@@ -18,7 +18,7 @@ struct TitleParts {
   bool recording = false;  // a recording (W) is open
   bool capturing_sound = false;
   bool muted = false;
-  bool replaying = false;  // a journal given to --replay plays
+  bool replaying = false;     // a journal given to --replay plays
   std::string_view midi_out;  // the port live MIDI out goes to; empty: off
 };
 

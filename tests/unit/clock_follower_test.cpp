@@ -192,7 +192,8 @@ TEST(ClockFollower, NextGridPointIsOnTheLeadersBeats) {
                                     << row.query_after_last_ns << " ns, grid " << row.grid_pulses);
     ClockFollower follower;
     const int64_t start_ns = FeedPulses(follower, bpm, 48);  // the clock runs before Start
-    EXPECT_FALSE(follower.NextGridNs(start_ns)) << "a grid while stopped";
+    EXPECT_FALSE(follower.NextGridNs(start_ns, ClockFollower::kPulsesABeat))
+        << "a grid while stopped";
     follower.Start();
     FeedPulses(follower, bpm, row.pulses_before_query, start_ns);
     const int last = std::max(row.pulses_before_query - 1, -1);
@@ -215,8 +216,8 @@ TEST(ClockFollower, GridOfAJitteredClockStaysNearTheTrueBeats) {
     follower.Pulse(kStart_ns + std::llround(i * pulse_ns) + jitter_ns(random));
     if (i < ClockFollower::kPulsesABeat) continue;
     const int next_beat = (i / 24 + 1) * 24;
-    const std::optional<int64_t> beat_ns =
-        follower.NextGridNs(kStart_ns + std::llround((i + 0.5) * pulse_ns));
+    const std::optional<int64_t> beat_ns = follower.NextGridNs(
+        kStart_ns + std::llround((i + 0.5) * pulse_ns), ClockFollower::kPulsesABeat);
     ASSERT_TRUE(beat_ns) << "pulse " << i;
     worst_ns = std::max(worst_ns,
                         std::abs(static_cast<double>(*beat_ns - kStart_ns) - next_beat * pulse_ns));
@@ -234,10 +235,10 @@ TEST(ClockFollower, PulsesThatStopAreSaidOnceAndTheirReturnToo) {
   EXPECT_EQ(follower.TakeNews(last_ns), FollowNews::kFollowing);
   EXPECT_EQ(follower.TakeNews(last_ns), FollowNews::kNone);
   EXPECT_EQ(follower.TakeNews(last_ns + kSecond_ns), FollowNews::kNone) << "a second is no gap";
-  EXPECT_TRUE(follower.NextGridNs(last_ns + kSecond_ns));
+  EXPECT_TRUE(follower.NextGridNs(last_ns + kSecond_ns, ClockFollower::kPulsesABeat));
   EXPECT_EQ(follower.TakeNews(last_ns + kSecond_ns + 1), FollowNews::kStopped);
   EXPECT_FALSE(follower.Tempo());
-  EXPECT_FALSE(follower.NextGridNs(last_ns + kSecond_ns + 1));
+  EXPECT_FALSE(follower.NextGridNs(last_ns + kSecond_ns + 1, ClockFollower::kPulsesABeat));
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(follower.TakeNews(last_ns + (2 + i) * kSecond_ns), FollowNews::kNone);
 
@@ -299,7 +300,8 @@ TEST(ClockFollower, MisbehavingClocksKeepTheLastTempo) {
       EXPECT_NEAR(follower.Tempo()->bpm, 120, row.tolerance_bpm);
       EXPECT_GE(follower.Tempo()->bpm, kMinProgramTempo);
       EXPECT_LE(follower.Tempo()->bpm, kMaxProgramTempo);
-      const std::optional<int64_t> grid_ns = follower.NextGridNs(last_ns + offset_ns);
+      const std::optional<int64_t> grid_ns =
+          follower.NextGridNs(last_ns + offset_ns, ClockFollower::kPulsesABeat);
       ASSERT_TRUE(grid_ns);
       EXPECT_GE(*grid_ns, last_ns + offset_ns);
     }
@@ -316,7 +318,7 @@ TEST(ClockFollower, PulsesAtTheEndsOfTimeAreNoTempo) {
                           std::numeric_limits<int64_t>::max(), int64_t{0}}) {
     follower.Pulse(t);
     EXPECT_FALSE(follower.Tempo());
-    EXPECT_FALSE(follower.NextGridNs(t));
+    EXPECT_FALSE(follower.NextGridNs(t, ClockFollower::kPulsesABeat));
     EXPECT_EQ(follower.TakeNews(t), FollowNews::kNone);
   }
 }

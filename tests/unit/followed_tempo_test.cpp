@@ -39,9 +39,9 @@ TEST(FollowedTempo, MusicTempoAndWhatIsSaid) {
     SCOPED_TRACE(testing::Message() << "leader at " << row.tempo.leader_bpm);
     EXPECT_EQ(MusicTempo(row.tempo), row.music_tempo);
     EXPECT_EQ(TempoMusicString(MusicTempo(row.tempo)), row.music);
-    EXPECT_EQ(FollowingText(row.tempo), row.said);
+    EXPECT_EQ(FollowingText("MIDI clock", row.tempo), row.said);
   }
-  EXPECT_EQ(StoppedText(150), "MIDI clock stopped: keeping 150 beats a minute");
+  EXPECT_EQ(StoppedText("MIDI clock", 150), "MIDI clock stopped: keeping 150 beats a minute");
 }
 
 }  // namespace
