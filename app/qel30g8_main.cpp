@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/live_links.h"
 #include "app/read_command_line.h"
 #include "app/start_up.h"
 #include "backends/common/backends.h"
@@ -19,26 +20,6 @@ namespace {
 // A run ended by a quit signal, after its whole end sequence: 128 + the signal's number, as a shell
 // reports a program the signal ended.
 constexpr int kSignalStatusBase = 128;
-
-// Live out for the window (Ctrl+F10) and for --midi-out, opened at once for the latter. False when
-// the port asked for cannot be opened (said on standard error).
-bool OpenLiveOut(qel::io::RunInputs& run) {
-  using namespace qel::io;
-  if (run.options.headless && !run.options.midi_out) return true;
-  run.live_out = MakeLiveOut(run.options);
-  if (!run.options.midi_out) return true;
-  std::string error;
-  if (!run.live_out) {
-    std::fprintf(stderr, "qel30g8: --midi-out: this program has no live MIDI out; start qel30g8\n");
-    return false;
-  }
-  if (!run.live_out->Open(&error)) {
-    std::fprintf(stderr, "qel30g8: --midi-out: %s\n", error.c_str());
-    return false;
-  }
-  std::fprintf(stderr, "qel30g8: MIDI out to %s\n", run.live_out->port_name().c_str());
-  return true;
-}
 
 // A run cut off (SIGKILL, a power cut) left the temporary files of its outputs in the folder it
 // ran in; they go before this run makes its own.
@@ -60,11 +41,11 @@ int main(int argc, char** argv) {
   if (run->options.action == Action::ListMidiPorts)
     return ListMidiPorts(run->options) ? 0 : kBadCommandLineStatus;
   RemoveLeftOversHere();
-  if (!OpenLiveOut(*run)) return kBadCommandLineStatus;
+  if (!qel::OpenLiveOut(*run) || !qel::OpenLiveIn(*run)) return kBadCommandLineStatus;
   std::string error;
   std::unique_ptr<System> system =
       ChooseBackend(run->options, Host::kNative) == BackendKind::kHeadless
-          ? MakeHeadlessSystem(run->options, run->replay, run->live_out)
+          ? MakeHeadlessSystem(run->options, run->replay, run->live)
           : MakeSdlSystem(*run, &error);
   if (!system) {
     std::fprintf(stderr, "qel30g8: %s\n", error.c_str());

@@ -10,7 +10,8 @@ BackendKind ChooseBackend(const Options& options, Host host) {
 NativeBuild ChooseNativeBuild(const std::optional<Options>& options) {
   const bool light = options && options->action == Action::Run &&
                      ChooseBackend(*options, Host::kNative) == BackendKind::kHeadless &&
-                     options->video.empty() && !options->midi_out;
+                     options->video.empty() && !options->midi_out && !options->midi_in &&
+                     options->follow == Follow::kNone;
   return light ? NativeBuild::kHeadless : NativeBuild::kWhole;
 }
 

@@ -152,6 +152,24 @@ bool ParseMidiOut(const OptionRow&, std::string_view value, Options& options, st
   return true;
 }
 
+bool ParseMidiIn(const OptionRow&, std::string_view value, Options& options, std::string*) {
+  options.midi_in = std::string(value);  // empty: the virtual port
+  return true;
+}
+
+bool ParseFollow(const OptionRow& option, std::string_view value, Options& options,
+                 std::string* error) {
+  constexpr std::pair<std::string_view, Follow> kLeaders[] = {{"midi", Follow::kMidiClock},
+                                                              {"jack", Follow::kJackTransport}};
+  for (const auto& [name, leader] : kLeaders) {
+    if (value != name) continue;
+    options.follow = leader;
+    return true;
+  }
+  *error = BadValue(option.name, value, "midi or jack");
+  return false;
+}
+
 bool ParseMidiApi(const OptionRow& option, std::string_view value, Options& options,
                   std::string* error) {
   constexpr std::pair<std::string_view, MidiApi> kApis[] = {{"alsa", MidiApi::kAlsa},
@@ -197,7 +215,7 @@ bool ParseFileName(const OptionRow& option, std::string_view value, Options& opt
   return true;
 }
 
-constexpr std::array<OptionRow, 25> kOptions = {{
+constexpr std::array<OptionRow, 28> kOptions = {{
     {"--headless", "", ParseHeadless, "", "no window and no sound device; a virtual clock"},
     {"--keys", "", ParseKeys, "SCRIPT", "keys to deliver, in order (blank-separated tokens)"},
     {"--clock", "", ParseClockOption, "HH:MM:SS.cc", "the time of day at start"},
@@ -233,9 +251,19 @@ constexpr std::array<OptionRow, 25> kOptions = {{
     {"--midi-out", "", ParseMidiOut, "[PORT]",
      "live MIDI out to the port whose name has PORT in it; without PORT, a virtual port named "
      "\"The Zelvarine\"; paces a headless run to real time"},
+    {"--midi-in", "", ParseMidiIn, "[PORT]",
+     "MIDI in from the port whose name has PORT in it; without PORT, a virtual port named "
+     "\"The Zelvarine in\"; its notes and controllers are keys (below); paces a headless run to "
+     "real time"},
+    {"--midi-map", "", ParseFileName, "FILE",
+     "MIDI in's bindings from FILE instead of qel-midi-map.txt in the files' folder",
+     &Options::midi_map},
+    {"--follow", "", ParseFollow, "midi|jack",
+     "the music's tempo, start and stop from MIDI clock coming in (opens MIDI in) or from the "
+     "JACK transport; each note on the leader's beat grid"},
     {"--midi-api", "", ParseMidiApi, "alsa|jack",
-     "the MIDI system for live out (default: the ALSA sequencer, else JACK)"},
-    {"--midi-ports", "", ParseMidiPorts, "", "list the MIDI output ports there are, and end"},
+     "the MIDI system for live out and in (default: the ALSA sequencer, else JACK)"},
+    {"--midi-ports", "", ParseMidiPorts, "", "list the MIDI ports there are, out and in, and end"},
     {"--midi-program", "", ParseMidiProgram, "N",
      "live out's General MIDI program, 1..128 (default 81, the square lead)"},
     {"--midi-clock", "", ParseMidiClock, "",
@@ -312,6 +340,8 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
   if (message.empty() && options.midi_clock && options.headless && !options.midi_out &&
       options.action == Action::Run)
     message = "--midi-clock needs live out: --midi-out (in the window, Ctrl+F10 turns it on)";
+  // Following MIDI clock listens for it on MIDI in, the virtual port unless another is named.
+  if (options.follow == Follow::kMidiClock && !options.midi_in) options.midi_in = "";
   if (!message.empty()) {
     if (error) *error = message;
     return std::nullopt;

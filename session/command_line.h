@@ -17,6 +17,9 @@ namespace qel::io {
 enum class Action { Run, ShowHelp, ShowVersion, ListMidiPorts };
 
 // The MIDI system live out goes through; any: the ALSA sequencer if it is there, else JACK.
+// --follow: the music keeps its own tempo, or takes it from MIDI clock in or the JACK transport.
+enum class Follow { kNone, kMidiClock, kJackTransport };
+
 enum class MidiApi { kAny, kAlsa, kJack };
 
 struct Options {
@@ -40,6 +43,9 @@ struct Options {
   MidiApi midi_api = MidiApi::kAny;
   int midi_program = 81;    // General MIDI's numbering, from 1: the square lead
   bool midi_clock = false;  // live out sends MIDI clock (24 a quarter note, Start and Stop) too
+  std::optional<std::string> midi_in;  // MIDI in from the port so named; "": the virtual port
+  std::string midi_map;                // the MIDI map file; empty: the default one, if there
+  Follow follow = Follow::kNone;       // what the music's tempo and transport follow
 
   // Not from the command line: given by the program before the machine starts.
   std::string engine;  // the random source's engine, for the journal

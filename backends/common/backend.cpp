@@ -16,8 +16,7 @@
 namespace qel::io {
 
 Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
-                 std::optional<double> default_max_seconds, std::shared_ptr<LiveOut> live_out,
-                 int64_t unpaced_read_ns)
+                 std::optional<double> default_max_seconds, LiveLinks live, int64_t unpaced_read_ns)
     : options_(options),
       replay_journal_(std::move(replay)),
       start_ns_(replay_journal_         ? replay_journal_->start_ns
@@ -31,7 +30,8 @@ Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
       // crowd the title.
       script_(options.script, [this](const Announcement& said) { Backend::Announce(said); }),
       player_(*this, SoundRecording{options.wav, options.music_log, options.midi}),
-      live_out_(std::move(live_out)),
+      live_out_(std::move(live.out)),
+      midi_in_(std::move(live.in)),
       read_clock_(replay_journal_ ? VirtualReadClock(replay_journal_->pace_ns)
                                   : VirtualReadClock(options, unpaced_read_ns)) {
   InstallQuitSignals();
@@ -52,6 +52,12 @@ Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
 }
 
 int64_t Backend::HeardAtNs(int64_t) const { return SteadyNowNs(); }
+
+void Backend::PollMidi() {
+  if (!midi_in_ || replay_) return;
+  midi_in_->Poll(SteadyNowNs(), activity().paused, player_.tempo());
+  for (const std::string& said : midi_in_->TakeSaid()) Announce({said, said});
+}
 
 // The same notes as the MIDI file of what was heard, at the moments they are heard.
 void Backend::SendLive(int64_t onset_sample, int64_t sound_samples, int64_t total_samples,

@@ -11,6 +11,7 @@
 #include <span>
 
 #include "backends/common/live_out.h"
+#include "backends/common/midi_input.h"
 #include "backends/common/script_runner.h"
 #include "backends/common/virtual_read_clock.h"
 #include "machine/sound/music_player.h"
@@ -55,11 +56,11 @@ class Backend : public System, protected SoundOutput {
   void SaveNumberedJournal();
 
  protected:
-  // default_max_seconds: the time limit when the options give none (nullopt: no limit). live_out:
-  // where the notes go live as they are heard (nullptr: nowhere). unpaced_read_ns: what a read at
-  // --speed max takes on the reads' own clock.
+  // default_max_seconds: the time limit when the options give none (nullopt: no limit). live: where
+  // the notes go live as they are heard, and MIDI in (nullptr: none). unpaced_read_ns: what a read
+  // at --speed max takes on the reads' own clock.
   Backend(const Options& options, std::optional<SessionJournal> replay,
-          std::optional<double> default_max_seconds, std::shared_ptr<LiveOut> live_out = nullptr,
+          std::optional<double> default_max_seconds, LiveLinks live = {},
           int64_t unpaced_read_ns = VirtualReadClock::kUnpacedReadStep_ns);
 
   const Options& options() const { return options_; }
@@ -111,6 +112,18 @@ class Backend : public System, protected SoundOutput {
   KeyText Delivered(KeyText key, bool waiting);
   bool replaying() const { return replay_ != nullptr; }
   LiveOut* live_out() const { return live_out_.get(); }
+  MidiInput* midi_in() const { return midi_in_.get(); }
+  // Looks at MIDI in and the leader, and says what they have to say; nothing in a replay, whose
+  // keys come from its journal.
+  void PollMidi();
+  // MIDI in's next key, after a poll; empty for none.
+  KeyText MidiKey() {
+    if (!midi_in_ || replay_) return {};
+    PollMidi();
+    return midi_in_->TakeKey();
+  }
+  // A read must come to MidiKey: something came in, or a key from it waits.
+  bool midi_pending() const { return midi_in_ && !replay_ && midi_in_->pending(); }
   // How far a replay has come, 0 to 1.
   double ReplayShare() const;
 
@@ -165,6 +178,7 @@ class Backend : public System, protected SoundOutput {
   int64_t wait_start_ns_ = 0;
   size_t replay_wait_ = 0;
   std::shared_ptr<LiveOut> live_out_;
+  std::shared_ptr<MidiInput> midi_in_;
   int64_t live_end_ns_ = 0;     // when the last sound given to live out ends, on the steady clock
   bool waiting_ = false;        // within a wait for a key
   int64_t replay_wait_ns_ = 0;  // what the backend lets pass of this read's wait

@@ -66,13 +66,18 @@ class LiveIn {
   virtual bool is_open() const = 0;
   // The port's name as the system gives it.
   virtual std::string port_name() const = 0;
-  // What came since the last call, in order; cheap when nothing came.
-  virtual void Take(std::vector<ArrivedMidi>* into) = 0;
-  // Something came and is not taken yet: one atomic load, for every keyboard read.
-  virtual bool pending() const = 0;
   // A port that went away closes live in; the first call after that says what happened, later
   // ones "".
   virtual std::string TakeLostMessage() = 0;
+
+  // What came since the last call, in order.
+  void Take(std::vector<ArrivedMidi>* into) { arrived_.TakeInto(into); }
+  // Something came and is not taken yet: one atomic load, for every keyboard read.
+  bool pending() const { return !arrived_.empty(); }
+
+ protected:
+  // Where the port's thread puts what comes.
+  ArrivedRing arrived_;
 };
 
 }  // namespace qel::io

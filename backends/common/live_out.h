@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace qel::io {
@@ -34,6 +35,14 @@ class LiveOut {
   // A port that went away closes live out; the first call after that returns what happened
   // (already said on standard error), later ones "".
   virtual std::string TakeLostMessage() = 0;
+};
+
+class MidiInput;
+
+// What a run is connected to live: the notes out, MIDI in and a leader to follow (nullptr: none).
+struct LiveLinks {
+  std::shared_ptr<LiveOut> out;
+  std::shared_ptr<MidiInput> in;
 };
 
 }  // namespace qel::io

@@ -16,6 +16,9 @@ namespace {
 // How often, in virtual time, reads look for a quit signal: often in real time, as virtual time
 // runs fast.
 constexpr int64_t kSignalCheck_ns = 10'000'000;
+// How often a leader followed is looked at, and how long a read held to real time sleeps at most
+// with MIDI in: what comes in takes effect within this.
+constexpr int64_t kMidiPoll_ns = 1'000'000;
 
 // A run this long, a replay or one rendering a video shows its progress on a terminal.
 constexpr double kLongRun_s = 60;
@@ -23,10 +26,10 @@ constexpr double kLongRun_s = 60;
 }  // namespace
 
 HeadlessSystem::HeadlessSystem(const Options& options, std::optional<SessionJournal> replay,
-                               std::shared_ptr<LiveOut> live_out)
-    : Backend(options, std::move(replay), kDefaultMaxSeconds, std::move(live_out)),
+                               LiveLinks live)
+    : Backend(options, std::move(replay), kDefaultMaxSeconds, std::move(live)),
       clock_(options),
-      real_time_(Backend::live_out() != nullptr),
+      real_time_(live_out() != nullptr || midi_in() != nullptr),
       start_steady_ns_(SteadyNowNs()),
       progress_(false, false) {
   if (!options.video.empty() && video_.Open(options.video, options.video_scale)) {
@@ -43,6 +46,7 @@ HeadlessSystem::HeadlessSystem(const Options& options, std::optional<SessionJour
 int64_t HeadlessSystem::NextEventNs() {
   int64_t next = std::min(script().next_due_ns(), deadline_ns());
   if (video_.is_open()) next = std::min(next, video_.next_frame_ns());
+  if (midi_in()) next = std::min(next, clock_.now_ns() + kMidiPoll_ns);
   return std::min(next, progress_.next_check_ns());
 }
 
@@ -52,11 +56,12 @@ void HeadlessSystem::PlaySound(std::span<const int16_t>, double duration_s) {
 }
 
 void HeadlessSystem::HoldToRealTime() {
-  constexpr int64_t kSleepStep_ns = 5'000'000;  // a quit signal is seen within this
+  // A quit signal is seen within this, and MIDI coming in within its own.
+  const int64_t sleep_step_ns = midi_in() ? kMidiPoll_ns : 5'000'000;
   for (;;) {
     const int64_t ahead_ns = start_steady_ns_ + clock_.now_ns() - SteadyNowNs();
-    if (ahead_ns <= kAhead_ns || QuitSignalNumber() != 0) return;
-    const timespec pause{0, long(std::min(ahead_ns - kAhead_ns, kSleepStep_ns))};
+    if (ahead_ns <= kAhead_ns || QuitSignalNumber() != 0 || midi_pending()) return;
+    const timespec pause{0, long(std::min(ahead_ns - kAhead_ns, sleep_step_ns))};
     nanosleep(&pause, nullptr);
   }
 }
@@ -84,6 +89,7 @@ KeyText HeadlessSystem::OnEvent() {
   QuitWhenDue(now_ns);
   if (quit_requested()) return {};
   KeyText key = script().Advance(now_ns, screen());
+  if (key.empty()) key = MidiKey();
   next_event_ns_ = std::min(NextEventNs(), now_ns + kSignalCheck_ns);
   return key;
 }
@@ -107,11 +113,11 @@ KeyText HeadlessSystem::WaitKey() {
   for (;;) {
     clock_.Read();
     if (real_time_) HoldToRealTime();
-    KeyText key = clock_.now_ns() >= next_event_ns_ ? OnEvent() : KeyText{};
+    KeyText key = clock_.now_ns() >= next_event_ns_ || midi_pending() ? OnEvent() : KeyText{};
     if (!key.empty() || quit_requested() || replaying()) return Delivered(key, true);
     // Nobody is at the keyboard: time jumps to the next script item, and a wait with nothing
-    // left to come would last for ever, so it ends the run.
-    if (script().done()) {
+    // left to come would last for ever, so it ends the run; MIDI in may still bring a key.
+    if (script().done() && !midi_in()) {
       RequestQuit();
       return Delivered({}, true);
     }
@@ -125,9 +131,8 @@ bool HeadlessSystem::RunTitleProgram(const std::string& path, std::string* error
 }
 
 std::unique_ptr<System> MakeHeadlessSystem(const Options& options,
-                                           std::optional<SessionJournal> replay,
-                                           std::shared_ptr<LiveOut> live_out) {
-  return std::make_unique<HeadlessSystem>(options, std::move(replay), std::move(live_out));
+                                           std::optional<SessionJournal> replay, LiveLinks live) {
+  return std::make_unique<HeadlessSystem>(options, std::move(replay), std::move(live));
 }
 
 }  // namespace qel::io

@@ -17,10 +17,9 @@ class HeadlessSystem final : public Backend {
  public:
   static constexpr double kDefaultMaxSeconds = 60;
 
-  // With live out the virtual clock is held to real time.
+  // With live out or in the virtual clock is held to real time.
   explicit HeadlessSystem(const Options& options,
-                          std::optional<SessionJournal> replay = std::nullopt,
-                          std::shared_ptr<LiveOut> live_out = nullptr);
+                          std::optional<SessionJournal> replay = std::nullopt, LiveLinks live = {});
 
   KeyText WaitKey() override;
   bool RunTitleProgram(const std::string& path, std::string* error) override;
@@ -38,7 +37,7 @@ class HeadlessSystem final : public Backend {
     clock_.Read();
     if (real_time_) HoldToRealTime();
     const bool replay_due = CountRead();
-    if (clock_.now_ns() < next_event_ns_ && !replay_due) {
+    if (clock_.now_ns() < next_event_ns_ && !replay_due && !midi_pending()) {
       // Held to real time, every read must look at the steady clock.
       if (!real_time_) GrantQuietReads((next_event_ns_ - 1 - clock_.now_ns()) / clock_.period_ns());
       return {};
@@ -67,7 +66,7 @@ class HeadlessSystem final : public Backend {
   static constexpr int64_t kAhead_ns = 50'000'000;
 
   VirtualReadClock clock_;
-  const bool real_time_;     // live out: virtual time is held to real time
+  const bool real_time_;     // live out or in: virtual time is held to real time
   int64_t start_steady_ns_;  // virtual time 0 on the steady clock
   // The earliest of the next script item, frame, progress check, deadline and signal check.
   int64_t next_event_ns_;

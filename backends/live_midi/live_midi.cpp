@@ -2,103 +2,19 @@
 
 #include <RtMidi.h>
 
-#include <jack/jack.h>
-
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
-#include <iostream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
-#include "backends/common/quiet_alsa.h"
 #include "backends/common/wall_clock.h"
 #include "backends/live_midi/jack_cycles.h"
+#include "backends/live_midi/midi_systems.h"
 #include "backends/live_midi/timed_sender.h"
 
 namespace qel::io {
 namespace {
-
-constexpr char kClientName[] = "The Zelvarine";  // also the virtual port's name
-
-struct MidiSystem {
-  MidiApi api;
-  RtMidi::Api rt_api;
-  const char* name;
-  const char* absent;  // why it cannot be reached, when it cannot
-};
-constexpr MidiSystem kSystems[] = {
-    {MidiApi::kAlsa, RtMidi::LINUX_ALSA, "ALSA",
-     "the ALSA sequencer is not there (no /dev/snd/seq: no sound driver, or its snd-seq module "
-     "is not loaded)"},
-    {MidiApi::kJack, RtMidi::UNIX_JACK, "JACK", "no JACK server runs"},
-};
-
-// The libraries underneath write their complaints on standard error; the program says itself
-// what went wrong, once and clearly.
-void QuietJack(const char*) {}
-// RtMidi's errors, once connected, go to a text of the caller's (nullptr: nowhere).
-void KeepRtMidiError(RtMidiError::Type type, const std::string& text, void* kept) {
-  if (kept && type != RtMidiError::WARNING) *static_cast<std::string*>(kept) = text;
-}
-
-void SilenceLibraries() {
-  jack_set_error_function(QuietJack);
-  jack_set_info_function(QuietJack);
-  QuietAlsa();
-}
-
-// RtMidi warns on std::cerr while it connects, before a callback can take its warnings: what it
-// says there goes here instead.
-class CerrCaught {
- public:
-  CerrCaught() : old_(std::cerr.rdbuf(caught_.rdbuf())) {}
-  ~CerrCaught() { std::cerr.rdbuf(old_); }
-  CerrCaught(const CerrCaught&) = delete;
-  CerrCaught& operator=(const CerrCaught&) = delete;
-  bool any() const { return !caught_.str().empty(); }
-
- private:
-  std::ostringstream caught_;
-  std::streambuf* old_;
-};
-
-// An output of the system, or nullptr when the system cannot be reached; its errors go to
-// *complaint.
-std::unique_ptr<RtMidiOut> Connect(const MidiSystem& system, std::string* complaint) {
-  SilenceLibraries();
-  CerrCaught caught;
-  try {
-    auto out = std::make_unique<RtMidiOut>(system.rt_api, kClientName);
-    if (caught.any()) return nullptr;  // JACK: no server to connect to
-    out->setErrorCallback(KeepRtMidiError, complaint);
-    return out;
-  } catch (const RtMidiError&) {
-    return nullptr;  // ALSA: no sequencer
-  }
-}
-
-std::vector<std::string> PortNames(RtMidiOut& out) {
-  std::vector<std::string> names;
-  const unsigned count = out.getPortCount();
-  for (unsigned i = 0; i < count; ++i) names.push_back(out.getPortName(i));
-  return names;
-}
-
-bool ContainsFolded(std::string_view text, std::string_view part) {
-  auto fold = [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); };
-  return std::search(text.begin(), text.end(), part.begin(), part.end(), fold) != text.end();
-}
-
-// The systems the options let live out use, in the order they are tried.
-std::vector<const MidiSystem*> SystemsFor(MidiApi api) {
-  std::vector<const MidiSystem*> systems;
-  for (const MidiSystem& system : kSystems)
-    if (api == MidiApi::kAny || api == system.api) systems.push_back(&system);
-  return systems;
-}
 
 // JACK passes messages on once a cycle, and a connection made or a port closed takes effect at a
 // cycle's edge: what is sent just after opening, or just before closing, is lost unless a few
@@ -199,7 +115,7 @@ class RtLiveOut final : public LiveOut {
     std::string absent, listed, complaint;
     bool reached = false;
     for (const MidiSystem* system : SystemsFor(api_)) {
-      std::unique_ptr<RtMidiOut> out = Connect(*system, &complaint);
+      std::unique_ptr<RtMidiOut> out = Connect<RtMidiOut>(*system, &complaint);
       if (!out) {
         absent += std::string(absent.empty() ? "" : "; ") + system->absent;
         continue;
@@ -293,15 +209,20 @@ std::unique_ptr<LiveOut> MakeLiveOut(const Options& options) {
 bool ListMidiPorts(const Options& options) {
   bool any = false;
   for (const MidiSystem* system : SystemsFor(options.midi_api)) {
-    std::unique_ptr<RtMidiOut> out = Connect(*system, nullptr);
+    std::unique_ptr<RtMidiOut> out = Connect<RtMidiOut>(*system, nullptr);
     if (!out) {
       std::fprintf(stderr, "qel30g8: %s: %s\n", system->name, system->absent);
       continue;
     }
     any = true;
-    const std::vector<std::string> names = PortNames(*out);
-    std::printf("%s output ports:%s\n", system->name, names.empty() ? " none" : "");
-    for (const std::string& name : names) std::printf("  %s\n", name.c_str());
+    const std::vector<std::string> outputs = PortNames(*out);
+    std::printf("%s output ports:%s\n", system->name, outputs.empty() ? " none" : "");
+    for (const std::string& name : outputs) std::printf("  %s\n", name.c_str());
+    if (std::unique_ptr<RtMidiIn> in = Connect<RtMidiIn>(*system, nullptr)) {
+      const std::vector<std::string> inputs = PortNames(*in);
+      std::printf("%s input ports:%s\n", system->name, inputs.empty() ? " none" : "");
+      for (const std::string& name : inputs) std::printf("  %s\n", name.c_str());
+    }
   }
   return any;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "backends/common/live_in.h"
 #include "backends/common/live_out.h"
 #include "session/command_line.h"
 
@@ -15,8 +16,12 @@ namespace qel::io {
 // --midi-program), not yet open.
 std::unique_ptr<LiveOut> MakeLiveOut(const Options& options);
 
-// --midi-ports: the output ports of each system there is, on standard output. False, with a
-// message on standard error, when no system asked for is there.
+// MIDI in as the options ask (--midi-in PORT or the virtual port "The Zelvarine in", --midi-api),
+// not yet open.
+std::unique_ptr<LiveIn> MakeLiveIn(const Options& options);
+
+// --midi-ports: the output and input ports of each system there is, on standard output. False, with
+// a message on standard error, when no system asked for is there.
 bool ListMidiPorts(const Options& options);
 
 }  // namespace qel::io

@@ -48,9 +48,9 @@ void SleepNs(int64_t ns) {
 
 }  // namespace
 
-SdlSystem::SdlSystem(const Options& options, std::optional<SessionJournal> replay,
-                     std::shared_ptr<LiveOut> live_out, std::unique_ptr<SdlWindow> window)
-    : Backend(options, std::move(replay), std::nullopt, std::move(live_out),
+SdlSystem::SdlSystem(const Options& options, std::optional<SessionJournal> replay, LiveLinks live,
+                     std::unique_ptr<SdlWindow> window)
+    : Backend(options, std::move(replay), std::nullopt, std::move(live),
               VirtualReadClock::kShortestRead_ns),
       window_(std::move(window)),
       start_ns_(SteadyNowNs()),
@@ -114,6 +114,7 @@ KeyText SdlSystem::TakeKey() {
     key = keys_.front();
     keys_.pop_front();
   }
+  if (key.empty()) key = MidiKey();
   attention_ = quit_requested() || !keys_.empty();
   return key;
 }
@@ -132,6 +133,7 @@ void SdlSystem::Service(int64_t now_ns) {
     window_->Present(screen());
     last_present_ns_ = now_ns;
   }
+  PollMidi();
   attention_ = quit_requested() || !keys_.empty();
 }
 
@@ -434,7 +436,7 @@ std::unique_ptr<System> MakeSdlSystem(const RunInputs& run, std::string* error) 
     SDL_Quit();
     return nullptr;
   }
-  return std::make_unique<SdlSystem>(run.options, run.replay, run.live_out, std::move(window));
+  return std::make_unique<SdlSystem>(run.options, run.replay, run.live, std::move(window));
 }
 
 }  // namespace qel::io

@@ -23,8 +23,8 @@ namespace qel::io {
 class SdlSystem final : public Backend {
  public:
   // SDL's video must be initialised and the window open.
-  SdlSystem(const Options& options, std::optional<SessionJournal> replay,
-            std::shared_ptr<LiveOut> live_out, std::unique_ptr<SdlWindow> window);
+  SdlSystem(const Options& options, std::optional<SessionJournal> replay, LiveLinks live,
+            std::unique_ptr<SdlWindow> window);
   ~SdlSystem() override;
   SdlSystem(const SdlSystem&) = delete;
   SdlSystem& operator=(const SdlSystem&) = delete;
@@ -32,7 +32,8 @@ class SdlSystem final : public Backend {
   // Runs once per generator pass: a countdown and a few tests when no key waits.
   KeyText ReadKeyDue() override {
     const bool replay_due = CountRead();
-    if (--countdown_ > 0 && !attention_ && !replay_due && !ScriptDue()) return {};
+    if (--countdown_ > 0 && !attention_ && !replay_due && !ScriptDue() && !midi_pending())
+      return {};
     return SlowRead();
   }
   KeyText WaitKey() override;
@@ -115,8 +116,8 @@ class SdlSystem final : public Backend {
   std::unique_ptr<SdlSound> sound_;
   FolderOpener opener_;
   std::filesystem::path home_;  // the user's home, which the title writes as ~
-  std::string capture_stem_;  // the sound capture's file name without its ending, while one runs
-  std::string message_;       // the latest announcement, in brief
+  std::string capture_stem_;    // the sound capture's file name without its ending, while one runs
+  std::string message_;         // the latest announcement, in brief
   int64_t message_until_ns_ = 0;
   std::string title_;   // what the window's title shows
   std::string status_;  // the same without the program's name

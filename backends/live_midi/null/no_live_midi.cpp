@@ -1,5 +1,5 @@
-// The headless program has no live out: the launcher sends every run with --midi-out or
-// --midi-ports to the whole program, which has RtMidi.
+// The headless program has no live MIDI: the launcher sends every run with --midi-out, --midi-in,
+// --follow or --midi-ports to the whole program, which has RtMidi.
 #include <cstdio>
 
 #include "backends/live_midi/live_midi.h"
@@ -7,6 +7,7 @@
 namespace qel::io {
 
 std::unique_ptr<LiveOut> MakeLiveOut(const Options&) { return nullptr; }
+std::unique_ptr<LiveIn> MakeLiveIn(const Options&) { return nullptr; }
 
 bool ListMidiPorts(const Options&) {
   std::fprintf(stderr, "qel30g8: this program has no live MIDI; start qel30g8\n");
