@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "backends/common/beat_grid.h"
 #include "backends/common/numbered_captures.h"
 #include "backends/common/quit_signals.h"
 #include "backends/common/screen_files.h"
@@ -65,7 +66,10 @@ void Backend::SendLive(int64_t onset_sample, int64_t sound_samples, int64_t tota
   const std::optional<int> key = NearestMidiNote(freq_hz);
   if (!key) return;
   auto ns = [](int64_t samples) { return samples * 1'000'000'000 / kSampleRate_hz; };
-  const int64_t on_ns = HeardAtNs(onset_sample);
+  int64_t on_ns = HeardAtNs(onset_sample);
+  // Following, the note goes onto the leader's grid, never before the sound before it ends.
+  if (const Leader* leader = followed_leader())
+    on_ns = std::max(on_ns + GridShiftNs(*leader, on_ns, ns(total_samples)), live_end_ns_);
   live_end_ns_ = on_ns + ns(total_samples);
   live_out_->Note(on_ns, on_ns + ns(sound_samples), live_end_ns_, *key, player_.tempo());
 }

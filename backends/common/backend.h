@@ -122,6 +122,10 @@ class Backend : public System, protected SoundOutput {
     PollMidi();
     return midi_in_->TakeKey();
   }
+  // The leader the music follows, for its grid; nullptr when none (and in a replay).
+  const Leader* followed_leader() const {
+    return midi_in_ && !replay_ ? midi_in_->leader() : nullptr;
+  }
   // A read must come to MidiKey: something came in, or a key from it waits.
   bool midi_pending() const { return midi_in_ && !replay_ && midi_in_->pending(); }
   // How far a replay has come, 0 to 1.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "backends/common/backends.h"
+#include "backends/common/beat_grid.h"
 #include "backends/common/process_start.h"
 #include "backends/common/quit_signals.h"
 #include "backends/common/run_title.h"
@@ -77,6 +78,23 @@ SdlSystem::~SdlSystem() {
 }
 
 void SdlSystem::PlaySound(std::span<const int16_t> samples, double duration_s) {
+  // Following, the sound is heard on the leader's grid as its live note goes out (SendLive): a
+  // silence before it where it would come early, its first samples left out where late.
+  if (const Leader* leader = followed_leader(); leader && !samples.empty()) {
+    const auto length_ns = int64_t(samples.size()) * 1'000'000'000 / kSampleRate_hz;
+    const int64_t shift_ns =
+        GridShiftNs(*leader, SteadyNowNs() + sound_->HeardDelayNs(), length_ns);
+    const auto shift_samples = shift_ns * kSampleRate_hz / 1'000'000'000;
+    if (shift_samples > 0) {
+      grid_silence_.assign(size_t(shift_samples), 0);
+      sound_->Play(grid_silence_, double(shift_samples) / kSampleRate_hz);
+    }
+    if (shift_samples < 0) {
+      const auto trim = size_t(std::min<int64_t>(-shift_samples, int64_t(samples.size()) / 2));
+      samples = samples.subspan(trim);
+      duration_s -= double(trim) / kSampleRate_hz;
+    }
+  }
   sound_->Play(samples, duration_s);
 }
 

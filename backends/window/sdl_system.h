@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backends/common/backend.h"
 #include "backends/window/folder_opener.h"
@@ -115,9 +116,10 @@ class SdlSystem final : public Backend {
   std::deque<KeyText> keys_;
   std::unique_ptr<SdlSound> sound_;
   FolderOpener opener_;
-  std::filesystem::path home_;  // the user's home, which the title writes as ~
-  std::string capture_stem_;    // the sound capture's file name without its ending, while one runs
-  std::string message_;         // the latest announcement, in brief
+  std::filesystem::path home_;         // the user's home, which the title writes as ~
+  std::vector<int16_t> grid_silence_;  // what puts a followed note on the leader's grid
+  std::string capture_stem_;  // the sound capture's file name without its ending, while one runs
+  std::string message_;       // the latest announcement, in brief
   int64_t message_until_ns_ = 0;
   std::string title_;   // what the window's title shows
   std::string status_;  // the same without the program's name
