@@ -40,10 +40,13 @@ bool PollUntil(const std::function<bool()>& done, double timeout_s) {
 
 bool ChildProcess::Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
                          const fs::path& folder, const fs::path& out_path,
-                         const fs::path& err_path, int extra_fd) {
+                         const fs::path& err_path, int extra_fd, int in_fd) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (in_fd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, in_fd, 0);
+  else
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   auto output = [&](int fd, const fs::path& path) {
     if (path.empty())
       posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);

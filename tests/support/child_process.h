@@ -34,10 +34,11 @@ class ChildProcess {
   ~ChildProcess() { Kill(); }
 
   // args[0] is looked for on the PATH. folder empty: this process's working folder; out_path and
-  // err_path empty: /dev/null. extra_fd is passed on as descriptor 3 (or -1).
+  // err_path empty: /dev/null. extra_fd is passed on as descriptor 3 (or -1); in_fd is its
+  // standard input (-1: /dev/null).
   bool Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
              const std::filesystem::path& folder, const std::filesystem::path& out_path,
-             const std::filesystem::path& err_path, int extra_fd = -1);
+             const std::filesystem::path& err_path, int extra_fd = -1, int in_fd = -1);
   bool Running();
   pid_t pid() const { return pid_; }
   // The exit status, or nullopt when the process still runs after timeout_s.

@@ -66,6 +66,47 @@ class MidiRecorder {
   std::string client_;
 };
 
+// What the sender wrote, as the recorder has it: the moment each event is due, and its bytes.
+using SentEvent = RecordedEvent;
+
+// A client that plays MIDI out of its port at set moments (tests/tools/midi_sender.cpp), from a
+// script the test writes as it goes: "note 1 60 100", "wait 10", "clock 120 48", "sync"; the
+// tool's head comment has every command.
+class MidiSender {
+ public:
+  MidiSender() = default;
+  ~MidiSender() { Stop(); }
+  MidiSender(const MidiSender&) = delete;
+  MidiSender& operator=(const MidiSender&) = delete;
+  // Starts the sender as client `client` and waits for its output port.
+  bool Start(const std::string& client);
+  std::string port() const { return client_ + ":output"; }
+  // Connects its output to port; false, with the sender's answer in *why, when it could not.
+  bool Connect(const std::string& port, std::string* why);
+  // Commands, a line each (the last line's end may be left out).
+  void Send(const std::string& commands);
+  // Waits until everything sent before has been played. False when that takes more than
+  // timeout_s, or the sender ended (a command it could not read: Errors() says which).
+  bool Sync(double timeout_s = 60);
+  // What it has played so far, in order.
+  std::vector<SentEvent> Sent() const;
+  std::string Errors() const { return folder_.Read("sender.err"); }
+  // Ends its script, so that it ends; what was not played by then is not.
+  void Stop();
+
+ private:
+  // Its answers so far that begin with one of these words.
+  std::vector<std::string> Answers(const std::vector<std::string>& words) const;
+  // Waits for its answer number n (from 1) among those beginning with one of words.
+  std::string NthAnswer(size_t n, const std::vector<std::string>& words, double timeout_s);
+
+  TempFolder folder_;
+  ChildProcess sender_;
+  int script_fd_ = -1;  // its standard input
+  std::string client_;
+  size_t connects_ = 0, syncs_ = 0;
+};
+
 // The notes of the events, in seconds on the steady clock (channel and velocity as sent); a note
 // on without its note off gets off_s = -1.
 std::vector<MidiNote> RecordedNotes(const std::vector<RecordedEvent>& events);

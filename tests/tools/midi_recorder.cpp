@@ -3,7 +3,8 @@
 // them on standard output as they come, line by line, until asked to end (SIGTERM, SIGINT). The
 // server's frame count is no clock to go by, nor the cycle times it derives from it: a busy
 // machine's cycles run late or are missed, and its estimates drift from real time by a lot. The
-// moment this client's cycle ran is when a synth would have had the events.
+// moment this client's cycle ran is when a synth would have had the events. Each event is kept
+// whole, a SysEx of any length too.
 //   midi_recorder CLIENT   (its port: CLIENT:input)
 #include <signal.h>
 #include <unistd.h>
@@ -11,7 +12,9 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -20,13 +23,15 @@ namespace {
 
 struct Event {
   int64_t at_us;
-  uint8_t size;
-  uint8_t bytes[3];
+  uint32_t first, size;  // its bytes in g_bytes
 };
 
-constexpr size_t kMaxEvents = 1 << 20;
-std::vector<Event> g_events(kMaxEvents);  // filled by the process callback, read at the end
+constexpr size_t kMaxEvents = 1 << 20, kMaxBytes = 1 << 24;
+// Filled by the process callback, read as they come.
+std::vector<Event> g_events(kMaxEvents);
+std::vector<uint8_t> g_bytes(kMaxBytes);
 std::atomic<size_t> g_count{0};
+size_t g_bytes_used = 0;  // the process callback's own
 jack_port_t* g_input = nullptr;
 volatile sig_atomic_t g_ending = 0;
 
@@ -41,11 +46,11 @@ int Process(jack_nframes_t frames, void* arg) {
     jack_midi_event_t e;
     if (jack_midi_event_get(&e, buffer, i) != 0) continue;
     const size_t at = g_count.load(std::memory_order_relaxed);
-    if (at >= kMaxEvents) break;
-    Event& out = g_events[at];
-    out.at_us = int64_t(cycle_us) + int64_t(e.time * us_per_frame);
-    out.size = uint8_t(e.size < 3 ? e.size : 3);
-    for (uint8_t b = 0; b < out.size; ++b) out.bytes[b] = e.buffer[b];
+    if (at >= kMaxEvents || g_bytes_used + e.size > kMaxBytes) break;
+    g_events[at] = {int64_t(cycle_us) + int64_t(e.time * us_per_frame), uint32_t(g_bytes_used),
+                    uint32_t(e.size)};
+    std::copy(e.buffer, e.buffer + e.size, g_bytes.begin() + std::ptrdiff_t(g_bytes_used));
+    g_bytes_used += e.size;
     g_count.store(at + 1, std::memory_order_release);
   }
   return 0;
@@ -77,9 +82,9 @@ int main(int argc, char** argv) {
   auto write_new = [&written] {
     const size_t n = g_count.load(std::memory_order_acquire);
     for (; written < n; ++written) {
-      std::printf("%lld:", (long long)g_events[written].at_us);
-      for (uint8_t b = 0; b < g_events[written].size; ++b)
-        std::printf(" %02x", g_events[written].bytes[b]);
+      const Event& e = g_events[written];
+      std::printf("%lld:", (long long)e.at_us);
+      for (uint32_t b = e.first; b < e.first + e.size; ++b) std::printf(" %02x", g_bytes[b]);
       std::printf("\n");
     }
     std::fflush(stdout);
