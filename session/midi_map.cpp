@@ -265,7 +265,8 @@ MidiMap::MidiMap(std::vector<MidiBinding> bindings) : bindings_(std::move(bindin
   control_state_.fill(kUnknown);
 }
 
-KeyText MidiMap::KeyFor(const MidiMessage& message) {
+KeyText MidiMap::KeyFor(const MidiMessage& message, int* times) {
+  if (times) *times = 1;
   MidiTrigger trigger{};
   switch (message.kind) {
     case MidiKind::kNoteOn:
@@ -292,22 +293,19 @@ KeyText MidiMap::KeyFor(const MidiMessage& message) {
   const int value = message.data2;
   if (binding.value == kByPosition) {  // state: the choice made
     const std::vector<int16_t> values = ActionValues(binding.action);
-    const auto choice = uint8_t(value * int(values.size()) / 128);
+    // Equal shares of the travel, the top one ending at 127 whatever the number of choices.
+    const auto choice = uint8_t(std::min(int(values.size()) - 1, value * int(values.size()) / 127));
     if (choice == state) return {};
     state = choice;
     return ActionKeyFor(binding.action, values[choice]);
   }
   if (NameOf(binding.action).value == ActionValue::kStep) {  // state: where the last step was
     if (state == kUnknown) state = uint8_t(value);
-    if (value >= state + kControlUnitsPerStep) {
-      state = uint8_t(state + kControlUnitsPerStep);
-      return ActionKeyFor(binding.action, binding.value);
-    }
-    if (value <= state - kControlUnitsPerStep) {
-      state = uint8_t(state - kControlUnitsPerStep);
-      return ActionKeyFor(binding.action, int16_t(-binding.value));
-    }
-    return {};
+    const int steps = (value - state) / kControlUnitsPerStep;  // towards zero: whole steps only
+    if (steps == 0) return {};
+    state = uint8_t(state + steps * kControlUnitsPerStep);
+    if (times) *times = steps > 0 ? steps : -steps;
+    return ActionKeyFor(binding.action, int16_t(steps > 0 ? binding.value : -binding.value));
   }
   // A switch; state: its last value.
   const bool was_on = state != kUnknown && state >= 64;

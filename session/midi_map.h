@@ -22,10 +22,10 @@
 //   VALUE    what the action's key gives: a generator 1..10, a step (+1, -12, +10...), a symmetry
 //            mode (1..10, 20..100 by tens, 101); none for the actions without one
 // A note binding acts on note on, a program binding on its program change. A controller acts as
-// it moves: bound to a step, each 8 of its travel make a step, up as the value says, down the
-// other way; bound to generator or symmetry without a value, its position chooses among them;
-// bound to anything else it acts when it goes from below 64 to 64 or more (a pedal or a button
-// pressed), and a controller bound to pause ends the pause when it goes back below 64.
+// it moves: bound to a step, each 8 of its travel make a step (a jump of 24 three), up as the value
+// says, down the other way; bound to generator or symmetry without a value, its position chooses
+// among them; bound to anything else it acts when it goes from below 64 to 64 or more (a pedal or a
+// button pressed), and a controller bound to pause ends the pause when it goes back below 64.
 #pragma once
 
 #include <array>
@@ -87,8 +87,9 @@ KeyText ActionKeyFor(ProgramAction action, int16_t value);
 class MidiMap {
  public:
   explicit MidiMap(std::vector<MidiBinding> bindings);
-  // The key the message stands for; empty for none.
-  KeyText KeyFor(const MidiMessage& message);
+  // The key the message stands for; empty for none. *times: how often it is meant (a controller
+  // moved by several steps at once), 1 for anything but a step.
+  KeyText KeyFor(const MidiMessage& message, int* times = nullptr);
 
  private:
   static constexpr uint8_t kUnknown = 0xFF;

@@ -58,6 +58,11 @@ void Backend::PollMidi() {
   if (!midi_in_ || replay_) return;
   midi_in_->Poll(SteadyNowNs(), activity().paused, player_.tempo());
   for (const std::string& said : midi_in_->TakeSaid()) Announce({said, said});
+  // The leader's Stop silences live out at once; the pause it asks for comes at the next read.
+  const Leader* leader = midi_in_->leader();
+  const bool rolling = leader && leader->Rolling();
+  if (leader_rolled_ && !rolling && live_out_) live_out_->SilenceNow();
+  leader_rolled_ = rolling;
 }
 
 // The same notes as the MIDI file of what was heard, at the moments they are heard.
@@ -68,8 +73,12 @@ void Backend::SendLive(int64_t onset_sample, int64_t sound_samples, int64_t tota
   auto ns = [](int64_t samples) { return samples * 1'000'000'000 / kSampleRate_hz; };
   int64_t on_ns = HeardAtNs(onset_sample);
   // Following, the note goes onto the leader's grid, never before the sound before it ends.
-  if (const Leader* leader = followed_leader())
-    on_ns = std::max(on_ns + GridShiftNs(*leader, on_ns, ns(total_samples)), live_end_ns_);
+  // Following, the note goes onto the leader's grid; none goes out while the leader stands still
+  // (its Stop pauses the music at the next read).
+  if (const Leader* leader = followed_leader()) {
+    if (!leader->Rolling()) return;
+    on_ns += GridShiftNs(*leader, on_ns, ns(total_samples));
+  }
   live_end_ns_ = on_ns + ns(total_samples);
   live_out_->Note(on_ns, on_ns + ns(sound_samples), live_end_ns_, *key, player_.tempo());
 }

@@ -114,7 +114,7 @@ class Backend : public System, protected SoundOutput {
   LiveOut* live_out() const { return live_out_.get(); }
   MidiInput* midi_in() const { return midi_in_.get(); }
   // Looks at MIDI in and the leader, and says what they have to say; nothing in a replay, whose
-  // keys come from its journal.
+  // keys come from its journal. Keys wait for a read to take them, so it may be called anywhere.
   void PollMidi();
   // MIDI in's next key, after a poll; empty for none.
   KeyText MidiKey() {
@@ -183,6 +183,7 @@ class Backend : public System, protected SoundOutput {
   size_t replay_wait_ = 0;
   std::shared_ptr<LiveOut> live_out_;
   std::shared_ptr<MidiInput> midi_in_;
+  bool leader_rolled_ = false;  // the leader followed rolled at the last poll
   int64_t live_end_ns_ = 0;     // when the last sound given to live out ends, on the steady clock
   bool waiting_ = false;        // within a wait for a key
   int64_t replay_wait_ns_ = 0;  // what the backend lets pass of this read's wait

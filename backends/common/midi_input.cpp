@@ -78,7 +78,9 @@ void MidiInput::Take(const MidiMessage& message, int64_t at_ns) {
     }
     return;
   }
-  Push(map_.KeyFor(message));
+  int times = 1;
+  const KeyText key = map_.KeyFor(message, &times);
+  for (int i = 0; i < times; ++i) Push(key);
 }
 
 void MidiInput::FollowLeader(int64_t now_ns, bool paused, int program_tempo) {

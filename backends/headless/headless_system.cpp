@@ -52,15 +52,20 @@ int64_t HeadlessSystem::NextEventNs() {
 
 void HeadlessSystem::PlaySound(std::span<const int16_t>, double duration_s) {
   clock_.Advance(NsFromSeconds(duration_s));
-  if (real_time_) HoldToRealTime();
+  if (real_time_) HoldToRealTime(false);
 }
 
-void HeadlessSystem::HoldToRealTime() {
-  // A quit signal is seen within this, and MIDI coming in within its own.
+void HeadlessSystem::HoldToRealTime(bool at_read) {
+  // A quit signal is seen within this, and MIDI coming in within its own: a read held goes on at
+  // once to take it.
   const int64_t sleep_step_ns = midi_in() ? kMidiPoll_ns : 5'000'000;
   for (;;) {
     const int64_t ahead_ns = start_steady_ns_ + clock_.now_ns() - SteadyNowNs();
-    if (ahead_ns <= kAhead_ns || QuitSignalNumber() != 0 || midi_pending()) return;
+    if (ahead_ns <= kAhead_ns || QuitSignalNumber() != 0) return;
+    if (midi_pending()) {
+      if (at_read) return;
+      PollMidi();  // a leader's Stop is seen as it comes, not only at the next read
+    }
     const timespec pause{0, long(std::min(ahead_ns - kAhead_ns, sleep_step_ns))};
     nanosleep(&pause, nullptr);
   }
@@ -112,7 +117,7 @@ KeyText HeadlessSystem::WaitKey() {
   clock_.Advance(ReplayWaitNs());  // a replay waits as long as the session did
   for (;;) {
     clock_.Read();
-    if (real_time_) HoldToRealTime();
+    if (real_time_) HoldToRealTime(true);
     KeyText key = clock_.now_ns() >= next_event_ns_ || midi_pending() ? OnEvent() : KeyText{};
     if (!key.empty() || quit_requested() || replaying()) return Delivered(key, true);
     // Nobody is at the keyboard: time jumps to the next script item, and a wait with nothing

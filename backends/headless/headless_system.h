@@ -35,7 +35,7 @@ class HeadlessSystem final : public Backend {
   KeyText ReadKeyDue() override {
     SettleQuietReads();
     clock_.Read();
-    if (real_time_) HoldToRealTime();
+    if (real_time_) HoldToRealTime(true);
     const bool replay_due = CountRead();
     if (clock_.now_ns() < next_event_ns_ && !replay_due && !midi_pending()) {
       // Held to real time, every read must look at the steady clock.
@@ -58,9 +58,9 @@ class HeadlessSystem final : public Backend {
   // A run rendering a video, a replay or a long run shows its progress.
   bool ProgressWanted() const;
 
-  // With live out the virtual clock may run ahead of real time by kAhead_ns at most: sleeps until
-  // it does no more (or a quit signal comes).
-  void HoldToRealTime();
+  // With live out or in the virtual clock may run ahead of real time by kAhead_ns at most: sleeps
+  // until it does no more (or a quit signal comes, or at a read MIDI in brings something).
+  void HoldToRealTime(bool at_read);
   // Enough for the drawing between two notes, so that a note is handed to live out before it is
   // due even on a slow or busy machine.
   static constexpr int64_t kAhead_ns = 50'000'000;

@@ -1,6 +1,7 @@
-// MIDI in through RtMidi: a virtual input port "The Zelvarine in", or a port of the system whose
-// name has the part asked for in it. RtMidi hands each message over on a thread of its own (a
-// JACK cycle's, with JACK), which only stamps it and puts it in the ring.
+// MIDI in: a virtual input port "The Zelvarine in", or a port of the system whose name has the part
+// asked for in it. The ALSA sequencer's through RtMidi, which hands each message over on a thread
+// of its own; JACK's through a client of the program's own (jack_midi_in.h). Either only stamps
+// what comes and puts it in the ring.
 #include <RtMidi.h>
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "backends/common/wall_clock.h"
+#include "backends/live_midi/jack_midi_in.h"
 #include "backends/live_midi/live_midi.h"
 #include "backends/live_midi/midi_systems.h"
 
@@ -25,10 +27,24 @@ class RtLiveIn final : public LiveIn {
   ~RtLiveIn() override { Close(); }
 
   bool Open(std::string* error) override {
-    if (in_) return true;
+    if (is_open()) return true;
     std::string absent, listed, complaint;
     bool reached = false;
     for (const MidiSystem* system : SystemsFor(api_)) {
+      if (system->api == MidiApi::kJack) {
+        JackMidiIn::Refusal refusal = JackMidiIn::Refusal::kNone;
+        std::string why;
+        jack_ = JackMidiIn::Open(port_, arrived_, &refusal, &why);
+        if (jack_) return true;
+        if (refusal == JackMidiIn::Refusal::kNoServer) {
+          absent += std::string(absent.empty() ? "" : "; ") + system->absent;
+          continue;
+        }
+        reached = true;
+        if (refusal == JackMidiIn::Refusal::kFailed) return Fail(error, why);
+        listed += (listed.empty() ? "" : ", ") + why;
+        continue;
+      }
       std::unique_ptr<RtMidiIn> in = Connect<RtMidiIn>(*system, &complaint, kInName);
       if (!in) {
         absent += std::string(absent.empty() ? "" : "; ") + system->absent;
@@ -60,16 +76,23 @@ class RtLiveIn final : public LiveIn {
   }
 
   void Close() override {
+    jack_.reset();
     if (!in_) return;
     in_->cancelCallback();
     in_->closePort();
     in_.reset();
     name_.clear();
   }
-  bool is_open() const override { return in_ != nullptr; }
-  std::string port_name() const override { return name_; }
-  // A port that goes away only stops what comes; nothing of the run is lost with it.
-  std::string TakeLostMessage() override { return ""; }
+  bool is_open() const override { return in_ != nullptr || jack_ != nullptr; }
+  std::string port_name() const override { return jack_ ? jack_->name() : name_; }
+  // A port that goes away only stops what comes; nothing of the run is lost with it. A JACK
+  // server that stops is said once.
+  std::string TakeLostMessage() override {
+    if (!jack_ || !jack_->server_gone()) return "";
+    const std::string message = "MIDI in from " + jack_->name() + " ended: the JACK server stopped";
+    jack_.reset();
+    return message;
+  }
 
  private:
   static bool Fail(std::string* error, std::string message) {
@@ -95,7 +118,8 @@ class RtLiveIn final : public LiveIn {
 
   const std::string port_;  // a part of the port's name; empty: the virtual port
   const MidiApi api_;
-  std::unique_ptr<RtMidiIn> in_;
+  std::unique_ptr<RtMidiIn> in_;      // the ALSA sequencer's
+  std::unique_ptr<JackMidiIn> jack_;  // JACK's
   std::string name_;
 };
 

@@ -1,0 +1,89 @@
+#include "backends/live_midi/jack_midi_in.h"
+
+#include <jack/midiport.h>
+
+#include <algorithm>
+
+#include "backends/common/wall_clock.h"
+#include "backends/live_midi/midi_systems.h"
+
+namespace qel::io {
+namespace {
+
+constexpr char kInName[] = "The Zelvarine in";
+
+}  // namespace
+
+std::unique_ptr<JackMidiIn> JackMidiIn::Open(const std::string& wanted, ArrivedRing& into,
+                                             Refusal* refusal, std::string* why) {
+  auto refuse = [&](Refusal kind, std::string text) {
+    *refusal = kind;
+    *why = std::move(text);
+    return nullptr;
+  };
+  SilenceLibraries();
+  jack_client_t* client = jack_client_open(kInName, JackNoStartServer, nullptr);
+  if (!client) return refuse(Refusal::kNoServer, "no JACK server runs");
+  jack_port_t* port =
+      jack_port_register(client, kInName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+  if (!port) {
+    jack_client_close(client);
+    return refuse(Refusal::kFailed, "cannot make the JACK port");
+  }
+  std::unique_ptr<JackMidiIn> in(new JackMidiIn(client, port, into));
+  jack_set_process_callback(client, Process, in.get());
+  jack_on_shutdown(client, Gone, in.get());
+  if (jack_activate(client) != 0) return refuse(Refusal::kFailed, "cannot start the JACK client");
+  in->name_ = jack_port_name(port);
+  if (wanted.empty()) return in;
+  const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
+  std::string source, listed;
+  for (const char** p = ports; p && *p && source.empty(); ++p) {
+    if (ContainsFolded(*p, wanted)) source = *p;
+    listed += (listed.empty() ? "" : ", ") + std::string(*p) + " (JACK)";
+  }
+  if (ports) jack_free(ports);
+  if (source.empty()) return refuse(Refusal::kNoMatch, listed);
+  if (jack_connect(client, source.c_str(), in->name_.c_str()) != 0)
+    return refuse(Refusal::kFailed, "cannot connect " + source + " to " + in->name_);
+  in->name_ = source;
+  return in;
+}
+
+JackMidiIn::~JackMidiIn() {
+  // A server that has gone takes no more requests.
+  if (!server_gone()) jack_deactivate(client_);
+  jack_client_close(client_);
+}
+
+// JACK's process thread: no lock, no allocation. An event is a whole message: a SysEx is left out
+// whole, anything else longer than three bytes (running status packed in one event) goes on in
+// pieces for the parser.
+int JackMidiIn::Process(jack_nframes_t frames, void* arg) {
+  auto* self = static_cast<JackMidiIn*>(arg);
+  // On the program's steady clock: JACK's own (jack_get_time) may be another, CLOCK_MONOTONIC_RAW,
+  // which strays from it by the clock's corrections since the machine started.
+  const int64_t cycle_ns = SteadyNowNs();
+  const double ns_per_frame = 1e9 / jack_get_sample_rate(self->client_);
+  void* buffer = jack_port_get_buffer(self->port_, frames);
+  const uint32_t count = jack_midi_get_event_count(buffer);
+  for (uint32_t i = 0; i < count; ++i) {
+    jack_midi_event_t event;
+    if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0) continue;
+    if (event.buffer[0] == 0xF0) continue;
+    ArrivedMidi arrived;
+    arrived.at_ns = cycle_ns + int64_t(event.time * ns_per_frame);
+    for (size_t at = 0; at < event.size; at += 3) {
+      arrived.size = uint8_t(std::min<size_t>(3, event.size - at));
+      std::copy_n(event.buffer + at, arrived.size, arrived.bytes.begin());
+      self->into_.Push(arrived);
+    }
+  }
+  return 0;
+}
+
+void JackMidiIn::Gone(void* arg) {
+  static_cast<JackMidiIn*>(arg)->gone_.store(true, std::memory_order_release);
+}
+
+}  // namespace qel::io
