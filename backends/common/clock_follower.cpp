@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "machine/sound/music_string.h"
+#include "backends/common/followed_tempo.h"
 
 namespace qel::io {
 
 namespace {
 
 constexpr double kNsAMinute = 60e9;
-// A clock faster than this is no tempo but a fault; capped so that what is said stays a number.
-constexpr double kMaxLeaderBpm = 99999;
 // The grid is told only this near the last pulse: far beyond it no leader's tempo holds.
 constexpr int64_t kGridHorizon_ns = 60'000'000'000;
 
@@ -67,7 +65,7 @@ void ClockFollower::Measure() {
   const double pulse_ns = sum_weighted_ns / kPulseSpread;
   if (!(pulse_ns > 0)) return;  // cannot be with rising times; kept from dividing by it anyway
   pulse_ns_ = pulse_ns;
-  leader_bpm_ = std::min(kNsAMinute / (kPulsesABeat * pulse_ns), kMaxLeaderBpm);
+  leader_bpm_ = kNsAMinute / (kPulsesABeat * pulse_ns);
   const double last_due_ns = sum_ns / kWindow + pulse_ns * (kWindow - 1 - kMeanPulse);
   anchor_ns_ = first_ns + std::llround(last_due_ns);
 }
@@ -96,13 +94,7 @@ void ClockFollower::SongPosition(int sixteenths) {
 
 std::optional<FollowedTempo> ClockFollower::Tempo() const {
   if (!leader_bpm_) return std::nullopt;
-  const double leader = *leader_bpm_;
-  // Clamped when the tempo the music would take, rounded, is outside the range.
-  const long rounded = std::lround(leader);
-  return FollowedTempo{
-      .leader_bpm = leader,
-      .bpm = std::clamp(leader, double{kMinProgramTempo}, double{kMaxProgramTempo}),
-      .clamped = rounded < kMinProgramTempo || rounded > kMaxProgramTempo};
+  return FollowedTempoFor(*leader_bpm_);
 }
 
 int64_t ClockFollower::SongPositionSixteenths() const {

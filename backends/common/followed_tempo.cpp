@@ -9,9 +9,21 @@ namespace qel::io {
 
 namespace {
 
+// A clock faster than this is no tempo but a fault.
+constexpr double kMaxLeaderBpm = 99999;
+
 std::string BeatsAMinute(long bpm) { return std::to_string(bpm) + " beats a minute"; }
 
 }  // namespace
+
+FollowedTempo FollowedTempoFor(double leader_bpm) {
+  const double leader = std::min(leader_bpm, kMaxLeaderBpm);
+  const long rounded = std::lround(leader);
+  return FollowedTempo{
+      .leader_bpm = leader,
+      .bpm = std::clamp(leader, double{kMinProgramTempo}, double{kMaxProgramTempo}),
+      .clamped = rounded < kMinProgramTempo || rounded > kMaxProgramTempo};
+}
 
 int MusicTempo(const FollowedTempo& tempo) {
   return static_cast<int>(

@@ -9,6 +9,9 @@
 
 namespace qel::io {
 
+// What is followed of a leader's tempo: capped far beyond any tempo, so that what is said stays a
+// number, and within the program's range, clamped when its tempo rounded is outside.
+FollowedTempo FollowedTempoFor(double leader_bpm);
 // The program's tempo for a followed one: rounded, within the program's range.
 int MusicTempo(const FollowedTempo& tempo);
 // The music string that sets a tempo ("T =150"), as Home and End play it.
