@@ -1,12 +1,11 @@
 #include "backends/live_midi/midi_systems.h"
 
-#include <jack/jack.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 
 #include "backends/common/quiet_alsa.h"
+#include "backends/live_midi/quiet_jack.h"
 
 namespace qel::io {
 namespace {
@@ -18,8 +17,6 @@ constexpr MidiSystem kSystems[] = {
     {MidiApi::kJack, RtMidi::UNIX_JACK, "JACK", "no JACK server runs"},
 };
 
-void QuietJack(const char*) {}
-
 }  // namespace
 
 std::vector<const MidiSystem*> SystemsFor(MidiApi api) {
@@ -30,8 +27,7 @@ std::vector<const MidiSystem*> SystemsFor(MidiApi api) {
 }
 
 void SilenceLibraries() {
-  jack_set_error_function(QuietJack);
-  jack_set_info_function(QuietJack);
+  QuietJack();
   QuietAlsa();
 }
 

@@ -1,6 +1,7 @@
 #include "tests/support/jack_session.h"
 
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <sys/socket.h>
@@ -171,6 +172,38 @@ void MidiSender::Stop() {
   ::close(script_fd_);  // the end of its script
   script_fd_ = -1;
   if (!sender_.Wait(10)) sender_.Kill();
+}
+
+TransportMaster::~TransportMaster() {
+  master_.Kill();
+  if (commands_fd_ >= 0) ::close(commands_fd_);
+}
+
+bool TransportMaster::Start(const std::string& client, double bpm) {
+  // A socket rather than a pipe, so that a command sent to a master that has gone fails rather
+  // than ends the test (SIGPIPE).
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+  commands_fd_ = ends[0];
+  const bool started =
+      master_.Start({QEL_TRANSPORT_MASTER, client, std::to_string(bpm)}, OwnEnvironment(),
+                    folder_.path(), folder_ / "master.out", folder_ / "master.err", -1, ends[1]);
+  ::close(ends[1]);
+  return started && PollUntil([this] {
+           return folder_.Read("master.out") == "ready\n" || !master_.Running();
+         }) &&
+         master_.Running();
+}
+
+bool TransportMaster::Send(const std::string& command) {
+  const std::string line = command + "\n";
+  return commands_fd_ >= 0 &&
+         ::send(commands_fd_, line.data(), line.size(), MSG_NOSIGNAL) == ssize_t(line.size());
+}
+
+void TransportMaster::Quit() {
+  Send("quit");
+  if (!master_.Wait(kJackTool_s)) master_.Kill();
 }
 
 std::vector<MidiNote> RecordedNotes(const std::vector<RecordedEvent>& events) {

@@ -1,6 +1,7 @@
 // A JACK server of the test's own, with its dummy driver (no sound device needed) and a name of
-// its own, so nothing else on the machine is touched; and a client of it that records every MIDI
-// event it gets with its time (tests/tools/midi_recorder.cpp).
+// its own, so nothing else on the machine is touched; a client of it that records every MIDI
+// event it gets with its time (tests/tools/midi_recorder.cpp), and one that is the transport's
+// timebase master (tests/tools/jack_transport_master.cpp).
 #pragma once
 
 #include <signal.h>
@@ -105,6 +106,30 @@ class MidiSender {
   int script_fd_ = -1;  // its standard input
   std::string client_;
   size_t connects_ = 0, syncs_ = 0;
+};
+
+// The transport's timebase master, at a tempo of its own, told what to do a command at a time.
+class TransportMaster {
+ public:
+  TransportMaster() = default;
+  ~TransportMaster();
+  TransportMaster(const TransportMaster&) = delete;
+  TransportMaster& operator=(const TransportMaster&) = delete;
+  // Starts the master as client `client`, the transport stopped as it was, and waits until it is
+  // the timebase master.
+  bool Start(const std::string& client, double bpm);
+  // "start", "stop", "tempo 150", "locate 44100"; false when the master is no longer there to
+  // take it.
+  bool Send(const std::string& command);
+  // "quit": the master lets go of the transport and ends, or is made to.
+  void Quit();
+  // What it said it could not do.
+  std::string Complaints() const { return folder_.Read("master.err"); }
+
+ private:
+  TempFolder folder_;
+  ChildProcess master_;
+  int commands_fd_ = -1;  // the master's standard input
 };
 
 // The notes of the events, in seconds on the steady clock (channel and velocity as sent); a note

@@ -1,0 +1,53 @@
+// Following the JACK transport: a client of the program's own, without ports and never in the
+// server's cycle, reads the transport each time it is asked for news: whether it rolls, the tempo
+// its timebase master gives in bars, beats and ticks, and where that master's beats fall. Without
+// a timebase master the transport is frames only: it may roll, but at no tempo, and a frame count
+// says nothing of where beats fall, so there is nothing to follow.
+#pragma once
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "backends/common/leader.h"
+#include "backends/common/transport_grid.h"
+
+namespace qel::io {
+
+class JackTransport final : public Leader {
+ public:
+  // Joins the JACK server that JACK_DEFAULT_SERVER (or the default) names; nullptr, with why in
+  // *error, when it cannot.
+  static std::unique_ptr<JackTransport> Join(std::string* error);
+  ~JackTransport() override;
+  JackTransport(const JackTransport&) = delete;
+  JackTransport& operator=(const JackTransport&) = delete;
+
+  std::string_view name() const override { return "JACK transport"; }
+  // The timebase master's tempo: none without one, or once the server went away.
+  std::optional<FollowedTempo> Tempo() const override;
+  // Rolling, not starting: while the transport waits for slow clients it does not move.
+  bool Rolling() const override { return position_.rolling; }
+  std::optional<int64_t> NextGridNs(int64_t time_ns, int grid_pulses) const override;
+  // Reads the transport afresh; kStopped once when the server goes away (the program joins no
+  // other), whether a tempo was followed or not.
+  FollowNews TakeNews(int64_t now_ns) override;
+
+ private:
+  explicit JackTransport(jack_client_t* client) : client_(client) {}
+  static void Gone(void* self);
+  void Read();
+  bool server_gone() const { return gone_.load(std::memory_order_acquire); }
+
+  jack_client_t* client_;
+  std::atomic<bool> gone_{false};  // set on JACK's thread
+  TransportPosition position_;     // as last read; no tempo in it: none given
+
+  bool following_ = false;  // as last said
+  bool said_clamped_ = false;
+  bool said_gone_ = false;
+};
+
+}  // namespace qel::io
