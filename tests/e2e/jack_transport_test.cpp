@@ -150,6 +150,8 @@ std::function<bool(const Leader&)> TempoNear(double bpm) {
 
 TEST_F(JackTransportTest, TheMastersTempoAndTransportAreFollowedAndSaidOnce) {
   EXPECT_EQ(leader_->name(), "JACK transport");
+  std::string error;
+  EXPECT_TRUE(io::MakeJackTransportLeader(&error)) << "a second one: " << error;
   // Frames only while there is no timebase master: no tempo, nothing said.
   Listen();
   EXPECT_FALSE(leader_->Tempo());
@@ -192,8 +194,8 @@ TEST_F(JackTransportTest, TheMastersTempoAndTransportAreFollowedAndSaidOnce) {
   EXPECT_FALSE(leader_->NextGridNs(SteadyNowNs(), kBeat)) << "a grid once stopped";
   EXPECT_TRUE(leader_->Tempo()) << "the master's tempo stands with its transport";
 
-  // The master gone, the transport rolls on (once it has started again, its position reset) at no
-  // tempo: no grid, and said once.
+  // The master gone, the transport rolls on (after a cycle of starting: the master's letting go
+  // moves it) at no tempo: no grid, and said once.
   ASSERT_TRUE(master_.Send("start"));
   ASSERT_TRUE(NewsUntil(kRolling));
   master_.Quit();
@@ -214,7 +216,8 @@ TEST_F(JackTransportTest, TheBeatsFallWhereTheMastersFrameAndTempoPutThem) {
   ExpectOnTheMastersGrid(150);
 
   // Moved while rolling, to half a beat past the 250th: the beats follow the new frame.
-  constexpr int64_t kMovedTo = 250 * 17640 + 8820;
+  constexpr int64_t kBeat_frames = JackServer::kRate_hz * 60 / 150;
+  constexpr int64_t kMovedTo = 250 * kBeat_frames + kBeat_frames / 2;
   ASSERT_TRUE(master_.Send("locate " + std::to_string(kMovedTo)));
   ASSERT_TRUE(NewsUntil(
       [&](const Leader& leader) { return leader.Rolling() && reader_.Read().frame >= kMovedTo; }));

@@ -115,8 +115,8 @@ class TransportMaster {
   ~TransportMaster();
   TransportMaster(const TransportMaster&) = delete;
   TransportMaster& operator=(const TransportMaster&) = delete;
-  // Starts the master as client `client`, the transport stopped as it was, and waits until it is
-  // the timebase master.
+  // Starts the master as client `client`, the transport left as it is, and waits until it is the
+  // timebase master.
   bool Start(const std::string& client, double bpm);
   // "start", "stop", "tempo 150", "locate 44100"; false when the master is no longer there to
   // take it.
