@@ -75,7 +75,8 @@ bool OpenLiveIn(RunInputs& run) {
   }
   std::unique_ptr<Leader> leader;
   if (options.follow == Follow::kJackTransport) {
-    std::string error = "the JACK transport cannot be followed yet";
+    std::string error;
+    leader = MakeJackTransportLeader(&error);
     if (!leader) {
       std::fprintf(stderr, "qel30g8: --follow jack: %s\n", error.c_str());
       return false;

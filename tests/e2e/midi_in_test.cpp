@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/jack_session.h"
@@ -172,12 +174,12 @@ TEST_F(MidiInTest, FollowingMidiClockKeepsTheLeadersTempoGridAndTransport) {
   }
   ASSERT_EQ(pulses_us.size(), 240U);
   ASSERT_EQ(stop_us.size(), 1U);
-  // The notes begin on pulses once the tempo is measured (a window of pulses after the start and
-  // after the step), and none goes out after Stop. The server's cycles run late now and then on
-  // a busy machine, and the leader's pulses with them: a few notes may stray.
+  // The notes begin on pulses once the tempo is measured and the music has taken it (two beats
+  // after the start and after the step), and none goes out after Stop. The server's cycles run late
+  // now and then on a busy machine, and the leader's pulses with them: a few notes may stray.
   const auto settled = [&](double at_s) {
     const auto after = [&](size_t pulse) { return at_s >= double(pulses_us[pulse]) * 1e-6; };
-    return (after(30) && !after(119)) || after(150);
+    return (after(48) && !after(119)) || after(168);
   };
   std::vector<double> off_ms;
   for (const MidiNote& note : RecordedNotes(recorder.Events())) {
@@ -193,6 +195,28 @@ TEST_F(MidiInTest, FollowingMidiClockKeepsTheLeadersTempoGridAndTransport) {
   std::sort(off_ms.begin(), off_ms.end());
   EXPECT_LT(off_ms[off_ms.size() / 2], 1.5) << "the median note's distance from a pulse, ms";
   EXPECT_LT(off_ms[off_ms.size() * 9 / 10], 4.0) << "the tenth farthest, ms";
+}
+
+// The JACK transport as a DAW's: the music waits while it stands, rolls with it, takes its timebase
+// master's tempo and pauses when it stops.
+TEST_F(MidiInTest, FollowingTheJackTransportRollsStopsAndTakesTheMastersTempo) {
+  TransportMaster master;
+  ASSERT_TRUE(master.Start("qel-master", 120)) << master.Complaints();
+  ASSERT_TRUE(
+      program_.Start({ProgramPath().string(), "--headless", "--clock", "12:00:00.00", "--follow",
+                      "jack", "--keys", "M", "--max-seconds", "5", "--journal", "session.txt"},
+                     OwnEnvironment(), folder_.path(), folder_ / "out.txt", folder_ / "err.txt"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(master.Send("start"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(master.Send("tempo 150"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(master.Send("stop"));
+  ASSERT_EQ(program_.Wait(30), 0) << folder_.Read("err.txt");
+  const std::string err = folder_.Read("err.txt");
+  EXPECT_NE(err.find("following JACK transport at 120 beats a minute"), std::string::npos) << err;
+  const std::vector<std::string> expected = {"M", "P", "Ctrl+Left", "tempo:150", "P"};
+  EXPECT_EQ(JournalKeys(folder_.Read("session.txt")), expected) << folder_.Read("session.txt");
 }
 
 }  // namespace
