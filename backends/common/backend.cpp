@@ -62,6 +62,7 @@ void Backend::PollMidi() {
   const Leader* leader = midi_in_->leader();
   const bool rolling = leader && leader->Rolling();
   if (leader_rolled_ && !rolling && live_out_) live_out_->SilenceNow();
+  if (!rolling) live_grid_shift_ns_ = 0;  // a new start finds its own place on the grid
   leader_rolled_ = rolling;
 }
 
@@ -77,7 +78,9 @@ void Backend::SendLive(int64_t onset_sample, int64_t sound_samples, int64_t tota
   // (its Stop pauses the music at the next read).
   if (const Leader* leader = followed_leader()) {
     if (!leader->Rolling()) return;
-    on_ns += GridShiftNs(*leader, on_ns, ns(total_samples));
+    live_grid_shift_ns_ = GridShiftNs(*leader, on_ns, ns(total_samples), live_grid_shift_ns_,
+                                      SteadyNowNs() + kLiveMargin_ns);
+    on_ns += live_grid_shift_ns_;
   }
   live_end_ns_ = on_ns + ns(total_samples);
   live_out_->Note(on_ns, on_ns + ns(sound_samples), live_end_ns_, *key, player_.tempo());

@@ -183,7 +183,10 @@ class Backend : public System, protected SoundOutput {
   size_t replay_wait_ = 0;
   std::shared_ptr<LiveOut> live_out_;
   std::shared_ptr<MidiInput> midi_in_;
-  bool leader_rolled_ = false;  // the leader followed rolled at the last poll
+  bool leader_rolled_ = false;      // the leader followed rolled at the last poll
+  int64_t live_grid_shift_ns_ = 0;  // how far the last live note was moved onto the leader's grid
+  // A live note is handed over at least this long before it is due.
+  static constexpr int64_t kLiveMargin_ns = 1'000'000;
   int64_t live_end_ns_ = 0;     // when the last sound given to live out ends, on the steady clock
   bool waiting_ = false;        // within a wait for a key
   int64_t replay_wait_ns_ = 0;  // what the backend lets pass of this read's wait

@@ -5,7 +5,8 @@
 
 namespace qel::io {
 
-int64_t GridShiftNs(const Leader& leader, int64_t heard_ns, int64_t length_ns) {
+int64_t GridShiftNs(const Leader& leader, int64_t heard_ns, int64_t length_ns,
+                    int64_t previous_shift_ns, int64_t earliest_ns) {
   const std::optional<FollowedTempo> tempo = leader.Tempo();
   if (!tempo || tempo->leader_bpm <= 0 || length_ns <= 0) return 0;
   const double pulse_ns = 60e9 / (tempo->leader_bpm * Leader::kPulsesABeat);
@@ -15,7 +16,9 @@ int64_t GridShiftNs(const Leader& leader, int64_t heard_ns, int64_t length_ns) {
   const double whole = std::round(pulses);
   const int step_pulses = whole >= 1 && std::abs(pulses - whole) <= 0.25 ? int(whole) : 1;
   const auto half_step_ns = static_cast<int64_t>(step_pulses * pulse_ns / 2);
-  const std::optional<int64_t> grid_ns = leader.NextGridNs(heard_ns - half_step_ns, step_pulses);
+  std::optional<int64_t> grid_ns =
+      leader.NextGridNs(heard_ns + previous_shift_ns - half_step_ns, step_pulses);
+  if (grid_ns && *grid_ns < earliest_ns) grid_ns = leader.NextGridNs(earliest_ns, step_pulses);
   if (!grid_ns) return 0;
   return *grid_ns - heard_ns;
 }

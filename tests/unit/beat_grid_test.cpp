@@ -57,6 +57,21 @@ TEST(BeatGrid, SoundsMoveToTheNearestStepOfTheirLength) {
   }
 }
 
+TEST(BeatGrid, TheShiftBeforeKeepsItsPlaceAndThePastIsNoPlace) {
+  const ClockFollower leader = Rolling(120);
+  const double pulse_ns = PulseNs(120);
+  const auto at = [&](double pulses) { return kStart_ns + std::llround(pulses * pulse_ns); };
+  const auto sixteenth_ns = std::llround(6 * pulse_ns);
+  // Just past the middle of a step, the nearest point is the next one; a note that was moved
+  // back half a step before stays with the point behind.
+  EXPECT_NEAR(double(GridShiftNs(leader, at(51.1), sixteenth_ns)), 2.9 * pulse_ns, 1e4);
+  EXPECT_NEAR(double(GridShiftNs(leader, at(51.1), sixteenth_ns, std::llround(-3.2 * pulse_ns))),
+              -3.1 * pulse_ns, 1e4);
+  // The point behind would be gone by the time the note is handed over: the next one.
+  EXPECT_NEAR(double(GridShiftNs(leader, at(50), sixteenth_ns, 0, at(49))), 4 * pulse_ns, 1e4);
+  EXPECT_NEAR(double(GridShiftNs(leader, at(49), sixteenth_ns, 0, at(47))), -1 * pulse_ns, 1e4);
+}
+
 TEST(BeatGrid, NoGridNoMove) {
   ClockFollower stopped = Rolling(150);
   stopped.Stop();
