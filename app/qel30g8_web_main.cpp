@@ -1,6 +1,7 @@
 // QEL30G8 in a web page: the same start-up and main loop on the page's machine. The title program
 // and its file check belong to the native program; the page shows the title picture itself. The
-// page passes its URL parameters as the command line.
+// page passes its URL parameters as the command line. MIDI in is the page's own (Web MIDI), made
+// with its machine.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,6 +22,13 @@ int main(int argc, char** argv) {
   if (run->options.action == Action::ListMidiPorts) {
     std::fputs("qel30g8: a page has no --midi-ports: it lists the browser's MIDI ports itself\n",
                stderr);
+    return kBadCommandLineStatus;
+  }
+  if (run->options.follow == Follow::kJackTransport) {
+    std::fputs(
+        "qel30g8: a page has no JACK transport to follow: follow=midi follows MIDI clock "
+        "coming in through Web MIDI\n",
+        stderr);
     return kBadCommandLineStatus;
   }
   // The page's own machine, the one backend a page has (ChooseBackend).

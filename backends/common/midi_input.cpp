@@ -30,14 +30,22 @@ MidiTrigger TriggerOf(MidiKind kind) {
 }  // namespace
 
 MidiInput::MidiInput(std::shared_ptr<LiveIn> in, std::vector<MidiBinding> bindings,
-                     bool follow_clock, std::unique_ptr<Leader> leader, std::string map_path)
+                     bool follow_clock, std::unique_ptr<Leader> leader, const std::string& map_path)
     : in_(std::move(in)),
       bindings_(std::move(bindings)),
       map_(bindings_),
-      other_leader_(std::move(leader)),
-      map_path_(std::move(map_path)) {
+      other_leader_(std::move(leader)) {
   if (follow_clock) clock_.emplace();
   leader_ = clock_ ? &*clock_ : other_leader_.get();
+  if (map_path.empty()) return;
+  KeepMapWith(
+      [map_path](const std::string& text) { return WriteWholeFile(map_path, "MIDI map", text); },
+      map_path);
+}
+
+void MidiInput::KeepMapWith(std::function<bool(const std::string& text)> keep, std::string where) {
+  keep_map_ = std::move(keep);
+  map_where_ = std::move(where);
 }
 
 void MidiInput::Poll(int64_t now_ns, bool paused, int program_tempo) {
@@ -171,9 +179,8 @@ void MidiInput::TieLearnt() {
   learnt_control_.reset();
   const std::string line = MidiBindingLine(learnt);
   // A map that cannot be saved has said why on standard error; the binding holds for this run.
-  const bool saved =
-      !map_path_.empty() && WriteWholeFile(map_path_, "MIDI map", MidiMapText(bindings_));
-  said_.push_back("MIDI learn: " + line + (saved ? ", saved in " + map_path_ : ", not saved"));
+  const bool saved = keep_map_ && keep_map_(MidiMapText(bindings_));
+  said_.push_back("MIDI learn: " + line + (saved ? ", saved in " + map_where_ : ", not saved"));
 }
 
 std::string MidiMapText(const std::vector<MidiBinding>& bindings) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,10 +28,10 @@ namespace qel::io {
 class MidiInput {
  public:
   // in: the port (nullptr: none, for a leader alone). follow_clock: the music follows MIDI clock
-  // coming in; leader: another leader to follow (the JACK transport), or nullptr. map_path: where
-  // learnt bindings are saved.
+  // coming in; leader: another leader to follow (the JACK transport), or nullptr. map_path: the
+  // file learnt bindings are saved in (empty: none, unless KeepMapWith says where).
   MidiInput(std::shared_ptr<LiveIn> in, std::vector<MidiBinding> bindings, bool follow_clock,
-            std::unique_ptr<Leader> leader, std::string map_path);
+            std::unique_ptr<Leader> leader, const std::string& map_path);
 
   // Takes what came and what the leader says at now_ns on the steady clock. paused: the program
   // waits for a key (P, B); program_tempo: the music's tempo now.
@@ -54,6 +55,9 @@ class MidiInput {
   // see it).
   bool OfferKey(KeyText key);
   const std::vector<MidiBinding>& bindings() const { return bindings_; }
+  // Learnt bindings are kept by keep (the map file's text, MidiMapText; false: not kept, said
+  // already) instead of in the file, where says where ("the browser").
+  void KeepMapWith(std::function<bool(const std::string& text)> keep, std::string where);
 
  private:
   void Take(const MidiMessage& message, int64_t at_ns);
@@ -66,10 +70,11 @@ class MidiInput {
   std::vector<MidiBinding> bindings_;
   MidiMap map_;
   MidiInParser parser_;
-  std::optional<ClockFollower> clock_;    // --follow midi
-  std::unique_ptr<Leader> other_leader_;  // --follow jack
-  Leader* leader_ = nullptr;              // the one of them followed
-  std::string map_path_;
+  std::optional<ClockFollower> clock_;                     // --follow midi
+  std::unique_ptr<Leader> other_leader_;                   // --follow jack
+  Leader* leader_ = nullptr;                               // the one of them followed
+  std::function<bool(const std::string& text)> keep_map_;  // empty: learnt bindings are not kept
+  std::string map_where_;
   std::vector<ArrivedMidi> arrived_;  // kept for its capacity
   std::deque<KeyText> keys_;
   std::vector<std::string> said_;

@@ -13,12 +13,14 @@ std::string StatusText(const TitleParts& parts) {
   };
   const std::string_view first = parts.message.empty() ? parts.generator : parts.message;
   if (!first.empty()) add(first);
-  const std::array<std::pair<bool, std::string_view>, 5> states = {{
+  const std::array<std::pair<bool, std::string_view>, 7> states = {{
       {parts.replaying, "replaying"},
       {parts.paused, "paused"},
       {parts.recording, "recording"},
       {parts.capturing_sound, "capturing sound"},
       {parts.muted, "muted"},
+      {parts.midi_in, "MIDI in"},
+      {parts.learning, "MIDI learn"},
   }};
   // A state the message already names ("recording to TXT2MIDI.000") is not said twice.
   for (const auto& [on, word] : states)

@@ -20,6 +20,8 @@ struct TitleParts {
   bool muted = false;
   bool replaying = false;     // a journal given to --replay plays
   std::string_view midi_out;  // the port live MIDI out goes to; empty: off
+  bool midi_in = false;       // MIDI in listens
+  bool learning = false;      // MIDI learn waits for a key and a control
 };
 
 // "Hopalong - paused - recording", "saved qel-shot-003.png - recording"; empty when nothing is

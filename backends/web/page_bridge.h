@@ -38,6 +38,14 @@ void qel_page_queue_sound(const int16_t* samples, int count);
 void qel_page_note(int key, double sound_s);
 // The General MIDI program (counted from 0, as sent) Web MIDI out chooses before its first note.
 void qel_page_midi_program(int program);
+// Whether the page listens to Web MIDI in (its messages come through qel_web_midi_arrived,
+// page_midi_in.cpp).
+int qel_page_midi_in_listening();
+// The MIDI map MIDI learn kept in the browser: its size in bytes, -1 when none is kept; the text
+// copied into text, cut to size bytes with its closing 0.
+int qel_page_stored_midi_map(char* text, int size);
+// Keeps the MIDI map's text in the browser for the next start; 0 when the browser refuses.
+int qel_page_keep_midi_map(const char* text);
 // Silences the page's sound, or lets it be heard again; the music keeps its pace either way.
 void qel_page_mute(int muted);
 // Seconds of queued sound not yet played.

@@ -43,6 +43,18 @@ mergeInto(LibraryManager.library, {
   qel_page_note: function (key, sound_s) {
     Module.page.midi.note(key, sound_s, Module.page.audio);
   },
+  qel_page_midi_in_listening: function () {
+    return Module.page.midiIn.listening ? 1 : 0;
+  },
+  qel_page_stored_midi_map: function (text, size) {
+    const kept = Module.page.midiIn.storedMap();
+    if (kept === null) return -1;
+    if (size > 0) stringToUTF8(kept, text, size);
+    return lengthBytesUTF8(kept);
+  },
+  qel_page_keep_midi_map: function (text) {
+    return Module.page.midiIn.keepMap(UTF8ToString(text)) ? 1 : 0;
+  },
   qel_page_mute: function (muted) {
     Module.page.audio.mute(muted !== 0);
   },

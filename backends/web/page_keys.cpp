@@ -158,6 +158,8 @@ PageCapture PageCaptureOf(const PageKeyEvent& e) {
       {"F9", PageCapture::kMute},
       {"Share", PageCapture::kShare},
   }};
+  // MIDI learn is Alt alone with F12 (Ctrl+F12, MIDI in, never comes here: qel_page.js takes it).
+  if (e.alt && !e.ctrl && e.key == "F12") return PageCapture::kMidiLearn;
   if (!e.ctrl || e.alt) return PageCapture::kNone;  // Ctrl+Alt with a function key: the desktop's
   for (const CaptureKey& c : kCaptureKeys)
     if (e.key == c.key) return c.capture;

@@ -34,8 +34,10 @@ std::optional<PadPress> PadPressFor(KeyText key);
 // The page's own keys, as the window's: Ctrl+F5 a screenshot, Ctrl+F7 the session's journal,
 // Ctrl+F9 mute. Ctrl+F6 and Ctrl+F8 (sound capture, video) are the window's alone: in the page
 // they do nothing, and like the others they never reach the program. The Share button presses
-// "Share", a key of the page's own that no keyboard has: the journal so far as a link.
-enum class PageCapture { kNone, kScreenshot, kJournal, kMute, kWindowOnly, kShare };
+// "Share", a key of the page's own that no keyboard has: the journal so far as a link. Alt+F12
+// (and the Learn button) arms MIDI learn; Ctrl+F12, MIDI in on and off, is the page script's, as
+// the browser lets only a key or a tap ask for MIDI access.
+enum class PageCapture { kNone, kScreenshot, kJournal, kMute, kWindowOnly, kShare, kMidiLearn };
 PageCapture PageCaptureOf(const PageKeyEvent& event);
 
 }  // namespace qel::io

@@ -14,6 +14,7 @@
 #include "backends/web/changed_tiles.h"
 #include "backends/web/page_bridge.h"
 #include "backends/web/page_keys.h"
+#include "backends/web/page_midi_in.h"
 #include "backends/web/rgba.h"
 #include "machine/title_picture.h"
 #include "midi/heard_midi.h"
@@ -58,8 +59,8 @@ bool NextPagePress(PagePress& press) {
 
 }  // namespace
 
-WebSystem::WebSystem(const Options& options, std::optional<SessionJournal> replay)
-    : Backend(options, std::move(replay), std::nullopt),
+WebSystem::WebSystem(const Options& options, std::optional<SessionJournal> replay, LiveLinks live)
+    : Backend(options, std::move(replay), std::nullopt, std::move(live)),
       clock_(options),
       batch_(options.speed_max
                  ? kUnpacedBatch
@@ -90,7 +91,8 @@ std::string WebSystem::ShownText() { return screen().Capture().TextDump(); }
 int64_t WebSystem::WallNs() const { return int64_t((qel_page_now_ms() - base_ms_) * 1e6); }
 
 void WebSystem::UpdateNextEvent() {
-  next_event_ns_ = quit_requested() || !keys_.empty()
+  // MIDI that came while the page had its turn brings the next read to it at once.
+  next_event_ns_ = quit_requested() || !keys_.empty() || midi_pending()
                        ? std::numeric_limits<int64_t>::min()
                        : std::min(script().next_due_ns(), deadline_ns());
 }
@@ -113,6 +115,8 @@ KeyText WebSystem::TakeKey() {
   if (!quit_requested() && !keys_.empty()) {
     key = keys_.front();
     keys_.pop_front();
+  } else if (!quit_requested()) {
+    key = MidiKey();  // which also looks at the followed clock, each slow read
   }
   UpdateNextEvent();
   return key;
@@ -152,7 +156,13 @@ void WebSystem::PollPageKeys(bool during_read) {
       continue;
     }
     const std::optional<KeyText> key = TranslatePageKey(press.event);
-    if (key && keys_.size() < kMaxQueuedKeys) keys_.push_back(*key);  // a full buffer drops
+    if (!key) continue;
+    // While MIDI learn waits for one, an action's key is the binding's, not the program's.
+    if (midi_in() && midi_in()->OfferKey(*key)) {
+      PollMidi();  // which says what learn has to say
+      continue;
+    }
+    if (keys_.size() < kMaxQueuedKeys) keys_.push_back(*key);  // a full buffer drops
   }
 }
 
@@ -178,9 +188,29 @@ void WebSystem::TakeCapture(PageCapture capture, bool during_read) {
     case PageCapture::kShare:
       qel_page_share(JournalText(Journal()).c_str());
       break;
+    case PageCapture::kMidiLearn:
+      ToggleLearning();
+      break;
     case PageCapture::kNone:
       break;
   }
+}
+
+void WebSystem::ToggleLearning() {
+  MidiInput* in = midi_in();
+  if (!in) {
+    Announce({"a replay takes its keys from its journal: no MIDI learn", ""});
+    return;
+  }
+  if (in->learning()) {
+    in->CancelLearning();
+  } else if (in->port()->is_open()) {
+    in->ArmLearning();
+  } else {
+    Announce({"MIDI learn needs MIDI in (Ctrl+F12)", ""});
+    return;
+  }
+  PollMidi();
 }
 
 bool WebSystem::PresentIfDue() {
@@ -199,7 +229,9 @@ void WebSystem::UpdateTitle() {
                                     .paused = now.paused,
                                     .recording = now.recording,
                                     .muted = muted_,
-                                    .replaying = replaying()});
+                                    .replaying = replaying(),
+                                    .midi_in = midi_in() && midi_in()->port()->is_open(),
+                                    .learning = midi_in() && midi_in()->learning()});
   if (title == title_) return;
   title_ = std::move(title);
   qel_page_title(title_.c_str());
@@ -295,7 +327,10 @@ void WebSystem::Announce(const Announcement& announcement) {
 }
 
 std::unique_ptr<System> MakeWebSystem(const RunInputs& run) {
-  return std::make_unique<WebSystem>(run.options, run.replay);
+  // A replay's keys and tempos come from its journal, never from a port.
+  LiveLinks live;
+  if (!run.replay) live.in = MakePageMidiInput(run.options);
+  return std::make_unique<WebSystem>(run.options, run.replay, std::move(live));
 }
 
 }  // namespace qel::io

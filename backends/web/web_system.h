@@ -18,7 +18,8 @@ namespace qel::io {
 
 class WebSystem final : public Backend {
  public:
-  WebSystem(const Options& options, std::optional<SessionJournal> replay);
+  // live: MIDI in (the page has no live out of the backend's: Web MIDI out is the page's own).
+  WebSystem(const Options& options, std::optional<SessionJournal> replay, LiveLinks live);
   // The page then shows the run's last picture and offers its last files.
   ~WebSystem() override;
 
@@ -54,6 +55,8 @@ class WebSystem final : public Backend {
   // within a read that has not delivered its key yet (otherwise while a sound plays).
   void PollPageKeys(bool during_read);
   void TakeCapture(PageCapture capture, bool during_read);
+  // Alt+F12 and Learn: MIDI learn armed, or if it was, off.
+  void ToggleLearning();
   // Presents the screen and the title when the browser has begun a new frame; true when it did.
   bool PresentIfDue();
   // Tells the page the run's title when it has changed.

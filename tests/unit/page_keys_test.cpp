@@ -110,6 +110,9 @@ TEST(PageKeys, CaptureKeysNeverReachTheProgram) {
       {{.key = "Share", .code = "", .ctrl = true}, PageCapture::kShare},
       {{.key = "F5", .code = "F5"}, PageCapture::kNone},  // the fifth generator
       {{.key = "F7", .code = "F7", .ctrl = true, .alt = true}, PageCapture::kNone},
+      {{.key = "F12", .code = "F12", .alt = true}, PageCapture::kMidiLearn},
+      {{.key = "F12", .code = "F12"}, PageCapture::kNone},  // the panel key
+      {{.key = "F12", .code = "F12", .ctrl = true, .alt = true}, PageCapture::kNone},
   };
   for (const CaptureCase& c : cases) {
     SCOPED_TRACE(std::string(c.page.key));

@@ -45,6 +45,10 @@ TEST(RunTitle, SaysWhatRunsOrWhatWasJustSaved) {
        "The Zelvarine - Mira - muted - MIDI out to The Zelvarine"},
       {{.message = "MIDI out to midi-monitor:input", .midi_out = "midi-monitor:input"},
        "The Zelvarine - MIDI out to midi-monitor:input"},
+      {{.generator = "Mira", .midi_out = "Synth", .midi_in = true, .learning = true},
+       "The Zelvarine - Mira - MIDI in - MIDI learn - MIDI out to Synth"},
+      {{.message = "MIDI learn: now move a control", .midi_in = true, .learning = true},
+       "The Zelvarine - MIDI learn: now move a control - MIDI in"},
   };
   for (const Case& c : cases) EXPECT_EQ(RunTitleText(c.parts), c.title) << c.title;
 }

@@ -1,9 +1,10 @@
 // Web MIDI out in the page: the notes of the music log sent to the chosen port as they are heard
 // (a port of the test's own, put in the browser's place), and a browser without Web MIDI told
-// about while the program plays on.
+// about, for MIDI out and MIDI in, while the program plays on.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { headlessNotes, noteFrequency, openPage, waitForEnd, withChromium } from './support.mjs';
+import { headlessNotes, noteFrequency, openPage, waitForEnd, waitForStatus, withChromium } from
+  './support.mjs';
 
 const chromium = withChromium();
 const kRun = { clock: '12:00:00.00', date: '12-24-2026' };
@@ -78,6 +79,13 @@ test('a browser without Web MIDI says so and plays on', async () => {
   });
   const choice = await page.$eval('#midi-out', (c) => ({ disabled: c.disabled, text: c.options[0].text }));
   assert.deepEqual(choice, { disabled: true, text: 'MIDI out: not offered by this browser' });
+  // MIDI in and learn, asked for, say so once; learn is not armed, so keys stay the program's.
+  await page.click('#screen');  // past the title, which a key ends
+  await page.click('#midi-in');
+  await page.click('#learn');
+  await waitForStatus(page, 'MIDI learn needs MIDI in (Ctrl+F12)');
+  const status = await page.evaluate(() => document.getElementById('status').textContent);
+  assert.equal(status.split('MIDI in: this browser does not offer Web MIDI').length, 2, status);
   await waitForEnd(page);
   assert.equal(await page.evaluate(() => qelPage.ended), 0);
   assert.deepEqual(page.problems, []);

@@ -192,6 +192,118 @@ class PageMidi {
   }
 }
 
+// MIDI in through Web MIDI, where the browser offers it: access (without SysEx) is asked for
+// only when the user turns MIDI in on (the MIDI in button, Ctrl+F12, or Learn), then every input
+// port is listened to, and each one connected later. Each message, with the moment it came on the
+// page's clock, goes to the program, which makes it a key through its MIDI map. The map MIDI
+// learn makes is kept in the browser's storage for the next start.
+class PageMidiIn {
+  static kMaxBytes = 3;  // longer messages are SysEx, which the program never takes
+  static kMapStore = 'qel30g8 midi map';
+
+  constructor(button, say) {
+    this.button = button;
+    this.say = say;
+    this.listening = false;
+    this.access = null;
+    this.asking = null;  // the request for access under way
+    this.ports = new Map();  // id -> the input port listened to
+    this.told = false;  // that the browser has no Web MIDI, or refused it
+  }
+
+  toggle() {
+    if (this.listening) this.off();
+    else this.on();
+  }
+
+  // Resolves once MIDI in listens, or the browser has said why it cannot.
+  async on() {
+    if (this.listening) return;
+    if (!navigator.requestMIDIAccess) {
+      this.tellOnce('MIDI in: this browser does not offer Web MIDI; the page plays on');
+      return;
+    }
+    if (!this.access) {
+      this.asking = this.asking || navigator.requestMIDIAccess({ sysex: false });
+      try {
+        this.access = await this.asking;
+      } catch (e) {
+        this.tellOnce(`MIDI in is not allowed here (${e.name}); the page plays on`);
+        return;
+      } finally {
+        this.asking = null;
+      }
+      this.access.addEventListener('statechange', () => this.listen());
+    }
+    if (this.listening) return;  // two presses waited for the same answer
+    this.listening = true;
+    this.button.setAttribute('aria-pressed', 'true');
+    this.listen();
+    if (this.ports.size === 0)
+      this.say('MIDI in: no input port yet; one connected later is heard');
+  }
+
+  tellOnce(text) {
+    if (this.told) return;
+    this.told = true;
+    this.say(text);
+  }
+
+  off() {
+    for (const port of this.ports.values()) port.onmidimessage = null;
+    this.ports.clear();
+    this.listening = false;
+    this.button.setAttribute('aria-pressed', 'false');
+    this.say('MIDI in off');
+  }
+
+  // Every input port there is, each once; those gone, said.
+  listen() {
+    if (!this.listening) return;
+    for (const [id, port] of this.ports) {
+      if (this.access.inputs.get(id) === port && port.state !== 'disconnected') continue;
+      port.onmidimessage = null;
+      this.ports.delete(id);
+      this.say(`MIDI in from ${port.name} ended: the port went away`);
+    }
+    for (const [id, port] of this.access.inputs) {
+      if (this.ports.has(id) || port.state === 'disconnected') continue;
+      port.onmidimessage = (event) => this.arrived(event);  // which opens the port
+      this.ports.set(id, port);
+      this.say('MIDI in from ' + port.name);
+    }
+  }
+
+  arrived(event) {
+    const data = event.data;
+    if (!this.listening || !data || data.length === 0 || data.length > PageMidiIn.kMaxBytes)
+      return;
+    const arrive = window.Module && Module._qel_web_midi_arrived;
+    if (!arrive) return;  // the program is not there yet
+    arrive(event.timeStamp, data[0], data[1] || 0, data[2] || 0, data.length);
+  }
+
+  // The map's text as MIDI learn kept it; null when none is kept (or storage is not allowed).
+  storedMap() {
+    try {
+      return localStorage.getItem(PageMidiIn.kMapStore);
+    } catch {
+      return null;
+    }
+  }
+
+  keepMap(text) {
+    try {
+      localStorage.setItem(PageMidiIn.kMapStore, text);
+      return true;
+    } catch (e) {
+      this.say(`the MIDI map cannot be kept in this browser (${e.name}): it holds until the page ` +
+               'is closed');
+      return false;
+    }
+  }
+}
+
 // Files the program finished writing, once each time they change: downloads, and links in the
 // Files panel, the newest first, for a browser that blocked a download. A replay's files are only
 // listed, to save with a tap: a link opened replays its picture and music, and what the sender
@@ -310,6 +422,12 @@ const kTools = [
     act: (page) => page.chooseReplay() },
   { id: 'files', label: 'Files', does: 'the files kept, to save',
     act: (page) => page.files.show(true) },
+  { id: 'midi-in', label: 'MIDI in', kbd: 'Ctrl+F12',
+    does: 'MIDI in on or off: controllers steer the program (the browser asks first)',
+    act: (page) => page.toggleMidiIn() },
+  { id: 'learn', label: 'Learn', kbd: 'Alt+F12',
+    does: 'MIDI learn: the next key pressed and the next control moved are tied',
+    act: (page) => page.learn() },
 ];
 
 // Where the picture and the controls go: the picture at the largest 4:3 size that leaves the
@@ -426,7 +544,8 @@ class QelPage {
   static kJournalHeader = 'qel30g8 session journal';
   // The options the page takes from its URL parameters; the others belong to the native program.
   static kOptions = new Set(['clock', 'date', 'keys', 'speed', 'max-seconds', 'screenshot',
-                             'text-dump', 'music-log', 'midi', 'journal', 'midi-program']);
+                             'text-dump', 'music-log', 'midi', 'journal', 'midi-program',
+                             'follow']);
   static kPageParameters = new Set(['tap', 'replay']);
   // Keyboard reads a second beyond which the page falls behind (it then runs as fast as it can,
   // on the run's own clock, so the drawing is the same, only slower): unpaced, a page does about
@@ -460,6 +579,7 @@ class QelPage {
     this.said = '';  // the program's last message
     this.replay = null;  // { path, name, data } of a journal to replay, name the user's word
     this.buildPad();
+    this.midiIn = new PageMidiIn(document.getElementById('midi-in'), (text) => this.note(text));
     this.files = new PageFiles(document.getElementById('files-panel'),
                                document.getElementById('files'));
     this.listen();
@@ -520,6 +640,8 @@ class QelPage {
         this.note(`speed ${value} is more reads a second than the page keeps: it runs as fast ` +
                   'as it can, with the same drawing');
       }
+      if (name === 'follow' && value === 'midi')
+        this.note('following MIDI clock: MIDI in (Ctrl+F12) listens for it');
       // An empty value too, as '' on a command line: the program refuses it or takes it.
       args.push('--' + name, value);
     }
@@ -560,6 +682,7 @@ class QelPage {
     this.pad.addEventListener('mousedown', (event) => event.preventDefault());
     for (const tool of kTools) this.pad.append(button(tool, 'tool'));
     for (const key of kPadKeys) this.pad.append(button(key, 'key'));
+    document.getElementById('midi-in').setAttribute('aria-pressed', 'false');
     this.keysButton = document.getElementById('keys');
     this.keysButton.setAttribute('aria-expanded', 'true');
     this.keysButton.setAttribute('aria-controls', 'pad');
@@ -579,6 +702,18 @@ class QelPage {
     } else {
       this.note('the program has ended: Journal or Share keep its session, Start again runs it anew');
     }
+  }
+
+  toggleMidiIn() {
+    if (this.replay) this.note('a replay takes its keys from its journal: MIDI in stays off');
+    else this.midiIn.toggle();
+  }
+
+  // MIDI in first, then the program's key for learn (Alt+F12), which arms it once MIDI in listens
+  // and otherwise says why not.
+  async learn() {
+    if (!this.replay) await this.midiIn.on();
+    this.keyboard.pushKey('F12', 'F12', { alt: true });
   }
 
   foldPad(folded) {
@@ -602,6 +737,12 @@ class QelPage {
       if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' '))
         return;
       event.preventDefault();
+      // MIDI in and learn: the page's to ask the browser for, within the key's gesture.
+      if (event.key === 'F12' && !event.shiftKey && event.ctrlKey !== event.altKey) {
+        if (event.ctrlKey) this.toggleMidiIn();
+        else this.learn();
+        return;
+      }
       this.keyboard.push(event);
       if (!this.keyboardUsed) {
         this.keyboardUsed = true;  // the pad folds away once; the Keys button brings it back
