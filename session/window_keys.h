@@ -23,6 +23,8 @@ inline constexpr auto kWindowKeys = std::to_array<WindowKey>({
     {"Ctrl+F9", "mute on and off"},
     {"Ctrl+F10", "live MIDI out on and off"},
     {"Ctrl+F11", "opens the files' folder in the desktop's file manager (xdg-open)"},
+    {"Ctrl+F12", "MIDI in on and off"},
+    {"Ctrl+Shift+F12", "MIDI learn: ties the next key pressed and control moved"},
 });
 
 }  // namespace qel::io

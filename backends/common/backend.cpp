@@ -57,13 +57,63 @@ int64_t Backend::HeardAtNs(int64_t) const { return SteadyNowNs(); }
 void Backend::PollMidi() {
   if (!midi_in_ || replay_) return;
   midi_in_->Poll(SteadyNowNs(), activity().paused, player_.tempo());
-  for (const std::string& said : midi_in_->TakeSaid()) Announce({said, said});
+  TellMidiNews();
   // The leader's Stop silences live out at once; the pause it asks for comes at the next read.
   const Leader* leader = midi_in_->leader();
   const bool rolling = leader && leader->Rolling();
   if (leader_rolled_ && !rolling && live_out_) live_out_->SilenceNow();
   if (!rolling) live_grid_shift_ns_ = 0;  // a new start finds its own place on the grid
   leader_rolled_ = rolling;
+}
+
+void Backend::TellMidiNews() {
+  if (!midi_in_) return;
+  for (const Announcement& said : midi_in_->TakeSaid()) Announce(said);
+}
+
+void Backend::ToggleMidiIn() {
+  // A replay's keys are its journal's; nothing else may come in.
+  if (replay_) {
+    Announce({"MIDI in: not while replaying", "MIDI in: not while replaying", ""});
+    return;
+  }
+  LiveIn* port = midi_in_ ? midi_in_->port() : nullptr;
+  if (!port) {
+    Announce({"no MIDI in", "no MIDI in: this program has no live MIDI", ""});
+    return;
+  }
+  if (port->is_open()) {
+    const std::string name = port->port_name();
+    midi_in_->CancelLearning();
+    TellMidiNews();
+    port->Close();
+    Announce({"MIDI in off", "MIDI in from " + name + " off", ""});
+    return;
+  }
+  std::string error;
+  if (!port->Open(&error)) {
+    Announce({"no MIDI in", "no MIDI in: " + error, ""});
+    return;
+  }
+  const std::string on = "MIDI in from " + port->port_name();
+  Announce({on, on, ""});
+}
+
+void Backend::ToggleMidiLearn() {
+  if (replay_) {
+    Announce({"MIDI learn: not while replaying", "MIDI learn: not while replaying", ""});
+    return;
+  }
+  if (midi_in_ && midi_in_->learning()) {
+    midi_in_->CancelLearning();
+    TellMidiNews();
+    return;
+  }
+  const LiveIn* port = midi_in_ ? midi_in_->port() : nullptr;
+  if (!port || !port->is_open()) ToggleMidiIn();  // says why when it cannot
+  if (!port || !port->is_open()) return;
+  midi_in_->ArmLearning();
+  TellMidiNews();
 }
 
 // The same notes as the MIDI file of what was heard, at the moments they are heard.

@@ -116,6 +116,12 @@ class Backend : public System, protected SoundOutput {
   // Looks at MIDI in and the leader, and says what they have to say; nothing in a replay, whose
   // keys come from its journal. Keys wait for a read to take them, so it may be called anywhere.
   void PollMidi();
+  // MIDI in on and off (Ctrl+F12 in the window): the options' port, or the virtual one.
+  void ToggleMidiIn();
+  // MIDI learn armed, MIDI in opened first when it is off; armed already, learning ends.
+  void ToggleMidiLearn();
+  // Says what MIDI in has to say (learning's words come as keys are offered to it).
+  void TellMidiNews();
   // MIDI in's next key, after a poll; empty for none.
   KeyText MidiKey() {
     if (!midi_in_ || replay_) return {};

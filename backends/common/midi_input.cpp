@@ -38,17 +38,27 @@ MidiInput::MidiInput(std::shared_ptr<LiveIn> in, std::vector<MidiBinding> bindin
   if (follow_clock) clock_.emplace();
   leader_ = clock_ ? &*clock_ : other_leader_.get();
   if (map_path.empty()) return;
+  // Named as every file kept is: by its name in the title, with its folder, and whole.
   KeepMapWith(
       [map_path](const std::string& text) { return WriteWholeFile(map_path, "MIDI map", text); },
-      map_path);
+      AnnounceFiles("saved", {map_path}));
 }
 
-void MidiInput::KeepMapWith(std::function<bool(const std::string& text)> keep, std::string where) {
+void MidiInput::KeepMapWith(std::function<bool(const std::string& text)> keep,
+                            Announcement saved) {
   keep_map_ = std::move(keep);
-  map_where_ = std::move(where);
+  map_saved_ = std::move(saved);
 }
 
 void MidiInput::Poll(int64_t now_ns, bool paused, int program_tempo) {
+  if (in_) {
+    // The port has closed itself: nothing more comes, so nothing more can be learnt.
+    const std::string lost = in_->TakeLostMessage();
+    if (!lost.empty()) {
+      learning_ = false;
+      said_.push_back({lost, lost + "; MIDI in is off", ""});
+    }
+  }
   if (in_ && in_->pending()) {
     arrived_.clear();
     in_->Take(&arrived_);
@@ -94,9 +104,8 @@ void MidiInput::Take(const MidiMessage& message, int64_t at_ns) {
 void MidiInput::FollowLeader(int64_t now_ns, bool paused, int program_tempo) {
   const FollowNews news = leader_->TakeNews(now_ns);
   const std::optional<FollowedTempo> tempo = leader_->Tempo();
-  if (news == FollowNews::kFollowing && tempo)
-    said_.push_back(FollowingText(leader_->name(), *tempo));
-  if (news == FollowNews::kStopped) said_.push_back(StoppedText(leader_->name(), program_tempo));
+  if (news == FollowNews::kFollowing && tempo) Say(FollowingText(leader_->name(), *tempo));
+  if (news == FollowNews::kStopped) Say(StoppedText(leader_->name(), program_tempo));
   // The leader's tempo holds while it is followed: a tempo key the reads have not taken yet is
   // not sent again, and one the program stepped away from is set back.
   const bool tempo_queued =
@@ -138,19 +147,22 @@ void MidiInput::ArmLearning() {
   learning_ = true;
   learnt_action_.reset();
   learnt_control_.reset();
-  said_.emplace_back("MIDI learn: press a key and move a control");
+  Say("MIDI learn: press a key and move a control");
 }
 
 void MidiInput::CancelLearning() {
   if (!learning_) return;
   learning_ = false;
-  said_.emplace_back("MIDI learn off");
+  Say("MIDI learn off");
 }
 
 bool MidiInput::OfferKey(KeyText key) {
   if (!learning_) return false;
   const std::optional<KeyAction> action = FindKeyAction(key);
   if (!action || action->row->action == ProgramAction::kNothing) return false;
+  if (learnt_action_ && learnt_action_->row == action->row &&
+      learnt_action_->value == action->value)
+    return true;
   learnt_action_ = *action;
   TieLearnt();
   return true;
@@ -158,8 +170,7 @@ bool MidiInput::OfferKey(KeyText key) {
 
 void MidiInput::TieLearnt() {
   if (!learnt_action_ || !learnt_control_) {
-    said_.emplace_back(learnt_action_ ? "MIDI learn: now move a control"
-                                      : "MIDI learn: now press a key");
+    Say(learnt_action_ ? "MIDI learn: now move a control" : "MIDI learn: now press a key");
     return;
   }
   const MidiMessage& control = *learnt_control_;
@@ -174,13 +185,18 @@ void MidiInput::TieLearnt() {
   });
   bindings_.push_back(learnt);
   map_ = MidiMap(bindings_);
+  map_.KeyFor(control);  // where the control taught stands: its next move acts
   learning_ = false;
   learnt_action_.reset();
   learnt_control_.reset();
-  const std::string line = MidiBindingLine(learnt);
+  const std::string learnt_text = "MIDI learn: " + MidiBindingLine(learnt) + ", ";
   // A map that cannot be saved has said why on standard error; the binding holds for this run.
-  const bool saved = keep_map_ && keep_map_(MidiMapText(bindings_));
-  said_.push_back("MIDI learn: " + line + (saved ? ", saved in " + map_where_ : ", not saved"));
+  if (!keep_map_ || !keep_map_(MidiMapText(bindings_))) {
+    Say(learnt_text + "not saved");
+    return;
+  }
+  said_.push_back({learnt_text + map_saved_.brief, learnt_text + map_saved_.full,
+                   map_saved_.folder});
 }
 
 std::string MidiMapText(const std::vector<MidiBinding>& bindings) {

@@ -18,6 +18,7 @@
 #include "backends/common/clock_follower.h"
 #include "backends/common/leader.h"
 #include "backends/common/live_in.h"
+#include "machine/announcement.h"
 #include "machine/key_text.h"
 #include "midi/midi_in_parser.h"
 #include "session/midi_map.h"
@@ -40,8 +41,9 @@ class MidiInput {
   KeyText TakeKey();
   // A key or a message waits: a read must come to Poll.
   bool pending() const { return !keys_.empty() || (in_ && in_->pending()); }
-  // What is worth saying since the last call (following, learning, the map saved).
-  std::vector<std::string> TakeSaid() { return std::exchange(said_, {}); }
+  // What is worth saying since the last call (following, learning, the map saved, the port
+  // gone), briefly for the window's title and in full for standard error.
+  std::vector<Announcement> TakeSaid() { return std::exchange(said_, {}); }
 
   LiveIn* port() const { return in_.get(); }
   // What the music follows; nullptr when it follows nothing.
@@ -52,12 +54,13 @@ class MidiInput {
   void CancelLearning();
   bool learning() const { return learning_; }
   // While learning, a key with an action is taken as the binding's (true: the program must not
-  // see it).
+  // see it). The same key again (held down) is taken without a word.
   bool OfferKey(KeyText key);
   const std::vector<MidiBinding>& bindings() const { return bindings_; }
   // Learnt bindings are kept by keep (the map file's text, MidiMapText; false: not kept, said
-  // already) instead of in the file, where says where ("the browser").
-  void KeepMapWith(std::function<bool(const std::string& text)> keep, std::string where);
+  // already) instead of in the file, and saved is said after the binding ("saved in the
+  // browser").
+  void KeepMapWith(std::function<bool(const std::string& text)> keep, Announcement saved);
 
  private:
   void Take(const MidiMessage& message, int64_t at_ns);
@@ -65,6 +68,7 @@ class MidiInput {
   void TieLearnt();
   void FollowLeader(int64_t now_ns, bool paused, int program_tempo);
   void Push(KeyText key);
+  void Say(const std::string& said) { said_.push_back({said, said, ""}); }
 
   std::shared_ptr<LiveIn> in_;
   std::vector<MidiBinding> bindings_;
@@ -74,10 +78,10 @@ class MidiInput {
   std::unique_ptr<Leader> other_leader_;                   // --follow jack
   Leader* leader_ = nullptr;                               // the one of them followed
   std::function<bool(const std::string& text)> keep_map_;  // empty: learnt bindings are not kept
-  std::string map_where_;
+  Announcement map_saved_;
   std::vector<ArrivedMidi> arrived_;  // kept for its capacity
   std::deque<KeyText> keys_;
-  std::vector<std::string> said_;
+  std::vector<Announcement> said_;
 
   bool leader_rolling_ = true;  // as last seen: the music runs until a leader says otherwise
   bool pause_queued_ = false;   // the P sent for the leader's Stop is not taken yet

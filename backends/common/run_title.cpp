@@ -13,20 +13,22 @@ std::string StatusText(const TitleParts& parts) {
   };
   const std::string_view first = parts.message.empty() ? parts.generator : parts.message;
   if (!first.empty()) add(first);
-  const std::array<std::pair<bool, std::string_view>, 7> states = {{
+  const std::array<std::pair<bool, std::string_view>, 5> states = {{
       {parts.replaying, "replaying"},
       {parts.paused, "paused"},
       {parts.recording, "recording"},
       {parts.capturing_sound, "capturing sound"},
       {parts.muted, "muted"},
-      {parts.midi_in, "MIDI in"},
-      {parts.learning, "MIDI learn"},
   }};
   // A state the message already names ("recording to TXT2MIDI.000") is not said twice.
   for (const auto& [on, word] : states)
     if (on && parts.message.find(word) == std::string_view::npos) add(word);
   if (!parts.midi_out.empty() && parts.message.find("MIDI out") == std::string_view::npos)
     add("MIDI out to " + std::string(parts.midi_out));
+  if (!parts.midi_in.empty() && parts.message.find("MIDI in") == std::string_view::npos)
+    add("MIDI in from " + std::string(parts.midi_in));
+  if (parts.midi_learning && parts.message.find("MIDI learn") == std::string_view::npos)
+    add("MIDI learn");
   return text;
 }
 

@@ -18,10 +18,10 @@ struct TitleParts {
   bool recording = false;  // a recording (W) is open
   bool capturing_sound = false;
   bool muted = false;
-  bool replaying = false;     // a journal given to --replay plays
-  std::string_view midi_out;  // the port live MIDI out goes to; empty: off
-  bool midi_in = false;       // MIDI in listens
-  bool learning = false;      // MIDI learn waits for a key and a control
+  bool replaying = false;      // a journal given to --replay plays
+  std::string_view midi_out;   // the port live MIDI out goes to; empty: off
+  std::string_view midi_in;    // the port MIDI in comes from; empty: off
+  bool midi_learning = false;  // MIDI learn waits for a key and a control
 };
 
 // "Hopalong - paused - recording", "saved qel-shot-003.png - recording"; empty when nothing is
@@ -37,7 +37,8 @@ std::string BriefInFolder(const Announcement& said, const std::filesystem::path&
 
 // "The Zelvarine - Hopalong - paused - recording",
 // "The Zelvarine - saved qel-shot-003.png - recording",
-// "The Zelvarine - Mira - MIDI out to The Zelvarine".
+// "The Zelvarine - Mira - MIDI out to The Zelvarine",
+// "The Zelvarine - Mira - MIDI in from The Zelvarine in - MIDI learn".
 std::string RunTitleText(const TitleParts& parts);
 
 }  // namespace qel::io

@@ -63,7 +63,7 @@ std::shared_ptr<MidiInput> MakePageMidiInput(const Options& options) {
                                            options.follow == Follow::kMidiClock, nullptr, "");
   input->KeepMapWith(
       [](const std::string& text) { return qel_page_keep_midi_map(text.c_str()) != 0; },
-      "the browser");
+      Announcement{"saved in the browser", "saved in the browser", ""});
   return input;
 }
 

@@ -224,14 +224,16 @@ bool WebSystem::PresentIfDue() {
 void WebSystem::UpdateTitle() {
   if (!message_.empty() && qel_page_now_ms() >= message_until_ms_) message_.clear();
   const Activity& now = activity();
+  const std::string midi_in_port =
+      midi_in() && midi_in()->port()->is_open() ? midi_in()->port()->port_name() : "";
   std::string title = RunTitleText({.generator = now.generator,
                                     .message = message_,
                                     .paused = now.paused,
                                     .recording = now.recording,
                                     .muted = muted_,
                                     .replaying = replaying(),
-                                    .midi_in = midi_in() && midi_in()->port()->is_open(),
-                                    .learning = midi_in() && midi_in()->learning()});
+                                    .midi_in = midi_in_port,
+                                    .midi_learning = midi_in() && midi_in()->learning()});
   if (title == title_) return;
   title_ = std::move(title);
   qel_page_title(title_.c_str());

@@ -14,6 +14,7 @@ CaptureKey CaptureKeyOf(SDL_Keycode key, uint16_t modifiers) {
       {SDLK_F11, CaptureKey::kOpenFolder},
   };
   if (!(modifiers & KMOD_CTRL) || (modifiers & KMOD_ALT)) return CaptureKey::kNone;
+  if (key == SDLK_F12) return modifiers & KMOD_SHIFT ? CaptureKey::kMidiLearn : CaptureKey::kMidiIn;
   for (const Row& row : kRows)
     if (row.key == key) return row.capture;
   return CaptureKey::kNone;

@@ -162,8 +162,12 @@ void SdlSystem::Deliver(const KeyTranslator::Result& result) {
   }
   // A replay takes every key from its journal: typed ones are dropped, and the user is told.
   if (replaying() && !result.keys.empty()) Tell("keys are ignored while replaying");
-  for (KeyText key : result.keys)
+  for (KeyText key : result.keys) {
+    // MIDI learn takes the key it ties: the program never sees it, nor does the journal.
+    if (midi_in() && midi_in()->OfferKey(key)) continue;
     if (keys_.size() < kMaxQueuedKeys) keys_.push_back(key);  // a full buffer drops, as on a PC
+  }
+  TellMidiNews();
 }
 
 bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
@@ -180,6 +184,8 @@ bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
   if (capture == CaptureKey::kRender) RenderSession();
   if (capture == CaptureKey::kLiveMidi) ToggleLiveMidi();
   if (capture == CaptureKey::kOpenFolder) OpenFilesFolder();
+  if (capture == CaptureKey::kMidiIn) ToggleMidiIn();
+  if (capture == CaptureKey::kMidiLearn) ToggleMidiLearn();
   return true;
 }
 
@@ -317,6 +323,8 @@ void SdlSystem::UpdateTitle(int64_t now_ns) {
   const Activity& now = activity();
   LiveOut* live = live_out();
   const std::string midi_out = live && live->is_open() ? live->port_name() : "";
+  const LiveIn* in = midi_in() ? midi_in()->port() : nullptr;
+  const std::string midi_in_port = in && in->is_open() ? in->port_name() : "";
   const TitleParts parts{.generator = now.generator,
                          .message = message_,
                          .paused = now.paused,
@@ -324,7 +332,9 @@ void SdlSystem::UpdateTitle(int64_t now_ns) {
                          .capturing_sound = sound_->capturing(),
                          .muted = sound_->muted(),
                          .replaying = replaying(),
-                         .midi_out = midi_out};
+                         .midi_out = midi_out,
+                         .midi_in = midi_in_port,
+                         .midi_learning = midi_in() && midi_in()->learning()};
   std::string status = StatusText(parts);
   if (status != status_) {
     status_ = std::move(status);

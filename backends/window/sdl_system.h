@@ -82,7 +82,7 @@ class SdlSystem final : public Backend {
   void Service(int64_t now_ns);
   void PumpEvents();
   void Deliver(const KeyTranslator::Result& result);
-  // Ctrl+F5 to Ctrl+F11 are the window's own: true when the key press was one of them.
+  // Ctrl+F5 to Ctrl+F12 are the window's own: true when the key press was one of them.
   bool TakeCaptureKey(const SDL_KeyboardEvent& key);
   // Ctrl+F11: the working folder, where the files go, in the desktop's file manager.
   void OpenFilesFolder();

@@ -1139,6 +1139,11 @@ TEST_F(WindowTest, AReplaySaysSoAndIgnoresTypedKeys) {
   ASSERT_FALSE(run.WaitForTitle("The Zelvarine - Hopalong - replaying")) << run.Err();
   run.Press({"space"});  // a new drawing, were it not a replay
   ASSERT_FALSE(run.WaitForTitle("The Zelvarine - keys are ignored while replaying")) << run.Err();
+  // Nor may MIDI in bring keys of its own, or learning take one.
+  run.Press({"ctrl+F12"});
+  EXPECT_FALSE(run.WaitForTitle("The Zelvarine - MIDI in: not while replaying")) << run.Err();
+  run.Press({"ctrl+shift+F12"});
+  EXPECT_FALSE(run.WaitForTitle("The Zelvarine - MIDI learn: not while replaying")) << run.Err();
   EXPECT_EQ(run.process().Wait(kPatience_s), std::optional<int>(0)) << run.Err();
   EXPECT_TRUE(run.folder().Read("end.png") == headless.Read("end.png")) << "the ends differ";
 }
@@ -1430,6 +1435,77 @@ TEST_F(WindowTest, CtrlF10TurnsLiveMidiOutOffAndOn) {
   ASSERT_GE(clock.size(), 4u);
   for (size_t i = 0; i < clock.size(); ++i) EXPECT_EQ(clock[i], i % 2 == 0 ? 0xFA : 0xFC) << i;
   EXPECT_GT(pulses, 48u) << "two seconds and more of music at 120";
+}
+
+// Ctrl+F12 turns MIDI in off and on, its virtual port going and coming with it; Ctrl+Shift+F12
+// arms MIDI learn (opening MIDI in when it is off), and a key pressed meanwhile is learning's:
+// neither the program nor the journal gets it. A second Ctrl+Shift+F12 ends learning, and keys are
+// the program's again.
+TEST_F(WindowTest, CtrlF12TurnsMidiInOffAndOnAndLearningTakesTheKeyPressed) {
+  if (!JackServer::Installed())
+    GTEST_SKIP() << "jackd2 is not installed (scripts/setup test installs it)";
+  JackServer server;
+  std::string why;
+  ASSERT_TRUE(server.Start(256, &why)) << why;
+  WindowProgram program(display_.name(), {"--midi-in", "--midi-api", "jack", "--journal", "j.txt"},
+                        120, {}, false);
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.FindWindow()) << program.Err();
+  const std::string port = "The Zelvarine in:The Zelvarine in";
+  const std::string on = "MIDI in from The Zelvarine in";
+  auto title_has = [&](const std::string& words, bool has = true) {
+    return PollUntil([&] { return (program.Title().find(words) != std::string::npos) == has; });
+  };
+  auto port_there = [&](bool there) {
+    return PollUntil([&] { return JackPortExists(port) == there; }, 20);
+  };
+  EXPECT_TRUE(title_has(on)) << program.Title();
+  EXPECT_TRUE(port_there(true));
+
+  program.Press({"ctrl+F12"});
+  EXPECT_TRUE(title_has("MIDI in off")) << program.Title();
+  EXPECT_TRUE(title_has(on, false)) << program.Title();
+  EXPECT_TRUE(port_there(false));
+  EXPECT_TRUE(program.WaitForErr("qel30g8: " + on + " off\n")) << program.Err();
+  program.Press({"ctrl+F12"});
+  EXPECT_TRUE(title_has(on)) << program.Title();
+  EXPECT_TRUE(port_there(true));
+
+  // Armed and disarmed with MIDI in on; Right pressed meanwhile is learning's.
+  program.Press({"ctrl+shift+F12"});
+  EXPECT_TRUE(title_has("MIDI learn: press a key and move a control")) << program.Title();
+  program.Press({"Right"});
+  EXPECT_TRUE(title_has("MIDI learn: now move a control")) << program.Title();
+  program.Press({"ctrl+shift+F12"});
+  EXPECT_TRUE(title_has("MIDI learn off")) << program.Title();
+  EXPECT_TRUE(title_has(" - MIDI learn", false)) << program.Title();
+
+  // Armed with MIDI in off: it opens first. Left is learning's; once learning ends, P is the
+  // program's, which the title shows.
+  program.Press({"ctrl+F12"});
+  EXPECT_TRUE(port_there(false));
+  program.Press({"ctrl+shift+F12"});
+  EXPECT_TRUE(port_there(true));
+  EXPECT_TRUE(title_has("MIDI learn: press a key and move a control")) << program.Title();
+  EXPECT_TRUE(title_has(on)) << program.Title();
+  program.Press({"Left"});
+  EXPECT_TRUE(title_has("MIDI learn: now move a control")) << program.Title();
+  program.Press({"ctrl+shift+F12"});
+  EXPECT_TRUE(title_has("MIDI learn off")) << program.Title();
+  program.Press({"p"});
+  EXPECT_TRUE(title_has(" - paused")) << program.Title();
+  program.DestroyWindow();
+  EXPECT_EQ(program.process().Wait(kPatience_s), std::optional<int>(0)) << program.Err();
+
+  std::vector<std::string> keys;
+  for (const std::string& line : Lines(program.folder().Read("j.txt")))
+    if (line.starts_with("key ")) keys.push_back(line.substr(line.rfind(' ') + 1));
+  EXPECT_EQ(keys, std::vector<std::string>{"p"}) << program.folder().Read("j.txt");
+  EXPECT_FALSE(fs::exists(program.folder() / "qel-midi-map.txt")) << "nothing was learnt";
+  const std::string err = program.Err();
+  for (const std::string said : {"MIDI learn: press a key and move a control",
+                                 "MIDI learn: now move a control", "MIDI learn off"})
+    EXPECT_NE(err.find("qel30g8: " + said + "\n"), std::string::npos) << err;
 }
 
 // The virtual port goes with its JACK server: a server that stops turns live out off, said once

@@ -45,10 +45,23 @@ TEST(RunTitle, SaysWhatRunsOrWhatWasJustSaved) {
        "The Zelvarine - Mira - muted - MIDI out to The Zelvarine"},
       {{.message = "MIDI out to midi-monitor:input", .midi_out = "midi-monitor:input"},
        "The Zelvarine - MIDI out to midi-monitor:input"},
-      {{.generator = "Mira", .midi_out = "Synth", .midi_in = true, .learning = true},
-       "The Zelvarine - Mira - MIDI in - MIDI learn - MIDI out to Synth"},
-      {{.message = "MIDI learn: now move a control", .midi_in = true, .learning = true},
-       "The Zelvarine - MIDI learn: now move a control - MIDI in"},
+      {{.generator = "Mira", .midi_out = "synth:input", .midi_in = "The Zelvarine in"},
+       "The Zelvarine - Mira - MIDI out to synth:input - MIDI in from The Zelvarine in"},
+      {{.message = "MIDI in from keyboard:out", .midi_in = "keyboard:out"},
+       "The Zelvarine - MIDI in from keyboard:out"},
+      // The news of one port leaves the other's state said.
+      {{.message = "MIDI in from keyboard:out",
+        .midi_out = "synth:input",
+        .midi_in = "keyboard:out"},
+       "The Zelvarine - MIDI in from keyboard:out - MIDI out to synth:input"},
+      {{.generator = "Ikeda", .paused = true, .midi_in = "kb", .midi_learning = true},
+       "The Zelvarine - Ikeda - paused - MIDI in from kb - MIDI learn"},
+      {{.message = "MIDI learn: press a key and move a control",
+        .midi_in = "kb",
+        .midi_learning = true},
+       "The Zelvarine - MIDI learn: press a key and move a control - MIDI in from kb"},
+      {{.message = "MIDI learn: cc 1 21 scale +1, saved qel-midi-map.txt", .midi_in = "kb"},
+       "The Zelvarine - MIDI learn: cc 1 21 scale +1, saved qel-midi-map.txt - MIDI in from kb"},
   };
   for (const Case& c : cases) EXPECT_EQ(RunTitleText(c.parts), c.title) << c.title;
 }
