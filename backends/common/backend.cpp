@@ -66,56 +66,6 @@ void Backend::PollMidi() {
   leader_rolled_ = rolling;
 }
 
-void Backend::TellMidiNews() {
-  if (!midi_in_) return;
-  for (const Announcement& said : midi_in_->TakeSaid()) Announce(said);
-}
-
-void Backend::ToggleMidiIn() {
-  // A replay's keys are its journal's; nothing else may come in.
-  if (replay_) {
-    Announce({"MIDI in: not while replaying", "MIDI in: not while replaying", ""});
-    return;
-  }
-  LiveIn* port = midi_in_ ? midi_in_->port() : nullptr;
-  if (!port) {
-    Announce({"no MIDI in", "no MIDI in: this program has no live MIDI", ""});
-    return;
-  }
-  if (port->is_open()) {
-    const std::string name = port->port_name();
-    midi_in_->CancelLearning();
-    TellMidiNews();
-    port->Close();
-    Announce({"MIDI in off", "MIDI in from " + name + " off", ""});
-    return;
-  }
-  std::string error;
-  if (!port->Open(&error)) {
-    Announce({"no MIDI in", "no MIDI in: " + error, ""});
-    return;
-  }
-  const std::string on = "MIDI in from " + port->port_name();
-  Announce({on, on, ""});
-}
-
-void Backend::ToggleMidiLearn() {
-  if (replay_) {
-    Announce({"MIDI learn: not while replaying", "MIDI learn: not while replaying", ""});
-    return;
-  }
-  if (midi_in_ && midi_in_->learning()) {
-    midi_in_->CancelLearning();
-    TellMidiNews();
-    return;
-  }
-  const LiveIn* port = midi_in_ ? midi_in_->port() : nullptr;
-  if (!port || !port->is_open()) ToggleMidiIn();  // says why when it cannot
-  if (!port || !port->is_open()) return;
-  midi_in_->ArmLearning();
-  TellMidiNews();
-}
-
 // The same notes as the MIDI file of what was heard, at the moments they are heard.
 void Backend::SendLive(int64_t onset_sample, int64_t sound_samples, int64_t total_samples,
                        double freq_hz) {
@@ -308,6 +258,56 @@ void Backend::RequestQuit() {
   // notes. A wait has had its silence already, where the sound before it ends.
   if (live_out_ && !waiting_) live_out_->SilenceNow();
   OnQuitRequest();
+}
+
+void Backend::TellMidiNews() {
+  if (!midi_in_) return;
+  for (const Announcement& said : midi_in_->TakeSaid()) Announce(said);
+}
+
+void Backend::ToggleMidiIn() {
+  // A replay's keys are its journal's; nothing else may come in.
+  if (replay_) {
+    Announce({"MIDI in: not while replaying", "MIDI in: not while replaying", ""});
+    return;
+  }
+  LiveIn* port = midi_in_ ? midi_in_->port() : nullptr;
+  if (!port) {
+    Announce({"no MIDI in", "no MIDI in: this program has no live MIDI", ""});
+    return;
+  }
+  if (port->is_open()) {
+    const std::string name = port->port_name();
+    midi_in_->CancelLearning();
+    TellMidiNews();
+    port->Close();
+    Announce({"MIDI in off", "MIDI in from " + name + " off", ""});
+    return;
+  }
+  std::string error;
+  if (!port->Open(&error)) {
+    Announce({"no MIDI in", "no MIDI in: " + error, ""});
+    return;
+  }
+  const std::string on = "MIDI in from " + port->port_name();
+  Announce({on, on, ""});
+}
+
+void Backend::ToggleMidiLearn() {
+  if (replay_) {
+    Announce({"MIDI learn: not while replaying", "MIDI learn: not while replaying", ""});
+    return;
+  }
+  if (midi_in_ && midi_in_->learning()) {
+    midi_in_->CancelLearning();
+    TellMidiNews();
+    return;
+  }
+  const LiveIn* port = midi_in_ ? midi_in_->port() : nullptr;
+  if (!port || !port->is_open()) ToggleMidiIn();  // says why when it cannot
+  if (!port || !port->is_open()) return;
+  midi_in_->ArmLearning();
+  TellMidiNews();
 }
 
 void Backend::Announce(const Announcement& announcement) {
