@@ -44,8 +44,7 @@ MidiInput::MidiInput(std::shared_ptr<LiveIn> in, std::vector<MidiBinding> bindin
       AnnounceFiles("saved", {map_path}));
 }
 
-void MidiInput::KeepMapWith(std::function<bool(const std::string& text)> keep,
-                            Announcement saved) {
+void MidiInput::KeepMapWith(std::function<bool(const std::string& text)> keep, Announcement saved) {
   keep_map_ = std::move(keep);
   map_saved_ = std::move(saved);
 }
@@ -195,8 +194,8 @@ void MidiInput::TieLearnt() {
     Say(learnt_text + "not saved");
     return;
   }
-  said_.push_back({learnt_text + map_saved_.brief, learnt_text + map_saved_.full,
-                   map_saved_.folder});
+  said_.push_back(
+      {learnt_text + map_saved_.brief, learnt_text + map_saved_.full, map_saved_.folder});
 }
 
 std::string MidiMapText(const std::vector<MidiBinding>& bindings) {

@@ -34,7 +34,8 @@ std::unique_ptr<JackMidiIn> JackMidiIn::Open(const std::string& wanted, ArrivedR
   jack_set_process_callback(client, Process, in.get());
   jack_on_shutdown(client, Gone, in.get());
   if (jack_activate(client) != 0) return refuse(Refusal::kFailed, "cannot start the JACK client");
-  in->name_ = jack_port_name(port);
+  // Named as the virtual port of RtMidi's systems is; connected, by the port it listens to.
+  in->name_ = kInName;
   if (wanted.empty()) return in;
   const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
   std::string source, listed;
@@ -44,8 +45,8 @@ std::unique_ptr<JackMidiIn> JackMidiIn::Open(const std::string& wanted, ArrivedR
   }
   if (ports) jack_free(ports);
   if (source.empty()) return refuse(Refusal::kNoMatch, listed);
-  if (jack_connect(client, source.c_str(), in->name_.c_str()) != 0)
-    return refuse(Refusal::kFailed, "cannot connect " + source + " to " + in->name_);
+  if (jack_connect(client, source.c_str(), jack_port_name(port)) != 0)
+    return refuse(Refusal::kFailed, "cannot connect " + source + " to " + jack_port_name(port));
   in->name_ = source;
   return in;
 }

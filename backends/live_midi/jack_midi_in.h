@@ -28,7 +28,7 @@ class JackMidiIn {
   JackMidiIn(const JackMidiIn&) = delete;
   JackMidiIn& operator=(const JackMidiIn&) = delete;
 
-  // What it listens to: the port connected, or its own port's name.
+  // What it listens to: the port connected, or "The Zelvarine in", its own.
   const std::string& name() const { return name_; }
   bool server_gone() const { return gone_.load(std::memory_order_acquire); }
 

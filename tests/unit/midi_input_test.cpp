@@ -142,10 +142,11 @@ TEST(MidiInput, MessagesBecomeTheKeysOfTheDefaultMap) {
       {"note 60, and its note off is nothing",
        false,
        {{.messages = {{0x90, 60, 100}, {0x80, 60, 0}, {0x90, 60, 0}}, .keys = {"F1"}}}},
-      {"CC 7 steps the tempo as it moves, from where it was first seen",
+      {"CC 7 steps the tempo as it moves, from where it was first seen, a step each 8",
        false,
-       {{.messages = {{0xB0, 7, 64}, {0xB0, 7, 80}, {0xB0, 7, 40}}, .keys = {"Home", "End"}},
-        {.messages = {{0xB0, 7, 71}, {0xB0, 7, 72}}, .keys = {"Home"}}}},
+       {{.messages = {{0xB0, 7, 64}, {0xB0, 7, 80}, {0xB0, 7, 40}},
+         .keys = {"Home", "Home", "End", "End", "End", "End", "End"}},
+        {.messages = {{0xB0, 7, 71}, {0xB0, 7, 72}}, .keys = {"Home", "Home", "Home", "Home"}}}},
       {"clock and transport are nothing unless followed",
        false,
        {{.messages = {{0xFA}}, .pulses = 100, .bpm = 150, .keys = {}},
@@ -192,10 +193,11 @@ TEST(MidiInput, AFloodOfControlsQueuesAtMost64Keys) {
   const std::vector<std::string> keys = in.TakeKeys();
   EXPECT_EQ(keys.size(), 64u);
   EXPECT_EQ(keys.front(), "Home");
-  // What was dropped is gone: the next control moved gives its own key alone.
+  // What was dropped is gone: the next control moved gives its own keys alone, from 127 (where
+  // the last step left it at 120) to 0.
   in.Send({0xB0, 7, 0});
   in.Poll();
-  EXPECT_EQ(in.TakeKeys(), std::vector<std::string>{"End"});
+  EXPECT_EQ(in.TakeKeys(), std::vector<std::string>(15, "End"));
 }
 
 // What a learnt binding makes of the control taught, both orders of key and control.
@@ -217,7 +219,7 @@ TEST(MidiLearn, TiesTheKeyPressedAndTheControlMovedInEitherOrder) {
        {0xB0, 21, 64},
        "cc 1 21 scale +1",
        {{0xB0, 21, 72}, {0xB0, 21, 80}, {0xB0, 21, 60}},
-       {"Right", "Right", "Left"}},
+       {"Right", "Right", "Left", "Left"}},
       {"a controller stepping the scale, control first",
        false,
        NamedKeyText("Right"),
@@ -324,7 +326,7 @@ TEST(MidiLearn, ReplacesTheControlsBindingsOnItsChannelAndOnAny) {
   in.Send({0xB2, 1, 0});
   in.Send({0xB2, 1, 30});
   in.Poll();
-  EXPECT_EQ(in.TakeKeys(), (std::vector<std::string>{"End", "Up"}))
+  EXPECT_EQ(in.TakeKeys(), (std::vector<std::string>{"End", "End", "End", "Up", "Up", "Up"}))
       << "channel 1 steps the tempo down, channel 2 the pitch, channel 3 nothing";
 }
 

@@ -39,7 +39,9 @@ std::vector<std::string> LearnF3OnController20(MidiInput& input, TestPort& port)
   port.Send({0xB0, 20, 100});
   input.Poll(0, false, 120);
   EXPECT_FALSE(input.learning());
-  return input.TakeSaid();
+  std::vector<std::string> said;
+  for (const Announcement& one : input.TakeSaid()) said.push_back(one.full);
+  return said;
 }
 
 TEST(MidiLearn, KeepsTheMapThroughItsKeeperAndSaysWhere) {
@@ -64,7 +66,7 @@ TEST(MidiLearn, KeepsTheMapThroughItsKeeperAndSaysWhere) {
             kept = text;
             return *c.keeper_keeps;
           },
-          "the browser");
+          Announcement{"saved in the browser", "saved in the browser", ""});
     }
     const std::vector<std::string> said = LearnF3OnController20(input, *port);
     ASSERT_FALSE(said.empty());
@@ -82,7 +84,7 @@ TEST(MidiLearn, SavesTheMapFileItWasGiven) {
   MidiInput input(port, DefaultMidiBindings(), false, nullptr, path);
   const std::vector<std::string> said = LearnF3OnController20(input, *port);
   ASSERT_FALSE(said.empty());
-  EXPECT_EQ(said.back(), "MIDI learn: cc 1 20 generator 3, saved in " + path);
+  EXPECT_EQ(said.back(), "MIDI learn: cc 1 20 generator 3, saved " + path);
   const MidiMapReading reading = ParseMidiMap(test::ReadFile(path));
   EXPECT_TRUE(reading.refusals.empty());
   EXPECT_EQ(reading.bindings, input.bindings());
