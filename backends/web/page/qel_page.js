@@ -425,7 +425,7 @@ const kTools = [
   { id: 'midi-in', label: 'MIDI in', kbd: 'Ctrl+F12',
     does: 'MIDI in on or off: controllers steer the program (the browser asks first)',
     act: (page) => page.toggleMidiIn() },
-  { id: 'learn', label: 'Learn', kbd: 'Alt+F12',
+  { id: 'learn', label: 'Learn', kbd: 'Ctrl+Shift+F12',
     does: 'MIDI learn: the next key pressed and the next control moved are tied',
     act: (page) => page.learn() },
 ];
@@ -737,10 +737,15 @@ class QelPage {
       if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' '))
         return;
       event.preventDefault();
-      // MIDI in and learn: the page's to ask the browser for, within the key's gesture.
-      if (event.key === 'F12' && !event.shiftKey && event.ctrlKey !== event.altKey) {
-        if (event.ctrlKey) this.toggleMidiIn();
-        else this.learn();
+      // MIDI in and learn: the page's to ask the browser for, within the key's gesture. Learn is
+      // Ctrl+Shift+F12, as in the window, or Alt+F12.
+      const learnKey = event.key === 'F12' && (event.ctrlKey ? event.shiftKey : event.altKey);
+      if (event.key === 'F12' && event.ctrlKey && !event.shiftKey && !event.altKey) {
+        this.toggleMidiIn();
+        return;
+      }
+      if (learnKey) {
+        this.learn();
         return;
       }
       this.keyboard.push(event);
