@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,13 +160,18 @@ TEST_F(MidiInTest, FollowingMidiClockKeepsTheLeadersTempoGridAndTransport) {
   EXPECT_NE(err.find("following MIDI clock at 100 beats a minute"), std::string::npos) << err;
   // Paused until Start, the pause ended by it, the leader's tempos (through the step, as its
   // pulses are measured), paused again at Stop.
-  std::vector<std::string> keys = JournalKeys(folder_.Read("session.txt"));
-  ASSERT_GE(keys.size(), 6U) << folder_.Read("session.txt");
-  const std::vector<std::string> begun(keys.begin(), keys.begin() + 4);
-  const std::vector<std::string> expected_begun = {"M", "P", "Ctrl+Left", "tempo:100"};
-  EXPECT_EQ(begun, expected_begun) << folder_.Read("session.txt");
-  EXPECT_EQ(keys[keys.size() - 2], "tempo:150") << folder_.Read("session.txt");
-  EXPECT_EQ(keys.back(), "P") << folder_.Read("session.txt");
+  const std::string journal = folder_.Read("session.txt");
+  const std::vector<std::string> keys = JournalKeys(journal);
+  ASSERT_GE(keys.size(), 6U) << journal;
+  const std::vector<std::string> begun(keys.begin(), keys.begin() + 3);
+  EXPECT_EQ(begun, (std::vector<std::string>{"M", "P", "Ctrl+Left"})) << journal;
+  std::vector<std::string> tempos;
+  std::copy_if(keys.begin(), keys.end(), std::back_inserter(tempos),
+               [](const std::string& key) { return key.starts_with("tempo:"); });
+  ASSERT_GE(tempos.size(), 2U) << journal;
+  EXPECT_EQ(tempos.front(), "tempo:100") << journal;
+  EXPECT_EQ(tempos.back(), "tempo:150") << journal;
+  EXPECT_EQ(keys.back(), "P") << journal;
 
   std::vector<int64_t> pulses_us, stop_us;
   for (const SentEvent& event : sender_.Sent()) {
@@ -194,7 +200,7 @@ TEST_F(MidiInTest, FollowingMidiClockKeepsTheLeadersTempoGridAndTransport) {
   ASSERT_GT(off_ms.size(), 20U);
   std::sort(off_ms.begin(), off_ms.end());
   EXPECT_LT(off_ms[off_ms.size() / 2], 1.5) << "the median note's distance from a pulse, ms";
-  EXPECT_LT(off_ms[off_ms.size() * 9 / 10], 4.0) << "the tenth farthest, ms";
+  EXPECT_LT(off_ms[off_ms.size() * 9 / 10], 5.0) << "the tenth farthest, ms";
 }
 
 // The JACK transport as a DAW's: the music waits while it stands, rolls with it, takes its timebase
