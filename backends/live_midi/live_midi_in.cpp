@@ -89,7 +89,7 @@ class RtLiveIn final : public LiveIn {
   // server that stops is said once.
   std::string TakeLostMessage() override {
     if (!jack_ || !jack_->server_gone()) return "";
-    const std::string message = "MIDI in from " + jack_->name() + " ended: the JACK server stopped";
+    std::string message = "MIDI in from " + jack_->name() + " ended: the JACK server stopped";
     jack_.reset();
     return message;
   }

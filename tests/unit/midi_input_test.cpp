@@ -70,9 +70,9 @@ std::string Name(KeyText key) {
 struct Input {
   explicit Input(bool follow_clock = false,
                  std::vector<MidiBinding> bindings = DefaultMidiBindings(),
-                 std::string map_path = "")
+                 const std::string& map_path = "")
       : port(std::make_shared<TestPort>()),
-        input(port, std::move(bindings), follow_clock, nullptr, std::move(map_path)) {}
+        input(port, std::move(bindings), follow_clock, nullptr, map_path) {}
 
   void Send(const Bytes& bytes) { port->Send(bytes, now_ns); }
   // Clock pulses at a tempo, from now on.
