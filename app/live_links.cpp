@@ -9,6 +9,7 @@
 
 #include "backends/common/midi_input.h"
 #include "backends/live_midi/live_midi.h"
+#include "backends/osc/osc.h"
 #include "session/midi_map.h"
 
 namespace qel {
@@ -85,6 +86,28 @@ bool OpenLiveIn(RunInputs& run) {
   run.live.in = std::make_shared<MidiInput>(std::move(in), std::move(*bindings),
                                             options.follow == Follow::kMidiClock, std::move(leader),
                                             map_path);
+  return true;
+}
+
+bool OpenOsc(RunInputs& run) {
+  const Options& options = run.options;
+  std::string error;
+  if (options.osc_in && !run.replay) {
+    run.live.osc_in = MakeOscIn(*options.osc_in, &error);
+    if (!run.live.osc_in) {
+      std::fprintf(stderr, "qel30g8: --osc-in: %s\n", error.c_str());
+      return false;
+    }
+    std::fprintf(stderr, "qel30g8: OSC in on %s\n", run.live.osc_in->address().c_str());
+  }
+  if (options.osc_out) {
+    run.live.osc_out = MakeOscOut(*options.osc_out, &error);
+    if (!run.live.osc_out) {
+      std::fprintf(stderr, "qel30g8: --osc-out: %s\n", error.c_str());
+      return false;
+    }
+    std::fprintf(stderr, "qel30g8: OSC out to %s\n", run.live.osc_out->address().c_str());
+  }
   return true;
 }
 

@@ -1,6 +1,6 @@
 // What a run connects to live, before its machine starts: MIDI out and MIDI in with their map and
-// the leader to follow, as the options ask. Each is opened at once when asked for; the window
-// keeps them ready for its keys (Ctrl+F10, Ctrl+F12) even when not.
+// the leader to follow, OSC in and out, as the options ask. Each is opened at once when asked for;
+// the window keeps them ready for its keys (Ctrl+F10, Ctrl+F12) even when not.
 #pragma once
 
 #include "backends/common/backends.h"
@@ -14,5 +14,7 @@ inline constexpr char kMidiMapName[] = "qel-midi-map.txt";
 // (said on standard error): the run does not start.
 bool OpenLiveOut(io::RunInputs& run);
 bool OpenLiveIn(io::RunInputs& run);
+// OSC in and out as the options ask; OSC in not in a replay, whose keys are its journal's.
+bool OpenOsc(io::RunInputs& run);
 
 }  // namespace qel

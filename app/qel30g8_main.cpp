@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/live_links.h"
+#include "app/osc_points.h"
 #include "app/read_command_line.h"
 #include "app/start_up.h"
 #include "backends/common/backends.h"
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
   if (run->options.action == Action::ListMidiPorts)
     return ListMidiPorts(run->options) ? 0 : kBadCommandLineStatus;
   RemoveLeftOversHere();
-  if (!qel::OpenLiveOut(*run) || !qel::OpenLiveIn(*run)) return kBadCommandLineStatus;
+  if (!qel::OpenLiveOut(*run) || !qel::OpenLiveIn(*run) || !qel::OpenOsc(*run))
+    return kBadCommandLineStatus;
   std::string error;
   std::unique_ptr<System> system =
       ChooseBackend(run->options, Host::kNative) == BackendKind::kHeadless
@@ -52,6 +54,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto program = std::make_unique<qel::Program>(*system, qel::CommandUpCalls());
+  std::optional<qel::OscPointSender> points;
+  if (run->live.osc_out) {
+    points.emplace(system->screen(), *run->live.osc_out);
+    program->observer = &*points;
+  }
   const int status = qel::RunQel30g8(*program);
   // A run that ended before its first drawing (its title program missing, corrupt or not
   // started) made nothing worth keeping: no output is written, so every earlier file of their

@@ -11,7 +11,7 @@ NativeBuild ChooseNativeBuild(const std::optional<Options>& options) {
   const bool light = options && options->action == Action::Run &&
                      ChooseBackend(*options, Host::kNative) == BackendKind::kHeadless &&
                      options->video.empty() && !options->midi_out && !options->midi_in &&
-                     options->follow == Follow::kNone;
+                     options->follow == Follow::kNone && !options->osc_in && !options->osc_out;
   return light ? NativeBuild::kHeadless : NativeBuild::kWhole;
 }
 

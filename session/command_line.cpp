@@ -157,6 +157,34 @@ bool ParseMidiIn(const OptionRow&, std::string_view value, Options& options, std
   return true;
 }
 
+// [HOST:]PORT, the host before the last colon (so an IPv6 address may stand there too). Port 0
+// for in: any free one, said at the start.
+std::optional<OscEndpoint> ParseOscEndpoint(std::string_view value, bool host_needed) {
+  const size_t colon = value.rfind(':');
+  if (colon == std::string_view::npos && host_needed) return std::nullopt;
+  const std::string_view host =
+      colon == std::string_view::npos ? "127.0.0.1" : value.substr(0, colon);
+  const auto port = ParseInteger(colon == std::string_view::npos ? value : value.substr(colon + 1),
+                                 host_needed ? 1 : 0, 65535);
+  if (host.empty() || !port) return std::nullopt;
+  return OscEndpoint{std::string(host), int(*port)};
+}
+
+bool ParseOscIn(const OptionRow& option, std::string_view value, Options& options,
+                std::string* error) {
+  options.osc_in = ParseOscEndpoint(value, false);
+  if (!options.osc_in)
+    *error = BadValue(option.name, value, "[HOST:]PORT, a port from 0 (any free one) to 65535");
+  return options.osc_in.has_value();
+}
+
+bool ParseOscOut(const OptionRow& option, std::string_view value, Options& options,
+                 std::string* error) {
+  options.osc_out = ParseOscEndpoint(value, true);
+  if (!options.osc_out) *error = BadValue(option.name, value, "HOST:PORT, a port from 1 to 65535");
+  return options.osc_out.has_value();
+}
+
 bool ParseFollow(const OptionRow& option, std::string_view value, Options& options,
                  std::string* error) {
   constexpr std::pair<std::string_view, Follow> kLeaders[] = {{"midi", Follow::kMidiClock},
@@ -215,7 +243,7 @@ bool ParseFileName(const OptionRow& option, std::string_view value, Options& opt
   return true;
 }
 
-constexpr std::array<OptionRow, 28> kOptions = {{
+constexpr std::array<OptionRow, 30> kOptions = {{
     {"--headless", "", ParseHeadless, "", "no window and no sound device; a virtual clock"},
     {"--keys", "", ParseKeys, "SCRIPT", "keys to deliver, in order (blank-separated tokens)"},
     {"--clock", "", ParseClockOption, "HH:MM:SS.cc", "the time of day at start"},
@@ -268,6 +296,12 @@ constexpr std::array<OptionRow, 28> kOptions = {{
      "live out's General MIDI program, 1..128 (default 81, the square lead)"},
     {"--midi-clock", "", ParseMidiClock, "",
      "with live out, MIDI clock too: 24 a quarter note at the music's tempo"},
+    {"--osc-in", "", ParseOscIn, "[HOST:]PORT",
+     "OSC in on UDP PORT (0: any free one, said at the start), bound to 127.0.0.1 unless HOST "
+     "says otherwise; its messages are keys (below); paces a headless run to real time"},
+    {"--osc-out", "", ParseOscOut, "HOST:PORT",
+     "each note as it is heard and each point as it is shown, as OSC to HOST:PORT over UDP; "
+     "paces a headless run to real time"},
     {"--progress", "", ParseProgress, "",
      "headless: the progress line even where standard error is no terminal"},
     {"--help", "-h", ParseHelp, "", "the usage on standard output"},

@@ -22,6 +22,13 @@ enum class Follow { kNone, kMidiClock, kJackTransport };
 
 enum class MidiApi { kAny, kAlsa, kJack };
 
+// Where OSC comes in or goes out: a host's name or address, and a UDP port.
+struct OscEndpoint {
+  std::string host;
+  int port = 0;
+  bool operator==(const OscEndpoint&) const = default;
+};
+
 struct Options {
   Action action = Action::Run;
   bool headless = false;
@@ -46,6 +53,8 @@ struct Options {
   std::optional<std::string> midi_in;  // MIDI in from the port so named; "": the virtual port
   std::string midi_map;                // the MIDI map file; empty: the default one, if there
   Follow follow = Follow::kNone;       // what the music's tempo and transport follow
+  std::optional<OscEndpoint> osc_in;   // OSC in, bound to this address (127.0.0.1 unless given)
+  std::optional<OscEndpoint> osc_out;  // notes and points sent to this address
 
   // Not from the command line: given by the program before the machine starts.
   std::string engine;  // the random source's engine, for the journal

@@ -33,6 +33,8 @@ Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
       player_(*this, SoundRecording{options.wav, options.music_log, options.midi}),
       live_out_(std::move(live.out)),
       midi_in_(std::move(live.in)),
+      osc_in_(std::move(live.osc_in)),
+      osc_out_(std::move(live.osc_out)),
       read_clock_(replay_journal_ ? VirtualReadClock(replay_journal_->pace_ns)
                                   : VirtualReadClock(options, unpaced_read_ns)) {
   InstallQuitSignals();
@@ -45,7 +47,7 @@ Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
     replay_ = &*replay_journal_;
     NextReplayRead();
   }
-  if (live_out_) {
+  if (live_out_ || osc_out_) {
     player_.SetNoteListener([this](int64_t onset, int64_t sound, int64_t total, double freq_hz) {
       SendLive(onset, sound, total, freq_hz);
     });
@@ -83,7 +85,9 @@ void Backend::SendLive(int64_t onset_sample, int64_t sound_samples, int64_t tota
     on_ns += live_grid_shift_ns_;
   }
   live_end_ns_ = on_ns + ns(total_samples);
-  live_out_->Note(on_ns, on_ns + ns(sound_samples), live_end_ns_, *key, player_.tempo());
+  if (live_out_)
+    live_out_->Note(on_ns, on_ns + ns(sound_samples), live_end_ns_, *key, player_.tempo());
+  if (osc_out_) osc_out_->Note(on_ns, *key, double(sound_samples) / kSampleRate_hz, 0);
 }
 
 void Backend::BeginWait() {
@@ -321,6 +325,11 @@ bool Backend::Finish() {
   finished_ = true;
   FinishCaptures();
   if (live_out_) live_out_->Close();
+  if (osc_in_) {
+    const std::string ignored = osc_in_->IgnoredText();
+    if (!ignored.empty()) std::fprintf(stderr, "qel30g8: OSC in: %s\n", ignored.c_str());
+  }
+  if (osc_out_) std::fprintf(stderr, "qel30g8: OSC out: %s\n", osc_out_->Close().c_str());
   bool ok = script_.all_written();
   if (!options_.screenshot.empty())
     ok = WriteScreenshot(screen().LastGraphics(), options_.screenshot) && ok;

@@ -12,6 +12,7 @@
 
 #include "backends/common/live_out.h"
 #include "backends/common/midi_input.h"
+#include "backends/common/osc_link.h"
 #include "backends/common/script_runner.h"
 #include "backends/common/virtual_read_clock.h"
 #include "machine/sound/music_player.h"
@@ -112,6 +113,7 @@ class Backend : public System, protected SoundOutput {
   KeyText Delivered(KeyText key, bool waiting);
   bool replaying() const { return replay_ != nullptr; }
   LiveOut* live_out() const { return live_out_.get(); }
+  OscOut* osc_out() const { return osc_out_.get(); }
   MidiInput* midi_in() const { return midi_in_.get(); }
   // Looks at MIDI in and the leader, and says what they have to say; nothing in a replay, whose
   // keys come from its journal. Keys wait for a read to take them, so it may be called anywhere.
@@ -122,18 +124,27 @@ class Backend : public System, protected SoundOutput {
   void ToggleMidiLearn();
   // Says what MIDI in has to say (learning's words come as keys are offered to it).
   void TellMidiNews();
-  // MIDI in's next key, after a poll; empty for none.
-  KeyText MidiKey() {
-    if (!midi_in_ || replay_) return {};
-    PollMidi();
-    return midi_in_->TakeKey();
+  // The next key from MIDI in (after a poll) or else OSC in; empty for none.
+  KeyText LiveKey() {
+    if (replay_) return {};
+    KeyText key;
+    if (midi_in_) {
+      PollMidi();
+      key = midi_in_->TakeKey();
+    }
+    if (key.empty() && osc_in_) key = osc_in_->TakeKey();
+    return key;
   }
   // The leader the music follows, for its grid; nullptr when none (and in a replay).
   const Leader* followed_leader() const {
     return midi_in_ && !replay_ ? midi_in_->leader() : nullptr;
   }
-  // A read must come to MidiKey: something came in, or a key from it waits.
-  bool midi_pending() const { return midi_in_ && !replay_ && midi_in_->pending(); }
+  // A read must come to LiveKey: something came in, or a key from it waits.
+  bool live_pending() const {
+    return !replay_ && ((midi_in_ && midi_in_->pending()) || (osc_in_ && osc_in_->pending()));
+  }
+  // Keys may come from MIDI in or OSC in.
+  bool live_in() const { return midi_in_ || osc_in_; }
   // How far a replay has come, 0 to 1.
   double ReplayShare() const;
 
@@ -189,6 +200,8 @@ class Backend : public System, protected SoundOutput {
   size_t replay_wait_ = 0;
   std::shared_ptr<LiveOut> live_out_;
   std::shared_ptr<MidiInput> midi_in_;
+  std::shared_ptr<OscIn> osc_in_;
+  std::shared_ptr<OscOut> osc_out_;
   bool leader_rolled_ = false;      // the leader followed rolled at the last poll
   int64_t live_grid_shift_ns_ = 0;  // how far the last live note was moved onto the leader's grid
   // A live note is handed over at least this long before it is due.

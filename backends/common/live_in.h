@@ -4,10 +4,11 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "backends/common/spsc_ring.h"
 
 namespace qel::io {
 
@@ -18,42 +19,8 @@ struct ArrivedMidi {
   uint8_t size = 0;
 };
 
-// Messages handed from the thread they arrive on (a MIDI library's, a JACK cycle's) to the
-// program's, without a lock or an allocation on the way in: one writer, one reader. A full ring
-// drops what comes and counts it.
-class ArrivedRing {
- public:
-  static constexpr size_t kCapacity = 4096;  // a second of the densest MIDI a cable carries
-
-  // The writer's side: false when full.
-  bool Push(const ArrivedMidi& message) {
-    const size_t head = head_.load(std::memory_order_relaxed);
-    if (head - tail_.load(std::memory_order_acquire) == kCapacity) {
-      dropped_.fetch_add(1, std::memory_order_relaxed);
-      return false;
-    }
-    slots_[head % kCapacity] = message;
-    head_.store(head + 1, std::memory_order_release);
-    return true;
-  }
-  // The reader's side: appends what came, in order.
-  void TakeInto(std::vector<ArrivedMidi>* into) {
-    const size_t head = head_.load(std::memory_order_acquire);
-    size_t tail = tail_.load(std::memory_order_relaxed);
-    for (; tail != head; ++tail) into->push_back(slots_[tail % kCapacity]);
-    tail_.store(tail, std::memory_order_release);
-  }
-  bool empty() const {
-    return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_relaxed);
-  }
-  // Messages dropped since the last call.
-  uint64_t TakeDropped() { return dropped_.exchange(0, std::memory_order_relaxed); }
-
- private:
-  std::array<ArrivedMidi, kCapacity> slots_{};
-  std::atomic<size_t> head_{0}, tail_{0};
-  std::atomic<uint64_t> dropped_{0};
-};
+// A second of the densest MIDI a cable carries.
+using ArrivedRing = SpscRing<ArrivedMidi, 4096>;
 
 class LiveIn {
  public:

@@ -38,11 +38,16 @@ class LiveOut {
 };
 
 class MidiInput;
+class OscIn;
+class OscOut;
 
-// What a run is connected to live: the notes out, MIDI in and a leader to follow (nullptr: none).
+// What a run is connected to live: the notes out, MIDI in and a leader to follow, OSC in and out
+// (nullptr: none).
 struct LiveLinks {
   std::shared_ptr<LiveOut> out;
   std::shared_ptr<MidiInput> in;
+  std::shared_ptr<OscIn> osc_in;
+  std::shared_ptr<OscOut> osc_out;
 };
 
 }  // namespace qel::io

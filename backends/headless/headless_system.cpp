@@ -17,7 +17,7 @@ namespace {
 // runs fast.
 constexpr int64_t kSignalCheck_ns = 10'000'000;
 // How often a leader followed is looked at, and how long a read held to real time sleeps at most
-// with MIDI in: what comes in takes effect within this.
+// with MIDI or OSC in: what comes in takes effect within this.
 constexpr int64_t kMidiPoll_ns = 1'000'000;
 
 // A run this long, a replay or one rendering a video shows its progress on a terminal.
@@ -29,7 +29,7 @@ HeadlessSystem::HeadlessSystem(const Options& options, std::optional<SessionJour
                                LiveLinks live)
     : Backend(options, std::move(replay), kDefaultMaxSeconds, std::move(live)),
       clock_(options),
-      real_time_(live_out() != nullptr || midi_in() != nullptr),
+      real_time_(live_out() != nullptr || osc_out() != nullptr || live_in()),
       start_steady_ns_(SteadyNowNs()),
       progress_(false, false) {
   if (!options.video.empty() && video_.Open(options.video, options.video_scale)) {
@@ -46,7 +46,7 @@ HeadlessSystem::HeadlessSystem(const Options& options, std::optional<SessionJour
 int64_t HeadlessSystem::NextEventNs() {
   int64_t next = std::min(script().next_due_ns(), deadline_ns());
   if (video_.is_open()) next = std::min(next, video_.next_frame_ns());
-  if (midi_in()) next = std::min(next, clock_.now_ns() + kMidiPoll_ns);
+  if (live_in()) next = std::min(next, clock_.now_ns() + kMidiPoll_ns);
   return std::min(next, progress_.next_check_ns());
 }
 
@@ -58,11 +58,11 @@ void HeadlessSystem::PlaySound(std::span<const int16_t>, double duration_s) {
 void HeadlessSystem::HoldToRealTime(bool at_read) {
   // A quit signal is seen within this, and MIDI coming in within its own: a read held goes on at
   // once to take it.
-  const int64_t sleep_step_ns = midi_in() ? kMidiPoll_ns : 5'000'000;
+  const int64_t sleep_step_ns = live_in() ? kMidiPoll_ns : 5'000'000;
   for (;;) {
     const int64_t ahead_ns = start_steady_ns_ + clock_.now_ns() - SteadyNowNs();
     if (ahead_ns <= kAhead_ns || QuitSignalNumber() != 0) return;
-    if (midi_pending()) {
+    if (live_pending()) {
       if (at_read) return;
       PollMidi();  // a leader's Stop is seen as it comes, not only at the next read
     }
@@ -94,7 +94,7 @@ KeyText HeadlessSystem::OnEvent() {
   QuitWhenDue(now_ns);
   if (quit_requested()) return {};
   KeyText key = script().Advance(now_ns, screen());
-  if (key.empty()) key = MidiKey();
+  if (key.empty()) key = LiveKey();
   next_event_ns_ = std::min(NextEventNs(), now_ns + kSignalCheck_ns);
   return key;
 }
@@ -118,11 +118,11 @@ KeyText HeadlessSystem::WaitKey() {
   for (;;) {
     clock_.Read();
     if (real_time_) HoldToRealTime(true);
-    KeyText key = clock_.now_ns() >= next_event_ns_ || midi_pending() ? OnEvent() : KeyText{};
+    KeyText key = clock_.now_ns() >= next_event_ns_ || live_pending() ? OnEvent() : KeyText{};
     if (!key.empty() || quit_requested() || replaying()) return Delivered(key, true);
     // Nobody is at the keyboard: time jumps to the next script item, and a wait with nothing
-    // left to come would last for ever, so it ends the run; MIDI in may still bring a key.
-    if (script().done() && !midi_in()) {
+    // left to come would last for ever, so it ends the run; MIDI or OSC in may still bring a key.
+    if (script().done() && !live_in()) {
       RequestQuit();
       return Delivered({}, true);
     }

@@ -17,7 +17,7 @@ class HeadlessSystem final : public Backend {
  public:
   static constexpr double kDefaultMaxSeconds = 60;
 
-  // With live out or in the virtual clock is held to real time.
+  // With live out or in (MIDI or OSC) the virtual clock is held to real time.
   explicit HeadlessSystem(const Options& options,
                           std::optional<SessionJournal> replay = std::nullopt, LiveLinks live = {});
 
@@ -37,7 +37,7 @@ class HeadlessSystem final : public Backend {
     clock_.Read();
     if (real_time_) HoldToRealTime(true);
     const bool replay_due = CountRead();
-    if (clock_.now_ns() < next_event_ns_ && !replay_due && !midi_pending()) {
+    if (clock_.now_ns() < next_event_ns_ && !replay_due && !live_pending()) {
       // Held to real time, every read must look at the steady clock.
       if (!real_time_) GrantQuietReads((next_event_ns_ - 1 - clock_.now_ns()) / clock_.period_ns());
       return {};

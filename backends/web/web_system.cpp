@@ -92,7 +92,7 @@ int64_t WebSystem::WallNs() const { return int64_t((qel_page_now_ms() - base_ms_
 
 void WebSystem::UpdateNextEvent() {
   // MIDI that came while the page had its turn brings the next read to it at once.
-  next_event_ns_ = quit_requested() || !keys_.empty() || midi_pending()
+  next_event_ns_ = quit_requested() || !keys_.empty() || live_pending()
                        ? std::numeric_limits<int64_t>::min()
                        : std::min(script().next_due_ns(), deadline_ns());
 }
@@ -116,7 +116,7 @@ KeyText WebSystem::TakeKey() {
     key = keys_.front();
     keys_.pop_front();
   } else if (!quit_requested()) {
-    key = MidiKey();  // which also looks at the followed clock, each slow read
+    key = LiveKey();  // which also looks at the followed clock, each slow read
   }
   UpdateNextEvent();
   return key;

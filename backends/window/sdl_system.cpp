@@ -132,7 +132,7 @@ KeyText SdlSystem::TakeKey() {
     key = keys_.front();
     keys_.pop_front();
   }
-  if (key.empty()) key = MidiKey();
+  if (key.empty()) key = LiveKey();
   attention_ = quit_requested() || !keys_.empty();
   return key;
 }

@@ -33,7 +33,7 @@ class SdlSystem final : public Backend {
   // Runs once per generator pass: a countdown and a few tests when no key waits.
   KeyText ReadKeyDue() override {
     const bool replay_due = CountRead();
-    if (--countdown_ > 0 && !attention_ && !replay_due && !ScriptDue() && !midi_pending())
+    if (--countdown_ > 0 && !attention_ && !replay_due && !ScriptDue() && !live_pending())
       return {};
     return SlowRead();
   }

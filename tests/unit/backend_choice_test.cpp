@@ -29,6 +29,15 @@ TEST(BackendChoice, EachCommandLineGoesToItsBackendAndBuild) {
        BackendKind::kHeadless,
        BackendKind::kWeb,
        NativeBuild::kWhole},
+      // OSC needs liblo, which only the whole build has.
+      {{"--headless", "--osc-in", "9000"},
+       BackendKind::kHeadless,
+       BackendKind::kWeb,
+       NativeBuild::kWhole},
+      {{"--headless", "--osc-out", "127.0.0.1:9000"},
+       BackendKind::kHeadless,
+       BackendKind::kWeb,
+       NativeBuild::kWhole},
       // Answers, not runs: they go where a bad command line goes.
       {{"--headless", "--help"}, BackendKind::kHeadless, BackendKind::kWeb, NativeBuild::kWhole},
       {{"--headless", "--version"}, BackendKind::kHeadless, BackendKind::kWeb, NativeBuild::kWhole},

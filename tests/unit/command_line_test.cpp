@@ -262,6 +262,31 @@ TEST(CommandLine, LiveMidiOptions) {
   EXPECT_EQ(listing->midi_api, MidiApi::kJack) << "the options after it are taken too";
 }
 
+TEST(CommandLine, OscEndpoints) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<OscEndpoint> in, out;
+  };
+  const std::vector<Case> cases = {
+      {{}, std::nullopt, std::nullopt},
+      {{"--osc-in", "9000"}, OscEndpoint{"127.0.0.1", 9000}, std::nullopt},
+      {{"--osc-in", "0"}, OscEndpoint{"127.0.0.1", 0}, std::nullopt},
+      {{"--osc-in=0.0.0.0:57120"}, OscEndpoint{"0.0.0.0", 57120}, std::nullopt},
+      {{"--osc-in", "::1:9000"}, OscEndpoint{"::1", 9000}, std::nullopt},
+      {{"--osc-out", "localhost:1"}, std::nullopt, OscEndpoint{"localhost", 1}},
+      {{"--osc-out", "10.0.0.2:65535", "--osc-in", "7000"},
+       OscEndpoint{"127.0.0.1", 7000},
+       OscEndpoint{"10.0.0.2", 65535}},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto options = Parse(c.args, &error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_EQ(options->osc_in, c.in) << (c.args.empty() ? "" : c.args.back());
+    EXPECT_EQ(options->osc_out, c.out) << (c.args.empty() ? "" : c.args.back());
+  }
+}
+
 TEST(CommandLine, InlineValuesAndSpeedMax) {
   std::string error;
   auto options = Parse({"--speed=max", "--clock=00:00:00", "--keys=a", "--keys", "b"}, &error);
@@ -338,6 +363,14 @@ TEST(CommandLine, BadOptionsAndValuesAreNamed) {
       // Headless, only --midi-out gives live out for the clock to go with.
       {{"--headless", "--midi-clock"}, "--midi-clock needs live out: --midi-out"},
       {{"--midi-clock=yes", "--midi-out"}, "--midi-clock"},
+      {{"--osc-in", "-1"}, "--osc-in"},
+      {{"--osc-in", "65536"}, "65536"},
+      {{"--osc-in", ":9000"}, ":9000"},
+      {{"--osc-in", "host:"}, "host:"},
+      {{"--osc-in"}, "--osc-in"},
+      {{"--osc-out", "9000"}, "HOST:PORT"},
+      {{"--osc-out", "host:x"}, "host:x"},
+      {{"--osc-out", "host:0"}, "host:0"},
   };
   for (const BadCase& c : cases) {
     std::string error;
