@@ -32,19 +32,27 @@ uint32_t BigEndian32(const char* at) {
   return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
 }
 
+// liblo's arguments lie where the message put them, not always aligned as lo_arg is: read whole.
+template <typename T>
+double NumberAt(const lo_arg* value) {
+  T number;
+  std::memcpy(&number, value, sizeof number);
+  return double(number);
+}
+
 OscArgument ArgumentOf(char type, const lo_arg* value) {
   switch (type) {
     case LO_INT32:
-      return {OscArgument::Kind::kNumber, double(value->i)};
+      return {OscArgument::Kind::kNumber, NumberAt<int32_t>(value)};
     case LO_FLOAT:
-      return {OscArgument::Kind::kNumber, double(value->f)};
+      return {OscArgument::Kind::kNumber, NumberAt<float>(value)};
     case LO_INT64:
-      return {OscArgument::Kind::kNumber, double(value->h)};
+      return {OscArgument::Kind::kNumber, NumberAt<int64_t>(value)};
     case LO_DOUBLE:
-      return {OscArgument::Kind::kNumber, value->d};
+      return {OscArgument::Kind::kNumber, NumberAt<double>(value)};
     case LO_STRING:
     case LO_SYMBOL:
-      return {OscArgument::Kind::kText, 0, &value->s};
+      return {OscArgument::Kind::kText, 0, reinterpret_cast<const char*>(value)};
     default:
       return {};
   }

@@ -5,6 +5,7 @@
 #include <lo/lo.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -84,16 +85,24 @@ struct Received {
   std::atomic<int> points{0};
 };
 
+// liblo's arguments are not always aligned as lo_arg is: read whole.
+int32_t IntAt(const lo_arg* value) {
+  int32_t number = 0;
+  std::memcpy(&number, value, sizeof number);
+  return number;
+}
+
 int TakeNote(const char*, const char*, lo_arg** argv, int, lo_message, void* data) {
   auto* received = static_cast<Received*>(data);
   std::lock_guard hold(received->lock);
-  received->pitches.push_back(argv[0]->i);
+  received->pitches.push_back(IntAt(argv[0]));
   return 0;
 }
 
 int TakePoint(const char*, const char*, lo_arg** argv, int, lo_message, void* data) {
   auto* received = static_cast<Received*>(data);
-  EXPECT_TRUE(argv[0]->i >= 0 && argv[0]->i < 640 && argv[1]->i >= 0 && argv[1]->i < 480);
+  const int32_t x = IntAt(argv[0]), y = IntAt(argv[1]);
+  EXPECT_TRUE(x >= 0 && x < 640 && y >= 0 && y < 480) << x << " " << y;
   ++received->points;
   return 0;
 }
