@@ -35,10 +35,10 @@ TEST(Osc, MessagesInAreTheirKeysAndJunkIsLetPass) {
   if (!OscToolsInstalled()) GTEST_SKIP() << "liblo-tools is not installed (scripts/setup test)";
   WorkFolder folder;
   ChildProcess program;
-  ASSERT_TRUE(program.Start(
-      {ProgramPath().string(), "--headless", "--osc-in", "0", "--clock", "12:00:00.00", "--keys",
-       "wait:4000 Q", "--max-seconds", "6", "--journal", "session.txt"},
-      OwnEnvironment(), folder.path(), folder / "out.txt", folder / "err.txt"));
+  ASSERT_TRUE(program.Start({ProgramPath().string(), "--headless", "--osc-in", "0", "--clock",
+                             "12:00:00.00", "--max-seconds", "60", "--journal", "session.txt"},
+                            OwnEnvironment(), folder.path(), folder / "out.txt",
+                            folder / "err.txt"));
   std::smatch port;
   const std::regex kListening("OSC in on 127\\.0\\.0\\.1:([0-9]+)");
   ASSERT_TRUE(PollUntil(
@@ -57,20 +57,30 @@ TEST(Osc, MessagesInAreTheirKeysAndJunkIsLetPass) {
   // Junk first, between the messages that count: none of it may act or end the run.
   const std::string huge(60000, 'A');
   const std::vector<std::vector<std::string>> sent = {
-      {"/qel/generator", "i", "3"},   {"/qel/generator", "s", "3"},   {"/qel/no-such", "i", "1"},
-      {"/qel/set-tempo", "f", "140"}, {"/qel/set-tempo", "i", "999"}, {"/qel/key", "s", huge},
-      {"/qel/key", "s", "Space"},     {"/qel/key", "i", "7"},         {"/elsewhere"},
-      {"/qel/scale", "i", "1"},       {"/qel/symmetry", "i", "20"},
+      {"/qel/generator", "i", "3"},
+      {"/qel/generator", "s", "3"},
+      {"/qel/no-such", "i", "1"},
+      {"/qel/set-tempo", "f", "140"},
+      {"/qel/set-tempo", "i", "999"},
+      {"/qel/key", "s", huge},
+      {"/qel/key", "s", "Space"},
+      {"/qel/key", "i", "7"},
+      {"/elsewhere"},
+      {"/qel/scale", "i", "1"},
+      {"/qel/symmetry", "i", "20"},
+      // The end comes from OSC too, however long a busy machine takes to send the rest.
+      {"/qel/key", "s", "Q"},
+      {"/qel/key", "s", "Space"},
   };
-  for (const std::vector<std::string>& message : sent) send(message);
   EXPECT_EQ(RunToEnd({"bash", "-c", "printf 'junk' > /dev/udp/127.0.0.1/" + at}, folder.path())
                 .exit_status,
             0);
+  for (const std::vector<std::string>& message : sent) send(message);
   const std::optional<int> status = program.Wait(30);
   ASSERT_TRUE(status) << "the run did not end";
   EXPECT_EQ(*status, 0) << folder.Read("err.txt");
   EXPECT_EQ(JournalKeys(folder.Read("session.txt")),
-            (std::vector<std::string>{"F3", "tempo:140", "Space", "Right", "@", "Q"}));
+            (std::vector<std::string>{"F3", "tempo:140", "Space", "Right", "@", "Q", "Space"}));
   const std::string err = folder.Read("err.txt");
   EXPECT_NE(err.find("ignored 1 malformed packets, 2 messages to unknown addresses, 4 messages "
                      "with arguments no key stands for"),
