@@ -71,6 +71,9 @@ void Backend::PollMidi() {
 // The same notes as the MIDI file of what was heard, at the moments they are heard.
 void Backend::SendLive(int64_t onset_sample, int64_t sound_samples, int64_t total_samples,
                        double freq_hz) {
+  // Once the quit is asked the program still draws a little, up to its next read: what it plays
+  // meanwhile is not heard, and live out has ended already.
+  if (quit_) return;
   const std::optional<int> key = NearestMidiNote(freq_hz);
   if (!key) return;
   auto ns = [](int64_t samples) { return samples * 1'000'000'000 / kSampleRate_hz; };
@@ -98,7 +101,7 @@ void Backend::BeginWait() {
   replay_wait_ns_ = 0;
   waiting_ = true;
   // A pause (P, B) or the end: nothing may go on sounding once the sound so far has been heard.
-  if (live_out_) live_out_->SilenceAt(std::max(SteadyNowNs(), live_end_ns_));
+  if (live_out_ && !quit_) live_out_->SilenceAt(std::max(SteadyNowNs(), live_end_ns_));
 }
 
 Backend::~Backend() = default;

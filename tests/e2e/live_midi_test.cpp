@@ -47,6 +47,28 @@ void ExpectNothingLeftSounding(const std::vector<RecordedEvent>& events) {
   EXPECT_EQ(events.back().bytes, all_off);
 }
 
+// The stream ends once: a single Stop, after which only what ends notes comes (note offs, all
+// notes off), never a Start, a Continue or a note on. A cycle the server reports missed may have
+// the port say its last messages again as it closes: a Stop more then, and nothing else.
+void ExpectOneEnding(const std::vector<RecordedEvent>& events, const std::string& server_said) {
+  ExpectNothingLeftSounding(events);
+  const auto stop = std::find_if(events.begin(), events.end(),
+                                 [](const RecordedEvent& e) { return e.bytes.at(0) == 0xFC; });
+  ASSERT_NE(stop, events.end()) << "no Stop";
+  for (auto e = stop + 1; e != events.end(); ++e) {
+    const uint8_t status = e->bytes.at(0);
+    const bool note_on = (status & 0xF0) == 0x90 && e->bytes.at(2) > 0;
+    EXPECT_FALSE(note_on || status == 0xFA || status == 0xFB || status == 0xF8)
+        << "after the Stop, at " << e->at_us - stop->at_us << " us: " << int(status);
+  }
+  const bool cycles_missed = server_said.find("was not finished") != std::string::npos;
+  const auto stops = std::count_if(events.begin(), events.end(),
+                                   [](const RecordedEvent& e) { return e.bytes.at(0) == 0xFC; });
+  if (!cycles_missed) {
+    EXPECT_EQ(stops, 1);
+  }
+}
+
 class LiveMidiTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -179,6 +201,28 @@ TEST_F(LiveMidiTest, SigtermWhileNotesSoundLeavesNoneSounding) {
   EXPECT_FALSE(RecordedNotes(events).empty());
   ExpectNothingLeftSounding(events);
   EXPECT_EQ(folder_.Read("err.txt"), "qel30g8: MIDI out to qel-recorder:input\n");
+}
+
+// A quit from outside while the music plays (a signal, the time limit) ends the stream once:
+// what sounded, its note offs, all notes off and one Stop, and nothing of what the program still
+// drew before it came to its end.
+TEST_F(LiveMidiTest, AQuitSignalEndsTheStreamOnce) {
+  ASSERT_TRUE(StartProgram({"--headless", "--clock", "12:00:00.00", "--keys", "M", "--max-seconds",
+                            "100", "--midi-out", kRecorder, "--midi-api", "jack", "--midi-clock"}));
+  ASSERT_TRUE(PollUntil([&] { return RecordedNotes(recorder_.Events()).size() >= 6; }, 20));
+  program_.Signal(SIGTERM);
+  EXPECT_EQ(program_.Wait(30), 128 + SIGTERM);
+  recorder_.Stop();
+  ExpectOneEnding(recorder_.Events(), server_.Log());
+}
+
+TEST_F(LiveMidiTest, TheTimeLimitEndsTheStreamOnce) {
+  ASSERT_TRUE(StartProgram({"--headless", "--clock", "12:00:00.00", "--keys", "M", "--max-seconds",
+                            "2", "--midi-out", kRecorder, "--midi-api", "jack", "--midi-clock"}));
+  EXPECT_EQ(program_.Wait(30), 0) << folder_.Read("err.txt");
+  recorder_.Stop();
+  EXPECT_GT(RecordedNotes(recorder_.Events()).size(), 6u);
+  ExpectOneEnding(recorder_.Events(), server_.Log());
 }
 
 // A machine too busy to run the server's cycles as the run ends: the last note offs and all notes
