@@ -1,9 +1,9 @@
 #include "app/main_loop.h"
 
-#include "program/program.h"
 #include "generators/generators.h"
 #include "music/midi_writer.h"
 #include "music/note_player.h"
+#include "program/program.h"
 #include "ui/panel.h"
 #include "ui/status_lines.h"
 
@@ -12,7 +12,8 @@ namespace qel {
 void MainLoop(Program& p) {
   ProgramState& s = p.state;
   while (s.ContinueFlag == 1) {
-    const int16_t number = (s.GeneratorNo >= 1 && s.GeneratorNo <= kGeneratorCount) ? s.GeneratorNo : 1;
+    const int16_t number =
+        (s.GeneratorNo >= 1 && s.GeneratorNo <= kGeneratorCount) ? s.GeneratorNo : 1;
     const GeneratorEntry& generator = kGenerators[number - 1];
     // A random range continues the sequence the previous drawing left, before the re-seed.
     s.Range = generator.range >= 0 ? generator.range
@@ -25,6 +26,7 @@ void MainLoop(Program& p) {
       SetBands(p, s.Range);
       s.LastGenerator = number;
     }
+    ++p.sys.activity().drawing;
     DrawPanel(p, s.Range);
     generator.run(p, s.Range);
     if (s.MidiOn == 1) {

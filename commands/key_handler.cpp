@@ -151,7 +151,12 @@ using A = ProgramAction;
 constexpr auto kEffects = std::to_array<Effect>({
     {A::kGenerator, ChooseGenerator, nullptr},
     {A::kNextDrawing, [](Program& p, int) { NextDrawing(p); }, nullptr},
-    {A::kSameDrawing, [](Program& p, int) { Redraw(p); }, nullptr},
+    {A::kSameDrawing,
+     [](Program& p, int) {
+       ++p.sys.activity().drawing;
+       Redraw(p);
+     },
+     nullptr},
     {A::kMusic, [](Program& p, int) { Toggle(p.state.MusicOn); }, nullptr},
     {A::kRecording, [](Program& p, int) { ToggleMidi(p); }, WriteMidiMarkNow},
     {A::kPause, [](Program& p, int) { WaitPaused(p); }, nullptr},  // the key is dropped

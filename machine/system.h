@@ -24,6 +24,9 @@ struct Activity {
   std::string generator;   // the drawing's generator, without padding
   bool paused = false;     // P or B waits for a key
   bool recording = false;  // a recording file is open
+  // The drawings begun so far: each new one (Space, F1..F10) and each start again
+  // from the beginning (Enter); live out's clock starts afresh with it.
+  int64_t drawing = 0;
 };
 
 class System {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "machine/vga_palette.h"
-#include "program/program.h"
 #include "music/midi_writer.h"
+#include "program/program.h"
 
 namespace qel {
 
@@ -13,18 +13,23 @@ namespace {
 
 constexpr int kLastBand = 15;
 
-// The note command with the variable's value written out, as the player accepts it.
-void SendNote(Program& p, int16_t note) { p.sys.music().Play("n=" + std::to_string(note)); }
+// The note command with the variable's value written out, as the player accepts it; part: which
+// voice it is, and whether it is its group's first, for live out.
+void SendNote(Program& p, int16_t note, io::NotePart part) {
+  p.sys.music().SetNotePart(part);
+  p.sys.music().Play("n=" + std::to_string(note));
+}
 
-// One step of the two voices; the x voice is recorded three octaves up, the y voice two.
+// One step of the two voices, its first note the metre's downbeat; the x voice is recorded three
+// octaves up, the y voice two.
 void VoiceStep(Program& p, int16_t note_x, int16_t note_y) {
   const ProgramState& s = p.state;
   if (s.XOn == 1) {
-    if (s.MusicOn == 1) SendNote(p, note_x);
+    if (s.MusicOn == 1) SendNote(p, note_x, {0, true});
     if (s.MidiOn == 1) MidiNote(p, static_cast<int16_t>(note_x + 36));
   }
   if (s.YOn == 1) {
-    if (s.MusicOn == 1) SendNote(p, note_y);
+    if (s.MusicOn == 1) SendNote(p, note_y, {1, s.XOn != 1});
     if (s.MidiOn == 1) MidiNote(p, static_cast<int16_t>(note_y + 24));
   }
 }
@@ -54,9 +59,9 @@ void PlayTriple(Program& p, int bx, int by, int16_t scale) {
   const int16_t m3 = static_cast<int16_t>(p.notes.Triple3[scale][by][bx] + s.Offset);
   const float r = p.Rnd();
   auto group = [&] {
-    SendNote(p, m1);
-    SendNote(p, m2);
-    SendNote(p, m3);
+    SendNote(p, m1, {0, true});
+    SendNote(p, m2, {0, false});
+    SendNote(p, m3, {0, false});
   };
   if (s.MusicOn != 1) return;
   if (s.ImproviseOn == 0 || r > 0.1f) {

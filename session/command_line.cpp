@@ -21,6 +21,9 @@ namespace {
 
 struct OptionRow;
 
+// --midi-latency's reach either way: more than any sound server keeps queued.
+constexpr long kMaxMidiLatency_ms = 2000;
+
 // Takes one option's value into the options; false with *error set when it is not acceptable.
 using ParseOption = bool (*)(const OptionRow& option, std::string_view value, Options& options,
                              std::string* error);
@@ -232,6 +235,53 @@ bool ParseMidiProgram(const OptionRow& option, std::string_view value, Options& 
   return true;
 }
 
+bool ParseMidiLatency(const OptionRow& option, std::string_view value, Options& options,
+                      std::string* error) {
+  auto ms = ParseInteger(value, -kMaxMidiLatency_ms, kMaxMidiLatency_ms);
+  if (!ms) {
+    *error = BadValue(option.name, value,
+                      "milliseconds from -" + std::to_string(kMaxMidiLatency_ms) + " to " +
+                          std::to_string(kMaxMidiLatency_ms));
+    return false;
+  }
+  options.midi_latency_ms = int(*ms);
+  return true;
+}
+
+bool ParseMidiChannel(const OptionRow& option, std::string_view value, Options& options,
+                      std::string* error) {
+  auto channel = ParseInteger(value, 1, 16);
+  if (!channel) {
+    *error = BadValue(option.name, value, "a MIDI channel from 1 to 16");
+    return false;
+  }
+  options.midi_channel = int(*channel);
+  return true;
+}
+
+bool ParseMidiVoices(const OptionRow& option, std::string_view value, Options& options,
+                     std::string* error) {
+  if (value != "merged" && value != "split") {
+    *error = BadValue(option.name, value, "merged or split");
+    return false;
+  }
+  options.midi_voices_split = value == "split";
+  return true;
+}
+
+bool ParseMidiVelocity(const OptionRow& option, std::string_view value, Options& options,
+                       std::string* error) {
+  options.midi_accent = value == "accent";
+  if (options.midi_accent) return true;
+  auto velocity = ParseInteger(value, 1, 127);
+  if (!velocity) {
+    *error = BadValue(option.name, value, "a velocity from 1 to 127, or accent");
+    return false;
+  }
+  options.midi_velocity = int(*velocity);
+  return true;
+}
+
 // A file or folder name: any but the empty one, kept in the row's field.
 bool ParseFileName(const OptionRow& option, std::string_view value, Options& options,
                    std::string* error) {
@@ -243,7 +293,7 @@ bool ParseFileName(const OptionRow& option, std::string_view value, Options& opt
   return true;
 }
 
-constexpr std::array<OptionRow, 30> kOptions = {{
+constexpr std::array<OptionRow, 34> kOptions = {{
     {"--headless", "", ParseHeadless, "", "no window and no sound device; a virtual clock"},
     {"--keys", "", ParseKeys, "SCRIPT", "keys to deliver, in order (blank-separated tokens)"},
     {"--clock", "", ParseClockOption, "HH:MM:SS.cc", "the time of day at start"},
@@ -296,6 +346,15 @@ constexpr std::array<OptionRow, 30> kOptions = {{
      "live out's General MIDI program, 1..128 (default 81, the square lead)"},
     {"--midi-clock", "", ParseMidiClock, "",
      "with live out, MIDI clock too: 24 a quarter note at the music's tempo"},
+    {"--midi-latency", "", ParseMidiLatency, "MS",
+     "every live out event MS milliseconds later (below 0: earlier), for the sound server's "
+     "latency (default 0)"},
+    {"--midi-channel", "", ParseMidiChannel, "N", "live out's MIDI channel, 1..16 (default 1)"},
+    {"--midi-voices", "", ParseMidiVoices, "merged|split",
+     "live out's x and y voices on one channel (default) or on channels N and N+1"},
+    {"--midi-velocity", "", ParseMidiVelocity, "N|accent",
+     "live out's note velocity, 1..127 (default 100); accent: 112 on the metre's downbeats, 80 "
+     "elsewhere"},
     {"--osc-in", "", ParseOscIn, "[HOST:]PORT",
      "OSC in on UDP PORT (0: any free one, said at the start), bound to 127.0.0.1 unless HOST "
      "says otherwise; its messages are keys (below); paces a headless run to real time"},
@@ -374,6 +433,8 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
   if (message.empty() && options.midi_clock && options.headless && !options.midi_out &&
       options.action == Action::Run)
     message = "--midi-clock needs live out: --midi-out (in the window, Ctrl+F10 turns it on)";
+  if (message.empty() && options.midi_voices_split && options.midi_channel == 16)
+    message = "--midi-voices split needs a channel after --midi-channel's: 1 to 15";
   // Following MIDI clock listens for it on MIDI in, the virtual port unless another is named.
   if (options.follow == Follow::kMidiClock && !options.midi_in) options.midi_in = "";
   if (!message.empty()) {

@@ -50,6 +50,11 @@ struct Options {
   MidiApi midi_api = MidiApi::kAny;
   int midi_program = 81;    // General MIDI's numbering, from 1: the square lead
   bool midi_clock = false;  // live out sends MIDI clock (24 a quarter note, Start and Stop) too
+  int midi_latency_ms = 0;  // every live event this much later (earlier when below 0)
+  int midi_channel = 1;     // live out's channel, from 1
+  bool midi_voices_split = false;      // the y voice on the channel after midi_channel
+  int midi_velocity = 100;             // every live note's
+  bool midi_accent = false;            // the metre's downbeats stronger, instead of midi_velocity
   std::optional<std::string> midi_in;  // MIDI in from the port so named; "": the virtual port
   std::string midi_map;                // the MIDI map file; empty: the default one, if there
   Follow follow = Follow::kNone;       // what the music's tempo and transport follow

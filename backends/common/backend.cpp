@@ -78,7 +78,6 @@ void Backend::SendLive(int64_t onset_sample, int64_t sound_samples, int64_t tota
   if (!key) return;
   auto ns = [](int64_t samples) { return samples * 1'000'000'000 / kSampleRate_hz; };
   int64_t on_ns = HeardAtNs(onset_sample);
-  // Following, the note goes onto the leader's grid, never before the sound before it ends.
   // Following, the note goes onto the leader's grid; none goes out while the leader stands still
   // (its Stop pauses the music at the next read).
   if (const Leader* leader = followed_leader()) {
@@ -87,10 +86,21 @@ void Backend::SendLive(int64_t onset_sample, int64_t sound_samples, int64_t tota
                                       SteadyNowNs() + kLiveMargin_ns);
     on_ns += live_grid_shift_ns_;
   }
+  const NotePart part = player_.note_part();
+  // OSC's listeners take the note at its moment on the grid; the sound server's latency is MIDI's.
+  if (osc_out_) osc_out_->Note(on_ns, *key, double(sound_samples) / kSampleRate_hz, part.voice + 1);
+  if (!live_out_) return;
+  on_ns += int64_t(options_.midi_latency_ms) * 1'000'000;  // for the sound server's own delay
   live_end_ns_ = on_ns + ns(total_samples);
-  if (live_out_)
-    live_out_->Note(on_ns, on_ns + ns(sound_samples), live_end_ns_, *key, player_.tempo());
-  if (osc_out_) osc_out_->Note(on_ns, *key, double(sound_samples) / kSampleRate_hz, 0);
+  const int64_t drawing = activity().drawing;
+  live_out_->Note({.on_ns = on_ns,
+                   .off_ns = on_ns + ns(sound_samples),
+                   .end_ns = live_end_ns_,
+                   .key = *key,
+                   .quarters_per_minute = player_.tempo(),
+                   .part = part,
+                   .from_start = drawing != live_drawing_});
+  live_drawing_ = drawing;
 }
 
 void Backend::BeginWait() {

@@ -207,6 +207,7 @@ class Backend : public System, protected SoundOutput {
   // A live note is handed over at least this long before it is due.
   static constexpr int64_t kLiveMargin_ns = 1'000'000;
   int64_t live_end_ns_ = 0;     // when the last sound given to live out ends, on the steady clock
+  int64_t live_drawing_ = 0;    // the drawing of the last note given to live out
   bool waiting_ = false;        // within a wait for a key
   int64_t replay_wait_ns_ = 0;  // what the backend lets pass of this read's wait
   // The reads' own clock: the time of day follows it, in the session and in its replay.

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "machine/sound/music_player.h"
+
 namespace qel::io {
 
 class LiveOut {
@@ -24,10 +26,18 @@ class LiveOut {
   virtual std::string port_name() const = 0;
 
   // A sound heard from on_ns to off_ns at MIDI note key; the sound's whole length (its rest after
-  // articulation too) ends at end_ns. Calls come in time order. quarters_per_minute: the music's
-  // tempo at the note, which MIDI clock (--midi-clock) follows.
-  virtual void Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, int key,
-                    int quarters_per_minute) = 0;
+  // articulation too) ends at end_ns. Calls come in time order.
+  struct LiveNote {
+    int64_t on_ns = 0, off_ns = 0, end_ns = 0;
+    int key = 60;
+    // The music's tempo at the note, which MIDI clock (--midi-clock) follows.
+    int quarters_per_minute = 120;
+    NotePart part;  // its voice (--midi-voices) and downbeat (--midi-velocity accent)
+    // The first note of a drawing: the clock's Start goes with it, where music resuming after a
+    // pause or a rest has Continue.
+    bool from_start = false;
+  };
+  virtual void Note(const LiveNote& note) = 0;
   // Every sounding note off and all notes off at at_ns, after what is due before it.
   virtual void SilenceAt(int64_t at_ns) = 0;
   // The same at once; notes not yet sent are dropped.

@@ -101,7 +101,11 @@ class RtLiveOut final : public LiveOut {
       : port_(options.midi_out.value_or("")),
         api_(options.midi_api),
         program_(uint8_t(options.midi_program - 1)),
-        clock_(options.midi_clock) {}
+        clock_(options.midi_clock),
+        channel_(uint8_t(options.midi_channel - 1)),
+        split_(options.midi_voices_split),
+        velocity_(uint8_t(options.midi_velocity)),
+        accent_(options.midi_accent) {}
   RtLiveOut(const RtLiveOut&) = delete;
   RtLiveOut& operator=(const RtLiveOut&) = delete;
   ~RtLiveOut() override {
@@ -154,9 +158,15 @@ class RtLiveOut final : public LiveOut {
   bool is_open() const override { return sender_ && !sender_->lost(); }
   std::string port_name() const override { return name_; }
 
-  void Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, int key,
-            int quarters_per_minute) override {
-    if (sender_) sender_->Note(on_ns, off_ns, end_ns, uint8_t(key), quarters_per_minute);
+  void Note(const LiveNote& note) override {
+    if (!sender_) return;
+    const NoteStyle style{
+        .channel = uint8_t(channel_ + (split_ ? note.part.voice : 0)),
+        .velocity =
+            accent_ ? (note.part.downbeat ? kDownbeatVelocity : kOffbeatVelocity) : velocity_,
+        .from_start = note.from_start};
+    sender_->Note(note.on_ns, note.off_ns, note.end_ns, uint8_t(note.key), note.quarters_per_minute,
+                  style);
   }
   void SilenceAt(int64_t at_ns) override {
     if (sender_) sender_->SilenceAt(at_ns);
@@ -195,6 +205,11 @@ class RtLiveOut final : public LiveOut {
   const MidiApi api_;
   const uint8_t program_;  // as sent, counted from 0
   const bool clock_;       // MIDI clock too
+  const uint8_t channel_;  // counted from 0
+  const bool split_;       // the y voice on the channel after
+  const uint8_t velocity_;
+  const bool accent_;  // the metre's downbeats stronger than the other notes
+  static constexpr uint8_t kDownbeatVelocity = 112, kOffbeatVelocity = 80;
   std::unique_ptr<TimedSender> sender_;
   std::thread closing_;  // the sender closed last, while it ends
   std::string name_;

@@ -13,8 +13,9 @@ namespace qel::io {
 namespace {
 
 constexpr uint8_t kNoteOn = 0x90, kNoteOff = 0x80, kProgram = 0xC0;
-constexpr uint8_t kClockPulse = 0xF8, kClockStart = 0xFA;
-constexpr uint8_t kVelocity = 100;  // as the MIDI file of what was heard
+constexpr uint8_t kControl = 0xB0, kAllNotesOff = 123;
+constexpr uint8_t kClockPulse = 0xF8, kClockStart = 0xFA, kClockContinue = 0xFB;
+constexpr uint8_t kSongPosition = 0xF2;
 
 std::chrono::steady_clock::time_point AtNs(int64_t ns) {
   return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
@@ -45,7 +46,7 @@ void TimedSender::Insert(Event event) {
 }
 
 void TimedSender::Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, uint8_t key,
-                       int quarters_per_minute) {
+                       int quarters_per_minute, NoteStyle style) {
   {
     std::lock_guard lock(mutex_);
     if (lost_) return;
@@ -54,14 +55,16 @@ void TimedSender::Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, uint8_t ke
     for (auto e = events_.rbegin(); e != events_.rend(); ++e) {
       if (e->kind != Kind::kOff) continue;
       if (e->at_ns > on_ns) {
-        const Event moved{on_ns, Kind::kOff, e->key};
+        Event moved = *e;
+        moved.at_ns = on_ns;
         events_.erase(std::next(e).base());
         Insert(moved);
       }
       break;
     }
-    Insert({on_ns, Kind::kOn, key, quarters_per_minute});
-    Insert({std::max(on_ns, off_ns), Kind::kOff, key});
+    style.channel &= kChannels - 1;
+    Insert({on_ns, Kind::kOn, key, quarters_per_minute, style});
+    Insert({std::max(on_ns, off_ns), Kind::kOff, key, 0, style});
     quiet_at_ns_ = std::max(end_ns, off_ns) + kQuiet_ns;
   }
   wake_.notify_one();
@@ -149,20 +152,24 @@ void TimedSender::Send(const Event& event) {
     return;
   }
   const bool on = event.kind == Kind::kOn;
-  if (!on && !sounding_[event.key]) return;  // silenced already
-  if (on && sounding_[event.key]) {
-    const uint8_t off[] = {kNoteOff, event.key, 0};  // every note on of a key has its note off
+  const uint8_t channel = event.style.channel;
+  const size_t sounding = size_t(channel) * 128 + event.key;
+  if (!on && !sounding_[sounding]) return;  // silenced already
+  if (on && sounding_[sounding]) {
+    // Every note on of a key has its note off.
+    const uint8_t off[] = {uint8_t(kNoteOff | channel), event.key, 0};
     port_->Send(off);
   }
-  if (on && !program_sent_) {
-    const uint8_t change[] = {kProgram, program_};
+  if (on && !channels_used_[channel]) {
+    const uint8_t change[] = {uint8_t(kProgram | channel), program_};
     port_->Send(change);
-    program_sent_ = true;
+    channels_used_[channel] = true;
   }
-  if (on && clock_) ClockAtNote(event.at_ns, event.tempo);
-  const uint8_t message[] = {on ? kNoteOn : kNoteOff, event.key, uint8_t(on ? kVelocity : 0)};
+  if (on && clock_) ClockAtNote(event.at_ns, event.tempo, event.style.from_start);
+  const uint8_t message[] = {uint8_t((on ? kNoteOn : kNoteOff) | channel), event.key,
+                             uint8_t(on ? event.style.velocity : 0)};
   port_->Send(message);
-  sounding_[event.key] = on;
+  sounding_[sounding] = on;
   any_since_silence_ = true;
 }
 
@@ -174,26 +181,44 @@ void TimedSender::SendSilence() {
     clock_running_ = false;
     next_pulse_ns_ = INT64_MAX;
   }
-  for (int key = 0; key < 128; ++key) {
-    if (!sounding_[key]) continue;
-    const uint8_t off[] = {kNoteOff, uint8_t(key), 0};
+  for (size_t at = 0; at < sounding_.size(); ++at) {
+    if (!sounding_[at]) continue;
+    const uint8_t off[] = {uint8_t(kNoteOff | (at / 128)), uint8_t(at % 128), 0};
     port_->Send(off);
   }
   sounding_.reset();
-  port_->Send(kAllNotesOffMessage);
+  if (channels_used_.none()) port_->Send(kAllNotesOffMessage);
+  for (int channel = 0; channel < kChannels; ++channel) {
+    if (!channels_used_[channel]) continue;
+    const uint8_t all_off[] = {uint8_t(kControl | channel), kAllNotesOff, 0};
+    port_->Send(all_off);
+  }
   any_since_silence_ = false;
 }
 
 // Each note begins on a pulse: the pulse nearest to it is moved to it (sent now when the next one
 // is nearer than the last), and the pulses after it are counted from it at the note's tempo. So
-// the pulses follow the sound as the notes do, however its timing wavers.
-void TimedSender::ClockAtNote(int64_t at_ns, int tempo) {
+// the pulses follow the sound as the notes do, however its timing wavers. The music from its start
+// (the first note, a new drawing) is the song's start, which a DAW goes back to; after a pause or
+// a rest it continues where it stopped.
+void TimedSender::ClockAtNote(int64_t at_ns, int tempo, bool from_start) {
   pulse_ns_ = 60e9 / (double(tempo) * kPulsesPerQuarter);
+  from_start = from_start || !clock_begun_;
+  if (from_start && clock_running_) {
+    const uint8_t stop[] = {kClockStop};  // the song position moves only while stopped
+    port_->Send(stop);
+    clock_running_ = false;
+  }
   const bool start = !clock_running_;
+  if (from_start) {
+    const uint8_t position[] = {kSongPosition, 0, 0};
+    port_->Send(position);
+  }
   if (start) {
-    const uint8_t message[] = {kClockStart};
+    const uint8_t message[] = {from_start ? kClockStart : kClockContinue};
     port_->Send(message);
     clock_running_ = true;
+    clock_begun_ = true;
   }
   pulse_anchor_ns_ = at_ns;
   pulses_since_anchor_ = 0;

@@ -29,6 +29,13 @@ class MidiPort {
   virtual bool StillThere() = 0;
 };
 
+// How a note goes out, besides its times and key.
+struct NoteStyle {
+  uint8_t channel = 0;  // counted from 0
+  uint8_t velocity = 100;
+  bool from_start = false;  // the music begins from its start: the clock's Start, not Continue
+};
+
 class TimedSender {
  public:
   // How often the thread asks whether the port is still there.
@@ -42,10 +49,11 @@ class TimedSender {
   static constexpr int kPulsesPerQuarter = 24;
 
   // Starts the thread; the program change goes out just before the first note (a port just
-  // connected may not take what comes at once). on_lost is called once, from the
-  // thread, when the port has gone away. clock: MIDI clock too, while the notes sound: Start with
-  // the first note after a silence, kPulsesPerQuarter pulses a quarter note at the notes' tempo,
-  // each note on a pulse, and Stop with the silence.
+  // connected may not take what comes at once), on each channel before its first. on_lost is
+  // called once, from the thread, when the port has gone away. clock: MIDI clock too, while the
+  // notes sound: Song Position Pointer 0 and Start with the first note and with a note from the
+  // start, Continue with the first note after another silence, kPulsesPerQuarter pulses a quarter
+  // note at the notes' tempo, each note on a pulse, and Stop with the silence.
   TimedSender(std::unique_ptr<MidiPort> port, uint8_t program, std::function<void()> on_lost,
               bool clock = false);
   // What falls due within kDrain_ns still goes out; then note offs for what sounds and all notes
@@ -57,7 +65,7 @@ class TimedSender {
   // Times are on the steady clock (SteadyNowNs); see LiveOut.
   // quarters_per_minute: the music's tempo at the note, which the clock follows.
   void Note(int64_t on_ns, int64_t off_ns, int64_t end_ns, uint8_t key,
-            int quarters_per_minute = 120);
+            int quarters_per_minute = 120, NoteStyle style = {});
   void SilenceAt(int64_t at_ns);
   void SilenceNow();
   // The port went away: nothing more is sent.
@@ -70,6 +78,7 @@ class TimedSender {
     Kind kind;
     uint8_t key;
     int tempo = 0;  // a note on's: quarter notes per minute
+    NoteStyle style = {};
   };
 
   void Insert(Event event);  // in time order; called with mutex_ held
@@ -77,7 +86,7 @@ class TimedSender {
   void Send(const Event& event);  // the thread's own: the port and what sounds
   void SendSilence();
   // The clock's part: at a note on (at_ns, its time), and a pulse when due.
-  void ClockAtNote(int64_t at_ns, int tempo);
+  void ClockAtNote(int64_t at_ns, int tempo, bool from_start);
   void SendPulse();
   bool PulseBefore(const Event& event) const;
 
@@ -91,12 +100,14 @@ class TimedSender {
   int64_t stop_at_ns_ = INT64_MAX;  // once stopping: events due after this are dropped
   bool lost_ = false;
   // The thread's own.
-  std::bitset<128> sounding_;
+  static constexpr int kChannels = 16;
+  std::bitset<kChannels * 128> sounding_;  // a channel's 128 keys after the one before's
+  std::bitset<kChannels> channels_used_;   // each has its program change, and all notes off
   uint8_t program_;
-  bool program_sent_ = false;
   bool any_since_silence_ = true;  // a note sent since the last all notes off (or none yet)
   const bool clock_;
-  bool clock_running_ = false;  // Start sent, Stop not yet
+  bool clock_running_ = false;  // Start or Continue sent, Stop not yet
+  bool clock_begun_ = false;    // Start sent once: a silence's end continues from there
   // The pulses since the latest note are counted from it, so that they keep in step with it.
   int64_t pulse_anchor_ns_ = 0;
   int64_t pulses_since_anchor_ = 0;

@@ -34,6 +34,7 @@ struct MusicPlayer::Impl {
   std::function<void(const std::string&)> listener;
   SoundListener sound_listener;
   NoteListener note_listener;
+  NotePart part;
   bool wants_sound_file = false, wants_log = false;
   bool finished = false;
   bool written = true;  // every file asked for was written
@@ -125,6 +126,7 @@ bool MusicPlayer::Play(std::string_view music) {
 void MusicPlayer::Tone(double freq_hz, double ticks) {
   Impl& m = *impl_;
   m.Record(ToneLogText(freq_hz, ticks));
+  m.part = {};
   const double duration_s = std::isfinite(ticks) && ticks > 0 ? ticks / kTicksPerSecond : 0;
   m.Sound({std::isfinite(freq_hz) ? freq_hz : 0, duration_s, duration_s});
 }
@@ -140,6 +142,10 @@ void MusicPlayer::SetSoundListener(SoundListener listener) {
 void MusicPlayer::SetNoteListener(NoteListener listener) {
   impl_->note_listener = std::move(listener);
 }
+
+void MusicPlayer::SetNotePart(NotePart part) { impl_->part = part; }
+
+NotePart MusicPlayer::note_part() const { return impl_->part; }
 
 int MusicPlayer::tempo() const { return impl_->state.tempo; }
 

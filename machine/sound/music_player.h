@@ -33,6 +33,13 @@ struct SoundRecording {
   std::string midi_path;       // empty: no MIDI file of what was heard
 };
 
+// Which part of the music a note plays, for live out: the note player says it before each note;
+// nothing the run records depends on it.
+struct NotePart {
+  int voice = 0;          // 0: the x voice (and the triple metre's one voice), 1: the y voice
+  bool downbeat = false;  // the first note of its group of two (double metre) or three (triple)
+};
+
 class MusicPlayer {
  public:
   MusicPlayer(SoundOutput& output, const SoundRecording& recording);
@@ -58,6 +65,9 @@ class MusicPlayer {
   using NoteListener = std::function<void(int64_t onset_sample, int64_t sound_samples,
                                           int64_t total_samples, double freq_hz)>;
   void SetNoteListener(NoteListener listener);
+  // The part the notes played from now on are; a tone is no part (NotePart{}).
+  void SetNotePart(NotePart part);
+  NotePart note_part() const;
   // The tempo now, in quarter notes per minute (the music strings' T).
   int tempo() const;
   // The sound timeline's position now: where the sound file ends if the run ended here.

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -33,18 +35,22 @@ size_t Count(const std::string& text, const std::string& part) {
 }
 
 // Nothing is left sounding at a synth: every note on is ended by its note off or by an all notes
-// off after it, and the stream ends with all notes off.
+// off on its channel after it, and the stream ends with all notes off.
 void ExpectNothingLeftSounding(const std::vector<RecordedEvent>& events) {
   ASSERT_FALSE(events.empty());
-  const std::vector<uint8_t> all_off = {0xB0, 123, 0};
-  double last_all_off_s = -1;
+  auto all_off = [](const RecordedEvent& e) {
+    return e.bytes.size() == 3 && (e.bytes[0] & 0xF0) == 0xB0 && e.bytes[1] == 123;
+  };
+  std::map<int, double> last_all_off_s;  // by channel
   for (const RecordedEvent& e : events)
-    if (e.bytes == all_off) last_all_off_s = double(e.at_us) * 1e-6;
+    if (all_off(e)) last_all_off_s[e.bytes[0] & 0x0F] = double(e.at_us) * 1e-6;
   for (const MidiNote& note : RecordedNotes(events)) {
     if (note.off_s >= 0) continue;
-    EXPECT_GE(last_all_off_s, note.on_s) << "key " << note.key << " at " << note.on_s << " s hangs";
+    const auto ended = last_all_off_s.find(note.channel);
+    EXPECT_TRUE(ended != last_all_off_s.end() && ended->second >= note.on_s)
+        << "key " << note.key << " at " << note.on_s << " s hangs";
   }
-  EXPECT_EQ(events.back().bytes, all_off);
+  EXPECT_TRUE(all_off(events.back()));
 }
 
 // The stream ends once: a single Stop, after which only what ends notes comes (note offs, all
@@ -186,6 +192,39 @@ TEST_F(LiveMidiTest, MidiClockFollowsTheMusicsTempoWhileItSounds) {
     while (before > 0 && (events[before].bytes[0] & 0xF0) == 0x80) --before;
     EXPECT_EQ(events[before].bytes[0], 0xF8) << "the note at " << events[on].at_us << " us";
   }
+}
+
+// A pause (P) and the music resumes: Continue, for a DAW that follows to go on from where it
+// stopped; a new drawing (Space) is the song's start again: Song Position Pointer 0 and Start.
+// The x and y voices on their own channels (3 and 4), the metre's downbeats stronger.
+TEST_F(LiveMidiTest, ThePauseContinuesANewDrawingStartsAndEachVoiceHasItsChannel) {
+  const RunResult run =
+      folder_.Run({"--headless", "--clock", "12:00:00.00", "--keys",
+                   "M wait:1000 P wait:500 P wait:1000 Space wait:1000 Q", "--midi-out", kRecorder,
+                   "--midi-api", "jack", "--midi-clock", "--midi-channel", "3", "--midi-voices",
+                   "split", "--midi-velocity", "accent"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  recorder_.Stop();
+  const std::vector<RecordedEvent> events = recorder_.Events();
+  ExpectNothingLeftSounding(events);
+  std::string clock;  // S: Start, C: Continue, T: Stop, P: the song position 0
+  std::set<uint8_t> channels, velocities, programs;
+  for (const RecordedEvent& e : events) {
+    const uint8_t status = e.bytes.at(0);
+    if (status == 0xFA) clock += 'S';
+    if (status == 0xFB) clock += 'C';
+    if (status == 0xFC) clock += 'T';
+    if (e.bytes == std::vector<uint8_t>{0xF2, 0, 0}) clock += 'P';
+    if ((status & 0xF0) == 0xC0) programs.insert(status);
+    if ((status & 0xF0) == 0x90 && e.bytes.at(2) > 0) {
+      channels.insert(status & 0x0F);
+      velocities.insert(e.bytes[2]);
+    }
+  }
+  EXPECT_EQ(clock, "PSTCTPST") << "start, pause, resume, new drawing, end";
+  EXPECT_EQ(channels, (std::set<uint8_t>{2, 3}));
+  EXPECT_EQ(velocities, (std::set<uint8_t>{80, 112}));
+  EXPECT_EQ(programs, (std::set<uint8_t>{0xC2, 0xC3}));
 }
 
 TEST_F(LiveMidiTest, SigtermWhileNotesSoundLeavesNoneSounding) {

@@ -59,7 +59,8 @@ std::unique_ptr<TimedSender> MakeSender(Sent& sent, uint8_t program = 80, bool c
 const Message kAllOff = {0xB0, 123, 0};
 Message On(uint8_t key) { return {0x90, key, 100}; }
 Message Off(uint8_t key) { return {0x80, key, 0}; }
-const Message kPulse = {0xF8}, kStart = {0xFA}, kStop = {0xFC};
+const Message kPulse = {0xF8}, kStart = {0xFA}, kContinue = {0xFB}, kStop = {0xFC};
+const Message kSongStart = {0xF2, 0, 0};  // Song Position Pointer 0
 
 int64_t PulseNs(int tempo) { return std::llround(60e9 / (tempo * TimedSender::kPulsesPerQuarter)); }
 int64_t SixteenthNs(int tempo) { return std::llround(240e9 / (tempo * 16)); }
@@ -160,6 +161,32 @@ TEST(TimedSender, APortGoneTakesNothingMoreAndIsToldOnce) {
   EXPECT_EQ(sent.Messages(), (std::vector<Message>{{0xC0, 80}, On(45)}));
 }
 
+// Each note on its channel at its velocity: the program change on a channel before its first
+// note, and a silence ends every channel's notes.
+TEST(TimedSender, EachNoteGoesOnItsChannelAtItsVelocity) {
+  Sent sent;
+  auto sender = MakeSender(sent);
+  const int64_t t0 = SteadyNowNs() + 20 * kMs;
+  sender->Note(t0, t0 + 10 * kMs, t0 + 10 * kMs, 60, 120, {.channel = 2, .velocity = 112});
+  sender->Note(t0 + 10 * kMs, t0 + 20 * kMs, t0 + 20 * kMs, 60, 120,
+               {.channel = 3, .velocity = 80});
+  sender->Note(t0 + 20 * kMs, t0 + 60'000 * kMs, t0 + 60'000 * kMs, 64, 120, {.channel = 2});
+  ASSERT_TRUE(test::PollUntil([&] { return sent.size() >= 7; }, 10));
+  sender->SilenceNow();
+  ASSERT_TRUE(test::PollUntil([&] { return sent.size() >= 10; }, 10));
+  sender.reset();
+  EXPECT_EQ(sent.Messages(), (std::vector<Message>{{0xC2, 80},
+                                                   {0x92, 60, 112},
+                                                   {0x82, 60, 0},
+                                                   {0xC3, 80},
+                                                   {0x93, 60, 80},
+                                                   {0x83, 60, 0},
+                                                   {0x92, 64, 100},
+                                                   {0x82, 64, 0},
+                                                   {0xB2, 123, 0},
+                                                   {0xB3, 123, 0}}));
+}
+
 // MIDI clock: Start before the first note, 24 pulses a quarter note at each note's tempo, the
 // pulses counted from each note, and Stop when the music stops. The notes are handed in well
 // ahead of their times, so that a test held up on a busy machine still gives them in time.
@@ -182,9 +209,10 @@ TEST(TimedSenderClock, PulsesAtTheTempoOfEachNote) {
     ASSERT_TRUE(test::PollUntil([&] { return !Where(sent.Messages(), kAllOff).empty(); }, 10));
     const std::vector<Message> messages = sent.Messages();
     ASSERT_EQ(messages.front(), (Message{0xC0, 80}));
-    EXPECT_EQ(messages[1], kStart);
-    EXPECT_EQ(messages[2], kPulse) << "the first note on a pulse";
-    EXPECT_EQ(messages[3], On(60));
+    EXPECT_EQ(messages[1], kSongStart);
+    EXPECT_EQ(messages[2], kStart);
+    EXPECT_EQ(messages[3], kPulse) << "the first note on a pulse";
+    EXPECT_EQ(messages[4], On(60));
     EXPECT_EQ(messages[messages.size() - 2], kStop) << "then what sounds ends";
     EXPECT_EQ(Where(messages, kStart).size(), 1u);
     const std::vector<size_t> pulses = Where(messages, kPulse);
@@ -232,7 +260,7 @@ TEST(TimedSenderClock, ThePulseNearestToANoteMovesToIt) {
   }
 }
 
-TEST(TimedSenderClock, StopsWithEverySilenceAndStartsAgainWithTheNextNote) {
+TEST(TimedSenderClock, StopsWithEverySilenceAndContinuesWithTheNextNote) {
   Sent sent;
   auto sender = MakeSender(sent, 80, true);
   const int64_t t0 = SteadyNowNs();
@@ -241,17 +269,53 @@ TEST(TimedSenderClock, StopsWithEverySilenceAndStartsAgainWithTheNextNote) {
   ASSERT_TRUE(test::PollUntil([&] { return !Where(sent.Messages(), kStop).empty(); }, 10));
   const int64_t t1 = SteadyNowNs();
   sender->Note(t1, t1 + 60'000 * kMs, t1 + 60'000 * kMs, 72);
-  ASSERT_TRUE(test::PollUntil([&] { return Where(sent.Messages(), kStart).size() == 2; }, 10));
+  ASSERT_TRUE(test::PollUntil([&] { return Where(sent.Messages(), kContinue).size() == 1; }, 10));
   sender->SilenceNow();  // Esc, a quit signal
   ASSERT_TRUE(test::PollUntil([&] { return Where(sent.Messages(), kStop).size() == 2; }, 10));
   sender.reset();
   const std::vector<Message> messages = sent.Messages();
-  EXPECT_EQ(Where(messages, kStart).size(), 2u);
+  // A rest is no new song: a DAW following goes on from where it stopped.
+  EXPECT_EQ(Where(messages, kStart).size(), 1u);
+  EXPECT_EQ(Where(messages, kSongStart).size(), 1u);
   EXPECT_EQ(Where(messages, kStop).size(), 2u) << "no Stop more at the end, stopped already";
   EXPECT_EQ(messages.back(), kAllOff);
-  // Nothing of the clock between a Stop and the next Start.
-  const size_t first_stop = Where(messages, kStop)[0], second_start = Where(messages, kStart)[1];
-  for (size_t i = first_stop; i < second_start; ++i) EXPECT_NE(messages[i], kPulse) << i;
+  // Nothing of the clock between a Stop and the Continue.
+  const size_t first_stop = Where(messages, kStop)[0], resume = Where(messages, kContinue)[0];
+  EXPECT_LT(first_stop, resume);
+  for (size_t i = first_stop; i < resume; ++i) EXPECT_NE(messages[i], kPulse) << i;
+}
+
+// A note from the start (a new drawing) is the song's start again, stopped or running: the song
+// position goes back to 0 while the clock is stopped, then Start.
+TEST(TimedSenderClock, ANoteFromTheStartStartsTheSongAgain) {
+  struct Case {
+    const char* what;
+    bool rest_before;  // the music stopped before the new drawing's first note
+  };
+  const Case cases[] = {{"while the music sounds", false}, {"after a rest", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sent sent;
+    auto sender = MakeSender(sent, 80, true);
+    const int64_t t0 = SteadyNowNs() + kLead_ns;
+    const int64_t t1 = t0 + (c.rest_before ? 4 * TimedSender::kQuiet_ns : 20 * kMs);
+    sender->Note(t0, t0 + 10 * kMs, t0 + 20 * kMs, 60);
+    if (c.rest_before) {
+      ASSERT_TRUE(test::PollUntil([&] { return !Where(sent.Messages(), kStop).empty(); }, 10));
+    }
+    sender->Note(t1, t1 + 10 * kMs, t1 + 20 * kMs, 62, 120, {.from_start = true});
+    sender->SilenceAt(t1 + 20 * kMs);
+    ASSERT_TRUE(test::PollUntil([&] { return Where(sent.Messages(), kStop).size() == 2; }, 10));
+    const std::vector<Message> messages = sent.Messages();
+    EXPECT_TRUE(Where(messages, kContinue).empty());
+    ASSERT_EQ(Where(messages, kStart).size(), 2u);
+    ASSERT_EQ(Where(messages, kSongStart).size(), 2u);
+    const size_t second_start = Where(messages, kStart)[1];
+    EXPECT_EQ(messages[second_start - 1], kSongStart);
+    EXPECT_LT(Where(messages, kStop)[0], second_start - 1) << "the position set while stopped";
+    EXPECT_EQ(messages[second_start + 1], kPulse);
+    EXPECT_EQ(messages[second_start + 2], On(62));
+  }
 }
 
 // The end of the run, and live out turned off, while the music sounds: Stop, then what sounds
