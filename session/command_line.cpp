@@ -237,14 +237,15 @@ bool ParseMidiProgram(const OptionRow& option, std::string_view value, Options& 
 
 bool ParseMidiLatency(const OptionRow& option, std::string_view value, Options& options,
                       std::string* error) {
-  auto ms = ParseInteger(value, -kMaxMidiLatency_ms, kMaxMidiLatency_ms);
+  const bool earlier = value.starts_with('-');
+  auto ms = ParseInteger(earlier ? value.substr(1) : value, 0, kMaxMidiLatency_ms);
   if (!ms) {
     *error = BadValue(option.name, value,
                       "milliseconds from -" + std::to_string(kMaxMidiLatency_ms) + " to " +
                           std::to_string(kMaxMidiLatency_ms));
     return false;
   }
-  options.midi_latency_ms = int(*ms);
+  options.midi_latency_ms = int(earlier ? -*ms : *ms);
   return true;
 }
 

@@ -46,7 +46,8 @@ class OscOut {
   // Where it sends ("127.0.0.1:9001").
   virtual std::string address() const = 0;
   // A note heard from on_ns on the steady clock (sent then), at MIDI note key, sounding for
-  // length_s; voice 0: unknown. Calls come in time order.
+  // length_s; voice 1 the x voice (and the triple metre's one), 2 the y voice. Calls come in time
+  // order.
   virtual void Note(int64_t on_ns, int key, double length_s, int voice) = 0;
   // A point shown now at pixel x, y of the screen, in the point's colour number.
   virtual void Point(int x, int y, int colour) = 0;

@@ -254,6 +254,41 @@ TEST(CommandLine, LiveMidiOptions) {
     ASSERT_TRUE(options.has_value()) << error;
     EXPECT_TRUE(options->midi_clock);
   }
+  // What live out's notes are: channel, voices, velocity, and its delay.
+  struct StyleCase {
+    std::vector<std::string> args;
+    int latency_ms, channel;
+    bool split;
+    int velocity;
+    bool accent;
+  };
+  const StyleCase styles[] = {
+      {{}, 0, 1, false, 100, false},
+      {{"--midi-latency", "40", "--midi-channel", "16"}, 40, 16, false, 100, false},
+      {{"--midi-latency=-100", "--midi-voices", "split"}, -100, 1, true, 100, false},
+      {{"--midi-voices", "split", "--midi-voices", "merged", "--midi-velocity", "1"},
+       0,
+       1,
+       false,
+       1,
+       false},
+      {{"--midi-channel", "15", "--midi-voices", "split", "--midi-velocity", "accent"},
+       0,
+       15,
+       true,
+       100,
+       true},
+  };
+  for (const StyleCase& c : styles) {
+    std::string error;
+    auto options = Parse(c.args, &error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_EQ(options->midi_latency_ms, c.latency_ms) << error;
+    EXPECT_EQ(options->midi_channel, c.channel);
+    EXPECT_EQ(options->midi_voices_split, c.split);
+    EXPECT_EQ(options->midi_velocity, c.velocity);
+    EXPECT_EQ(options->midi_accent, c.accent);
+  }
   std::string error;
   EXPECT_FALSE(Parse({"--midi-out"}, &error)->midi_clock);
   auto listing = Parse({"--midi-ports", "--midi-api", "jack"}, &error);
@@ -371,6 +406,17 @@ TEST(CommandLine, BadOptionsAndValuesAreNamed) {
       {{"--osc-out", "9000"}, "HOST:PORT"},
       {{"--osc-out", "host:x"}, "host:x"},
       {{"--osc-out", "host:0"}, "host:0"},
+      {{"--midi-latency", "2001"}, "--midi-latency"},
+      {{"--midi-latency", "-2001"}, "--midi-latency"},
+      {{"--midi-latency", "1.5"}, "--midi-latency"},
+      {{"--midi-channel", "0"}, "--midi-channel"},
+      {{"--midi-channel", "17"}, "--midi-channel"},
+      {{"--midi-voices", "two"}, "merged or split"},
+      {{"--midi-velocity", "0"}, "--midi-velocity"},
+      {{"--midi-velocity", "128"}, "--midi-velocity"},
+      {{"--midi-velocity", "loud"}, "or accent"},
+      // The y voice goes on the channel after: there is none after 16.
+      {{"--midi-channel", "16", "--midi-voices", "split"}, "1 to 15"},
   };
   for (const BadCase& c : cases) {
     std::string error;
