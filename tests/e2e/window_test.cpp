@@ -608,8 +608,7 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
             std::nullopt)
       << run.Err();
   ASSERT_TRUE(run.WaitForErr(Saved(folder, "qel-shot-001.png"))) << run.Err();
-  const std::optional<Snapshot> drawing_shot =
-      io::ReadPng((folder / "qel-shot-001.png").string());
+  const std::optional<Snapshot> drawing_shot = io::ReadPng((folder / "qel-shot-001.png").string());
   ASSERT_TRUE(drawing_shot);
   std::optional<Dump> near_shot =
       run.WaitForDump(run.LatestDump(), [](const Dump&) { return true; });
@@ -672,8 +671,7 @@ TEST_F(WindowTest, RealKeysArriveWithTheirEffects) {
   std::optional<Dump> still = run.WaitForDump(run.LatestDump(), [](const Dump&) { return true; });
   ASSERT_TRUE(still);
   EXPECT_TRUE(run.process().Running()) << "Ctrl+F5 reached the program as a key";
-  const std::optional<Snapshot> end_shot =
-      io::ReadPng((folder / "qel-shot-002.png").string());
+  const std::optional<Snapshot> end_shot = io::ReadPng((folder / "qel-shot-002.png").string());
   ASSERT_TRUE(end_shot);
   EXPECT_EQ(end_shot->pixels, still->shot.pixels);
   EXPECT_EQ(end_shot->width, 640);
@@ -913,8 +911,8 @@ TEST_F(WindowTest, FullScreenSaysWhatWasSavedBesideThePicture) {
     for (int y = 0; y < plan.box.h; ++y) {
       for (int x = 0; x < plan.box.w; ++x) {
         const size_t at = (size_t(plan.box.y + y) * screen.w + size_t(plan.box.x + x)) * 3;
-        const uint8_t want = ink[size_t(y) * plan.box.w + x] ? io::kFeedbackInk_rgb
-                                                             : io::kFeedbackPaper_rgb;
+        const uint8_t want =
+            ink[size_t(y) * plan.box.w + x] ? io::kFeedbackInk_rgb : io::kFeedbackPaper_rgb;
         for (int channel = 0; channel < 3; ++channel)
           if (uint8_t(rgb[at + channel]) != want) return false;
       }
@@ -1419,13 +1417,18 @@ TEST_F(WindowTest, CtrlF10TurnsLiveMidiOutOffAndOn) {
   // Turned off, nothing came for the second that live out was off.
   const int64_t gap_us = events[changes[1]].at_us - first.back().at_us;
   EXPECT_GT(gap_us, 800'000);
-  // The clock (--midi-clock) runs with each stretch: Start and Stop take turns, and it is stopped
-  // when live out is turned off and when the window closes.
-  std::vector<uint8_t> clock;  // Start and Stop, in order
+  // The clock (--midi-clock) runs with each stretch: Start (or Continue, after a rest) and Stop
+  // take turns, and it is stopped when live out is turned off and when the window closes. While it
+  // runs, 24 pulses a quarter note at 120.
+  std::vector<uint8_t> clock;  // Start, Continue and Stop, in order
   size_t pulses = 0;
+  double running_us = 0;
+  int64_t went_us = 0;
   for (size_t i = 0; i < events.size(); ++i) {
     const uint8_t status = events[i].bytes[0];
-    if (status == 0xFA || status == 0xFC) clock.push_back(status);
+    if (status == 0xFA || status == 0xFB) went_us = events[i].at_us;
+    if (status == 0xFC) running_us += double(events[i].at_us - went_us);
+    if (status == 0xFA || status == 0xFB || status == 0xFC) clock.push_back(status);
     if (status == 0xF8) ++pulses;
     if (i + 1 == changes[1]) {
       ASSERT_FALSE(clock.empty());
@@ -1433,8 +1436,12 @@ TEST_F(WindowTest, CtrlF10TurnsLiveMidiOutOffAndOn) {
     }
   }
   ASSERT_GE(clock.size(), 4u);
-  for (size_t i = 0; i < clock.size(); ++i) EXPECT_EQ(clock[i], i % 2 == 0 ? 0xFA : 0xFC) << i;
-  EXPECT_GT(pulses, 48u) << "two seconds and more of music at 120";
+  for (size_t i = 0; i < clock.size(); ++i)
+    EXPECT_EQ(clock[i] == 0xFC, i % 2 == 1) << i << ": " << int(clock[i]);
+  EXPECT_EQ(clock.front(), 0xFA) << "the first stretch from the start";
+  const double pulse_us = 60e6 / (120 * 24);
+  EXPECT_GT(pulses, 24u) << "a second and more of music";
+  EXPECT_NEAR(double(pulses), running_us / pulse_us, 1.5 * double(clock.size()));
 }
 
 // Ctrl+F12 turns MIDI in off and on, its virtual port going and coming with it; Ctrl+Shift+F12
