@@ -58,6 +58,6 @@ void LiveOnsetsAgainstTheSound(benchmark::State& state) {
     state.counters["onset_max_ms"] = off_ms.back();
   }
 }
-BENCHMARK(LiveOnsetsAgainstTheSound)->Arg(64)->Arg(256)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(LiveOnsetsAgainstTheSound)->Arg(256)->Arg(1024)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

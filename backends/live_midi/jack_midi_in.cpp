@@ -37,13 +37,8 @@ std::unique_ptr<JackMidiIn> JackMidiIn::Open(const std::string& wanted, ArrivedR
   // Named as the virtual port of RtMidi's systems is; connected, by the port it listens to.
   in->name_ = kInName;
   if (wanted.empty()) return in;
-  const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
-  std::string source, listed;
-  for (const char** p = ports; p && *p && source.empty(); ++p) {
-    if (ContainsFolded(*p, wanted)) source = *p;
-    listed += (listed.empty() ? "" : ", ") + std::string(*p) + " (JACK)";
-  }
-  if (ports) jack_free(ports);
+  std::string listed;
+  const std::string source = FindJackPort(client, wanted, JackPortIsOutput, &listed);
   if (source.empty()) return refuse(Refusal::kNoMatch, listed);
   if (jack_connect(client, source.c_str(), jack_port_name(port)) != 0)
     return refuse(Refusal::kFailed, "cannot connect " + source + " to " + jack_port_name(port));

@@ -11,13 +11,14 @@
 #include <string>
 
 #include "backends/common/live_in.h"
+#include "backends/live_midi/jack_ports.h"
 
 namespace qel::io {
 
 class JackMidiIn {
  public:
   // Why Open gave nothing.
-  enum class Refusal { kNone, kNoServer, kNoMatch, kFailed };
+  using Refusal = JackRefusal;
 
   // Joins the server as "The Zelvarine in" with an input port of that name, connected to the
   // first output port whose name has wanted in it (none when empty: others connect to it); what

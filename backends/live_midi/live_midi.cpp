@@ -3,81 +3,32 @@
 #include <RtMidi.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <thread>
 #include <vector>
 
-#include "backends/common/wall_clock.h"
-#include "backends/live_midi/jack_cycles.h"
+#include "backends/live_midi/jack_midi_out.h"
 #include "backends/live_midi/midi_systems.h"
 #include "backends/live_midi/timed_sender.h"
 
 namespace qel::io {
 namespace {
 
-// JACK passes messages on once a cycle, and a connection made or a port closed takes effect at a
-// cycle's edge: what is sent just after opening, or just before closing, is lost unless a few
-// cycles pass. They are counted as they come (JackCycles), however late a busy machine makes them;
-// a server that stalls is waited for this long at most, and one that has gone not at all.
-constexpr int kOpeningCycles = 3;
-// At the end, enough cycles for a listener's missed one to be reported (an xrun) before the port
-// closes.
-constexpr int kClosingCycles = 8;
-constexpr int64_t kOpeningServer_ns = 1'000'000'000;  // the program waits for this one
-constexpr int64_t kStalledServer_ns = 5'000'000'000;  // in the background, as live out closes
-constexpr char kCyclesClientName[] = "The Zelvarine cycles";
-
+// The ALSA sequencer's port, through RtMidi: each message goes as it is handed over.
 class RtPort final : public MidiPort {
  public:
   // name: the port's name as listed; empty for the virtual port, which stays while we do.
-  // Made as the port opens, on the program's thread: a JACK port's connection settles first
-  // (at the start of a run, before anything plays; Ctrl+F10 in the window waits as long).
   RtPort(std::unique_ptr<RtMidiOut> out, std::string name)
-      : out_(std::move(out)),
-        name_(std::move(name)),
-        cycles_(out_->getCurrentApi() == RtMidi::UNIX_JACK ? JackCycles::Join(kCyclesClientName)
-                                                           : nullptr) {
+      : out_(std::move(out)), name_(std::move(name)) {
     out_->setErrorCallback(KeepRtMidiError, nullptr);  // a lost port is found by StillThere
-    if (cycles_) cycles_->Wait(kOpeningCycles, kOpeningServer_ns);
   }
-  // Ends with the sender, in the background: the program does not wait for JACK's last cycles.
   RtPort(const RtPort&) = delete;
   RtPort& operator=(const RtPort&) = delete;
-  // The last messages (note offs, all notes off) leave in the next cycle and reach the listeners
-  // in it; a listener that missed a cycle meanwhile may never have had them, so they go again.
-  // RtMidi's JACK output then frees what its process callback reads before it leaves the server:
-  // the port is closed first, and a cycle in flight ends, before it goes.
-  ~RtPort() override {
-    if (!cycles_) return;
-    const int64_t deadline_ns = SteadyNowNs() + kStalledServer_ns;
-    for (;;) {
-      const uint64_t xruns = cycles_->xruns();
-      if (!cycles_->Wait(kClosingCycles, deadline_ns - SteadyNowNs())) break;
-      if (cycles_->xruns() == xruns) break;
-      for (const Message& message : ending_) out_->sendMessage(message.bytes.data(), message.size);
-      out_->sendMessage(kAllNotesOffMessage, sizeof kAllNotesOffMessage);
-    }
-    out_->closePort();
-    if (!cycles_->server_gone()) cycles_->Wait(kOpeningCycles, kStalledServer_ns);
-  }
-  void Send(std::span<const uint8_t> message) override {
+  ~RtPort() override = default;
+  void Send(std::span<const uint8_t> message, int64_t) override {
     out_->sendMessage(message.data(), message.size());
-    if (!cycles_) return;
-    // What ends notes after the last one began, and the clock's Stop, to be said again as the
-    // port closes; the clock's pulses and its Start are not.
-    const bool note_on = message.size() == 3 && (message[0] & 0xF0) == 0x90 && message[2] > 0;
-    const bool ending = message.size() == 3 || (message.size() == 1 && message[0] == kClockStop);
-    if (note_on) ending_.clear();
-    if (!note_on && ending && ending_.size() < kEndingKept) {
-      Message kept{{}, uint8_t(message.size())};
-      std::copy(message.begin(), message.end(), kept.bytes.begin());
-      ending_.push_back(kept);
-    }
   }
   bool StillThere() override {
-    // JACK's virtual port goes with its server; a gone server takes no more questions either.
-    if (cycles_ && cycles_->server_gone()) return false;
     if (name_.empty()) return true;
     const std::vector<std::string> names = PortNames(*out_);
     return std::find(names.begin(), names.end(), name_) != names.end();
@@ -86,13 +37,6 @@ class RtPort final : public MidiPort {
  private:
   std::unique_ptr<RtMidiOut> out_;
   std::string name_;
-  struct Message {
-    std::array<uint8_t, 3> bytes;
-    uint8_t size;
-  };
-  static constexpr size_t kEndingKept = 256;  // more than the 128 note offs a silence can take
-  std::unique_ptr<JackCycles> cycles_;        // JACK's only
-  std::vector<Message> ending_;  // the note offs, controllers and Stop since the last note on
 };
 
 class RtLiveOut final : public LiveOut {
@@ -119,6 +63,21 @@ class RtLiveOut final : public LiveOut {
     std::string absent, listed, complaint;
     bool reached = false;
     for (const MidiSystem* system : SystemsFor(api_)) {
+      if (system->api == MidiApi::kJack) {
+        JackRefusal refusal = JackRefusal::kNone;
+        std::string why;
+        if (std::unique_ptr<JackMidiOut> out = JackMidiOut::Open(port_, &refusal, &why)) {
+          const std::string shown = out->name();
+          return Start(std::move(out), shown);
+        }
+        if (refusal == JackRefusal::kFailed) return Fail(error, why);
+        if (refusal == JackRefusal::kNoServer)
+          absent += std::string(absent.empty() ? "" : "; ") + system->absent;
+        reached = reached || refusal == JackRefusal::kNoMatch;
+        if (refusal == JackRefusal::kNoMatch && !why.empty())
+          listed += (listed.empty() ? "" : ", ") + why;
+        continue;
+      }
       std::unique_ptr<RtMidiOut> out = Connect<RtMidiOut>(*system, &complaint);
       if (!out) {
         absent += std::string(absent.empty() ? "" : "; ") + system->absent;
@@ -128,7 +87,7 @@ class RtLiveOut final : public LiveOut {
       if (port_.empty()) {
         out->openVirtualPort(kClientName);
         if (!complaint.empty()) return Fail(error, "cannot make the virtual port: " + complaint);
-        return Start(std::move(out), kClientName, "");
+        return Start(std::make_unique<RtPort>(std::move(out), ""), kClientName);
       }
       const std::vector<std::string> names = PortNames(*out);
       for (size_t i = 0; i < names.size(); ++i) {
@@ -136,7 +95,7 @@ class RtLiveOut final : public LiveOut {
         out->openPort(unsigned(i), kClientName);
         if (!out->isPortOpen())
           return Fail(error, "cannot open MIDI port " + names[i] + ": " + complaint);
-        return Start(std::move(out), names[i], names[i]);
+        return Start(std::make_unique<RtPort>(std::move(out), names[i]), names[i]);
       }
       for (const std::string& name : names)
         listed += (listed.empty() ? "" : ", ") + name + " (" + system->name + ")";
@@ -190,10 +149,10 @@ class RtLiveOut final : public LiveOut {
     return "MIDI out to " + name + " ended: the port went away";
   }
 
-  bool Start(std::unique_ptr<RtMidiOut> out, const std::string& shown, const std::string& listed) {
+  bool Start(std::unique_ptr<MidiPort> port, const std::string& shown) {
     name_ = shown;
     sender_ = std::make_unique<TimedSender>(
-        std::make_unique<RtPort>(std::move(out), listed), program_,
+        std::move(port), program_,
         [shown] {
           std::fprintf(stderr, "qel30g8: %s; live out is off\n", LostMessage(shown).c_str());
         },

@@ -1,5 +1,5 @@
-// Live out through RtMidi: the ALSA sequencer or JACK (PipeWire provides both), and the JACK
-// transport to follow. The headless-only build links null/no_live_midi.cpp instead, and the
+// Live out to the ALSA sequencer through RtMidi or to JACK through a client of the program's own
+// (PipeWire provides both), and the JACK transport to follow. The headless-only build links null/no_live_midi.cpp instead, and the
 // launcher sends runs that want live out or the transport to the whole program.
 #pragma once
 

@@ -25,7 +25,11 @@ std::chrono::steady_clock::time_point AtNs(int64_t ns) {
 
 TimedSender::TimedSender(std::unique_ptr<MidiPort> port, uint8_t program,
                          std::function<void()> on_lost, bool clock)
-    : port_(std::move(port)), on_lost_(std::move(on_lost)), program_(program), clock_(clock) {
+    : port_(std::move(port)),
+      lead_ns_(port_->lead_ns()),
+      on_lost_(std::move(on_lost)),
+      program_(program),
+      clock_(clock) {
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -102,6 +106,7 @@ void TimedSender::Run() {
   for (;;) {
     if (stop_ && (events_.empty() || events_.front().at_ns > stop_at_ns_)) break;
     const int64_t now = SteadyNowNs();
+    const int64_t handed_until_ns = now + lead_ns_;  // what falls due by then goes to the port
     if (now >= next_check_ns) {
       lock.unlock();
       const bool there = port_->StillThere();
@@ -116,14 +121,14 @@ void TimedSender::Run() {
       }
       continue;
     }
-    if (next_pulse_ns_ <= now &&
+    if (next_pulse_ns_ <= handed_until_ns &&
         (events_.empty() ? next_pulse_ns_ < quiet_at_ns_ : PulseBefore(events_.front()))) {
       lock.unlock();
       SendPulse();
       lock.lock();
       continue;
     }
-    if (!events_.empty() && events_.front().at_ns <= now) {
+    if (!events_.empty() && events_.front().at_ns <= handed_until_ns) {
       const Event event = events_.front();
       events_.pop_front();
       lock.unlock();
@@ -134,21 +139,23 @@ void TimedSender::Run() {
     if (events_.empty() && now >= quiet_at_ns_ && !stop_) {
       quiet_at_ns_ = INT64_MAX;
       lock.unlock();
-      SendSilence();
+      SendSilence(now);
       lock.lock();
       continue;
     }
-    int64_t until = std::min(
-        {next_check_ns, next_pulse_ns_, events_.empty() ? quiet_at_ns_ : events_.front().at_ns});
+    const int64_t next_due_ns =
+        std::min(next_pulse_ns_, events_.empty() ? INT64_MAX : events_.front().at_ns);
+    const int64_t until = std::min({next_check_ns, next_due_ns - lead_ns_,
+                                    events_.empty() ? quiet_at_ns_ : INT64_MAX});
     wake_.wait_until(lock, AtNs(until));
   }
   lock.unlock();
-  SendSilence();
+  SendSilence(SteadyNowNs());
 }
 
 void TimedSender::Send(const Event& event) {
   if (event.kind == Kind::kSilence) {
-    SendSilence();
+    SendSilence(event.at_ns);
     return;
   }
   const bool on = event.kind == Kind::kOn;
@@ -158,40 +165,40 @@ void TimedSender::Send(const Event& event) {
   if (on && sounding_[sounding]) {
     // Every note on of a key has its note off.
     const uint8_t off[] = {uint8_t(kNoteOff | channel), event.key, 0};
-    port_->Send(off);
+    port_->Send(off, event.at_ns);
   }
   if (on && !channels_used_[channel]) {
     const uint8_t change[] = {uint8_t(kProgram | channel), program_};
-    port_->Send(change);
+    port_->Send(change, event.at_ns);
     channels_used_[channel] = true;
   }
   if (on && clock_) ClockAtNote(event.at_ns, event.tempo, event.style.from_start);
   const uint8_t message[] = {uint8_t((on ? kNoteOn : kNoteOff) | channel), event.key,
                              uint8_t(on ? event.style.velocity : 0)};
-  port_->Send(message);
+  port_->Send(message, event.at_ns);
   sounding_[sounding] = on;
   any_since_silence_ = true;
 }
 
-void TimedSender::SendSilence() {
+void TimedSender::SendSilence(int64_t at_ns) {
   if (!any_since_silence_) return;  // silent already
   if (clock_running_) {
     const uint8_t stop[] = {kClockStop};  // the music stops: so does a DAW that follows it
-    port_->Send(stop);
+    port_->Send(stop, at_ns);
     clock_running_ = false;
     next_pulse_ns_ = INT64_MAX;
   }
   for (size_t at = 0; at < sounding_.size(); ++at) {
     if (!sounding_[at]) continue;
     const uint8_t off[] = {uint8_t(kNoteOff | (at / 128)), uint8_t(at % 128), 0};
-    port_->Send(off);
+    port_->Send(off, at_ns);
   }
   sounding_.reset();
-  if (channels_used_.none()) port_->Send(kAllNotesOffMessage);
+  if (channels_used_.none()) port_->Send(kAllNotesOffMessage, at_ns);
   for (int channel = 0; channel < kChannels; ++channel) {
     if (!channels_used_[channel]) continue;
     const uint8_t all_off[] = {uint8_t(kControl | channel), kAllNotesOff, 0};
-    port_->Send(all_off);
+    port_->Send(all_off, at_ns);
   }
   any_since_silence_ = false;
 }
@@ -206,17 +213,17 @@ void TimedSender::ClockAtNote(int64_t at_ns, int tempo, bool from_start) {
   from_start = from_start || !clock_begun_;
   if (from_start && clock_running_) {
     const uint8_t stop[] = {kClockStop};  // the song position moves only while stopped
-    port_->Send(stop);
+    port_->Send(stop, at_ns);
     clock_running_ = false;
   }
   const bool start = !clock_running_;
   if (from_start) {
     const uint8_t position[] = {kSongPosition, 0, 0};
-    port_->Send(position);
+    port_->Send(position, at_ns);
   }
   if (start) {
     const uint8_t message[] = {from_start ? kClockStart : kClockContinue};
-    port_->Send(message);
+    port_->Send(message, at_ns);
     clock_running_ = true;
     clock_begun_ = true;
   }
@@ -231,11 +238,11 @@ void TimedSender::ClockAtNote(int64_t at_ns, int tempo, bool from_start) {
 }
 
 void TimedSender::SendPulse() {
-  const uint8_t pulse[] = {kClockPulse};
-  port_->Send(pulse);
   // Held up, the thread sends what fell due in order, as it does the notes: none is left out, so a
   // follower that counts them keeps its place in the music.
   last_pulse_ns_ = pulse_anchor_ns_ + std::llround(double(pulses_since_anchor_) * pulse_ns_);
+  const uint8_t pulse[] = {kClockPulse};
+  port_->Send(pulse, last_pulse_ns_);
   ++pulses_since_anchor_;
   next_pulse_ns_ = pulse_anchor_ns_ + std::llround(double(pulses_since_anchor_) * pulse_ns_);
 }

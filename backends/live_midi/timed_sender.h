@@ -1,6 +1,7 @@
 // Sends MIDI messages to a port at their times, from a thread of its own, so that a slow or lost
 // port never holds up the program. It keeps track of what sounds, and every way it stops leaves
-// no note on.
+// no note on. A port that places messages at their times itself (JACK's) is handed each one its
+// lead ahead, with its time.
 #pragma once
 
 #include <bitset>
@@ -20,11 +21,14 @@ namespace qel::io {
 inline constexpr uint8_t kAllNotesOffMessage[] = {0xB0, 123, 0};
 inline constexpr uint8_t kClockStop = 0xFC;  // MIDI clock's Stop
 
-// Where the messages go (RtMidi, or a test's recorder). Used from the sender's thread only.
+// Where the messages go (RtMidi, JACK, or a test's recorder). Used from the sender's thread only.
 class MidiPort {
  public:
   virtual ~MidiPort() = default;
-  virtual void Send(std::span<const uint8_t> message) = 0;
+  // at_ns: when the message is due (on the steady clock). A port that sends at once is handed it
+  // at that moment; one that places each message at its time is handed it up to lead_ns() ahead.
+  virtual void Send(std::span<const uint8_t> message, int64_t at_ns) = 0;
+  virtual int64_t lead_ns() const { return 0; }
   // False once the port has gone away (its client quit, its server stopped).
   virtual bool StillThere() = 0;
 };
@@ -84,13 +88,14 @@ class TimedSender {
   void Insert(Event event);  // in time order; called with mutex_ held
   void Run();
   void Send(const Event& event);  // the thread's own: the port and what sounds
-  void SendSilence();
+  void SendSilence(int64_t at_ns);
   // The clock's part: at a note on (at_ns, its time), and a pulse when due.
   void ClockAtNote(int64_t at_ns, int tempo, bool from_start);
   void SendPulse();
   bool PulseBefore(const Event& event) const;
 
   std::unique_ptr<MidiPort> port_;
+  const int64_t lead_ns_;  // the port's: how long before its time each message is handed over
   std::function<void()> on_lost_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;

@@ -23,7 +23,8 @@ constexpr int64_t kMs = 1'000'000;
 struct Sent {
   std::mutex mutex;
   std::vector<Message> messages;
-  std::vector<int64_t> at_ns;
+  std::vector<int64_t> at_ns;   // when each was handed over
+  std::vector<int64_t> due_ns;  // the time it was handed over with
   std::atomic<bool> there{true};
   std::atomic<int> lost_calls{0};
 
@@ -37,23 +38,28 @@ struct Sent {
   }
 };
 
+// lead_ns: as a port that places messages at their times itself asks them that long ahead.
 class RecordingPort final : public MidiPort {
  public:
-  explicit RecordingPort(Sent& sent) : sent_(sent) {}
-  void Send(std::span<const uint8_t> message) override {
+  RecordingPort(Sent& sent, int64_t lead_ns) : sent_(sent), lead_ns_(lead_ns) {}
+  void Send(std::span<const uint8_t> message, int64_t at_ns) override {
     std::lock_guard lock(sent_.mutex);
     sent_.messages.emplace_back(message.begin(), message.end());
     sent_.at_ns.push_back(SteadyNowNs());
+    sent_.due_ns.push_back(at_ns);
   }
   bool StillThere() override { return sent_.there; }
+  int64_t lead_ns() const override { return lead_ns_; }
 
  private:
   Sent& sent_;
+  int64_t lead_ns_;
 };
 
-std::unique_ptr<TimedSender> MakeSender(Sent& sent, uint8_t program = 80, bool clock = false) {
-  return std::make_unique<TimedSender>(
-      std::make_unique<RecordingPort>(sent), program, [&sent] { ++sent.lost_calls; }, clock);
+std::unique_ptr<TimedSender> MakeSender(Sent& sent, uint8_t program = 80, bool clock = false,
+                                        int64_t lead_ns = 0) {
+  return std::make_unique<TimedSender>(std::make_unique<RecordingPort>(sent, lead_ns), program,
+                                       [&sent] { ++sent.lost_calls; }, clock);
 }
 
 const Message kAllOff = {0xB0, 123, 0};
@@ -86,6 +92,35 @@ TEST(TimedSender, SendsTheProgramThenEachNoteAtItsTimesInOrder) {
   EXPECT_GE(sent.at_ns[1], t0) << "never early";
   EXPECT_GE(sent.at_ns[2], t0 + 30 * kMs);
   EXPECT_GE(sent.at_ns[4], t0 + 50 * kMs);
+}
+
+// A port that places messages at their times itself is handed each one its lead ahead, with its
+// time: here the lead is far longer than the test could be held up, and the notes far ahead.
+TEST(TimedSender, APortWithALeadIsHandedEachMessageThatLongAheadWithItsTime) {
+  constexpr int64_t kPortLead_ns = 60'000 * kMs;
+  Sent sent;
+  auto sender = MakeSender(sent, 80, false, kPortLead_ns);
+  const int64_t t0 = SteadyNowNs() + 20'000 * kMs;
+  sender->Note(t0, t0 + 300 * kMs, t0 + 400 * kMs, 60);
+  sender->Note(t0 + 400 * kMs, t0 + 700 * kMs, t0 + 800 * kMs, 62);
+  ASSERT_TRUE(test::PollUntil([&] { return sent.size() >= 5; }, 10)) << "not handed ahead";
+  EXPECT_LT(SteadyNowNs(), t0) << "the test was held up too long to tell";
+  EXPECT_EQ(sent.Messages(), (std::vector<Message>{{0xC0, 80}, On(60), Off(60), On(62), Off(62)}));
+  std::lock_guard lock(sent.mutex);
+  EXPECT_EQ(sent.due_ns,
+            (std::vector<int64_t>{t0, t0, t0 + 300 * kMs, t0 + 400 * kMs, t0 + 700 * kMs}));
+}
+
+// Without a lead each message is handed over at its time, and with it: never before.
+TEST(TimedSender, APortWithoutALeadIsHandedEachMessageAtItsTime) {
+  Sent sent;
+  auto sender = MakeSender(sent);
+  const int64_t t0 = SteadyNowNs() + 20 * kMs;
+  sender->Note(t0, t0 + 30 * kMs, t0 + 40 * kMs, 60);
+  ASSERT_TRUE(test::PollUntil([&] { return sent.size() >= 3; }, 10));
+  std::lock_guard lock(sent.mutex);
+  EXPECT_EQ(sent.due_ns, (std::vector<int64_t>{t0, t0, t0 + 30 * kMs}));
+  for (size_t i = 0; i < sent.due_ns.size(); ++i) EXPECT_GE(sent.at_ns[i], sent.due_ns[i]) << i;
 }
 
 // When a sound is heard is an estimate that wavers: a note may come before the one before it has
@@ -225,6 +260,34 @@ TEST(TimedSenderClock, PulsesAtTheTempoOfEachNote) {
     }
     EXPECT_EQ(messages[pulses[6] + 1], On(62)) << "the second note on its pulse";
   }
+}
+
+// Handed a lead ahead, the clock's messages carry their times: Start and the first pulse the first
+// note's, each pulse its own, counted from each note at its tempo, and Stop the silence's.
+TEST(TimedSenderClock, APortWithALeadIsHandedThePulsesWithTheirTimes) {
+  constexpr int64_t kPortLead_ns = 60'000 * kMs;
+  constexpr int kTempo = 120;
+  Sent sent;
+  auto sender = MakeSender(sent, 80, true, kPortLead_ns);
+  const int64_t t0 = SteadyNowNs() + 20'000 * kMs, t1 = t0 + SixteenthNs(kTempo);
+  const int64_t t2 = t1 + SixteenthNs(kTempo);
+  sender->Note(t0, t0 + SixteenthNs(kTempo) / 2, t1, 60, kTempo);
+  sender->Note(t1, t1 + SixteenthNs(kTempo) / 2, t2, 62, kTempo);
+  sender->SilenceAt(t2);
+  ASSERT_TRUE(test::PollUntil([&] { return !Where(sent.Messages(), kAllOff).empty(); }, 10));
+  EXPECT_LT(SteadyNowNs(), t0) << "the test was held up too long to tell";
+  const std::vector<Message> messages = sent.Messages();
+  std::lock_guard lock(sent.mutex);
+  EXPECT_EQ(sent.due_ns[Where(messages, kStart).at(0)], t0);
+  EXPECT_EQ(sent.due_ns[Where(messages, kStop).at(0)], t2);
+  const std::vector<size_t> pulses = Where(messages, kPulse);
+  ASSERT_EQ(pulses.size(), 12u);
+  for (size_t k = 0; k < pulses.size(); ++k) {
+    const int64_t due = (k < 6 ? t0 : t1) + int64_t(k % 6) * PulseNs(kTempo);
+    EXPECT_NEAR(double(sent.due_ns[pulses[k]]), double(due), 1000) << "pulse " << k;
+  }
+  for (size_t i = 1; i < messages.size(); ++i)
+    EXPECT_GE(sent.due_ns[i], sent.due_ns[i - 1]) << "in time order, message " << i;
 }
 
 // When a sound is heard wavers, and a note that comes after a gap is off the pulses' beat: the
