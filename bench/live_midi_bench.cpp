@@ -48,14 +48,20 @@ void LiveOnsetsAgainstTheSound(benchmark::State& state) {
       state.SkipWithError(("the live stream is not the MIDI file's notes: " + run.err).c_str());
       return;
     }
+    // Aligned on the middle of the notes' shifts (the recorder's clock and the sound's have
+    // different beginnings), so that one note late is that note's error alone.
+    std::vector<double> shifts_s;
+    for (size_t i = 0; i < live.size(); ++i) shifts_s.push_back(live[i].on_s - heard->notes[i].on_s);
+    std::nth_element(shifts_s.begin(), shifts_s.begin() + shifts_s.size() / 2, shifts_s.end());
+    const double shift_s = shifts_s[shifts_s.size() / 2];
     std::vector<double> off_ms;
-    const double shift_s = live[0].on_s - heard->notes[0].on_s;
     for (size_t i = 0; i < live.size(); ++i)
       off_ms.push_back(std::abs(live[i].on_s - shift_s - heard->notes[i].on_s) * 1e3);
     std::sort(off_ms.begin(), off_ms.end());
     state.counters["notes"] = double(off_ms.size());
     state.counters["onset_median_ms"] = off_ms[off_ms.size() / 2];
     state.counters["onset_max_ms"] = off_ms.back();
+    state.counters["onset_p95_ms"] = off_ms[off_ms.size() * 95 / 100];
   }
 }
 BENCHMARK(LiveOnsetsAgainstTheSound)->Arg(256)->Arg(1024)->Iterations(1)->Unit(benchmark::kSecond);

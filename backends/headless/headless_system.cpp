@@ -30,7 +30,7 @@ HeadlessSystem::HeadlessSystem(const Options& options, std::optional<SessionJour
     : Backend(options, std::move(replay), kDefaultMaxSeconds, std::move(live)),
       clock_(options),
       real_time_(live_out() != nullptr || osc_out() != nullptr || live_in()),
-      start_steady_ns_(SteadyNowNs()),
+      start_steady_ns_(SteadyNowNs() + kAhead_ns),
       progress_(false, false) {
   if (!options.video.empty() && video_.Open(options.video, options.video_scale)) {
     music().SetSoundListener([this](int64_t onset_sample, std::span<const int16_t> samples) {

@@ -67,7 +67,9 @@ class HeadlessSystem final : public Backend {
 
   VirtualReadClock clock_;
   const bool real_time_;     // live out or in: virtual time is held to real time
-  int64_t start_steady_ns_;  // virtual time 0 on the steady clock
+  // Virtual time 0 on the steady clock: kAhead_ns after the start, so that the first notes go to
+  // live out as far ahead of their time as the others.
+  int64_t start_steady_ns_;
   // The earliest of the next script item, frame, progress check, deadline and signal check.
   int64_t next_event_ns_;
   RunVideo video_;

@@ -75,13 +75,44 @@ void ExpectOneEnding(const std::vector<RecordedEvent>& events, const std::string
   }
 }
 
+// How far each note's onset is from the MIDI file's, once aligned on the middle of the notes'
+// shifts (the recorder's clock and the sound's begin apart), so that one note late is that note's
+// fault alone; sorted.
+std::vector<double> OnsetErrors_s(const std::vector<MidiNote>& live,
+                                  const std::vector<MidiNote>& heard, double* shift_s) {
+  std::vector<double> shifts_s;
+  for (size_t i = 0; i < live.size() && i < heard.size(); ++i)
+    shifts_s.push_back(live[i].on_s - heard[i].on_s);
+  if (shifts_s.empty()) return {};
+  std::vector<double> sorted = shifts_s;
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  *shift_s = sorted[sorted.size() / 2];
+  std::vector<double> errors_s;
+  for (double shift : shifts_s) errors_s.push_back(std::abs(shift - *shift_s));
+  std::sort(errors_s.begin(), errors_s.end());
+  return errors_s;
+}
+
+// The first event in events at or after `from` whose status byte is `status` (a note on: 0x90
+// with a velocity); events.size() when none.
+size_t FirstOf(const std::vector<RecordedEvent>& events, uint8_t status) {
+  for (size_t i = 0; i < events.size(); ++i) {
+    const std::vector<uint8_t>& b = events[i].bytes;
+    if (b.empty() || b[0] != status) continue;
+    if (status == 0x90 && (b.size() < 3 || b[2] == 0)) continue;
+    return i;
+  }
+  return events.size();
+}
+
 class LiveMidiTest : public ::testing::Test {
  protected:
+  virtual int PeriodFrames() const { return kPeriod_frames; }
   void SetUp() override {
     if (!JackServer::Installed())
       GTEST_SKIP() << "jackd2 is not installed (scripts/setup test installs it)";
     std::string why;
-    ASSERT_TRUE(server_.Start(kPeriod_frames, &why)) << why;
+    ASSERT_TRUE(server_.Start(PeriodFrames(), &why)) << why;
     ASSERT_TRUE(recorder_.Start(kRecorder));
   }
 
@@ -115,12 +146,8 @@ TEST_F(LiveMidiTest, TheLiveStreamIsWhatTheMidiFileOfTheRunHeard) {
   ASSERT_TRUE(heard);
   ASSERT_GT(heard->notes.size(), 10u);
   ASSERT_EQ(live.size(), heard->notes.size());
-  // Aligned on the middle of the notes' shifts, so that one note late (the first, say) is that
-  // note's fault alone.
-  std::vector<double> shifts_s;
-  for (size_t i = 0; i < live.size(); ++i) shifts_s.push_back(live[i].on_s - heard->notes[i].on_s);
-  std::nth_element(shifts_s.begin(), shifts_s.begin() + shifts_s.size() / 2, shifts_s.end());
-  const double shift_s = shifts_s[shifts_s.size() / 2];
+  double shift_s = 0;
+  OnsetErrors_s(live, heard->notes, &shift_s);
   // A cycle the recorder did not finish in time (a machine too busy) loses what it carried: JACK's
   // doing, which the server reports. A note off lost so is no fault of the program's; the all notes
   // off at the end still ended that note (above).
@@ -349,6 +376,70 @@ TEST_F(LiveMidiTest, TheVirtualPortPlaysToWhoeverConnects) {
   const std::vector<RecordedEvent> events = recorder_.Events();
   EXPECT_GT(RecordedNotes(events).size(), 5u);
   ExpectNothingLeftSounding(events);
+}
+
+// A synth patched in after the music began: before its first note it gets the program change,
+// and, as a clock follower, a Continue.
+TEST_F(LiveMidiTest, ARecorderConnectedAfterTheFirstNoteGetsTheProgramBeforeItsFirstNote) {
+  MidiRecorder late;
+  ASSERT_TRUE(late.Start("qel-late"));
+  ASSERT_TRUE(StartProgram({"--headless", "--clock", "12:00:00.00", "--keys", "M wait:3000 Q",
+                            "--midi-out", kRecorder, "--midi-api", "jack", "--midi-clock"}));
+  ASSERT_TRUE(PollUntil([&] { return FirstOf(recorder_.Events(), 0x90) < recorder_.Events().size(); },
+                        20));
+  EXPECT_EQ(RunToEnd({"jack_connect", "The Zelvarine:The Zelvarine", late.port()}, folder_.path())
+                .exit_status,
+            0);
+  EXPECT_EQ(program_.Wait(60), 0) << folder_.Read("err.txt");
+  late.Stop();
+  const std::vector<RecordedEvent> events = late.Events();
+  const size_t first_note = FirstOf(events, 0x90);
+  ASSERT_LT(first_note, events.size()) << "no note reached the late recorder";
+  const std::vector<RecordedEvent> before(events.begin(), events.begin() + long(first_note));
+  EXPECT_LT(FirstOf(before, 0xC0), before.size()) << "no program change before its first note";
+  if (FirstOf(before, 0xC0) < before.size()) {
+    EXPECT_EQ(before[FirstOf(before, 0xC0)].bytes, (std::vector<uint8_t>{0xC0, 80}));
+  }
+  EXPECT_LT(FirstOf(before, 0xFB), before.size()) << "no Continue before its first note";
+  ExpectNothingLeftSounding(events);
+}
+
+// A second instance is given another name by JACK, and says it.
+TEST_F(LiveMidiTest, ASecondInstanceIsNamedAsJackNamedIt) {
+  ASSERT_TRUE(StartProgram({"--headless", "--keys", "wait:5000 Q", "--midi-out", "--midi-api",
+                            "jack"}));
+  ASSERT_TRUE(PollUntil([&] { return JackPortExists("The Zelvarine:The Zelvarine"); }, 20));
+  const RunResult second = folder_.Run(
+      {"--headless", "--keys", "wait:200 Q", "--midi-out", "--midi-api", "jack"});
+  EXPECT_EQ(second.exit_status, 0) << second.err;
+  EXPECT_NE(second.err.find("MIDI out to The Zelvarine-01\n"), std::string::npos) << second.err;
+  program_.Signal(SIGTERM);
+  program_.Wait(30);
+}
+
+// JACK's long periods: each event still goes at its own frame of the cycle, not at the cycle's
+// start, so the onsets keep to the sound's within a millisecond (most of them: the machine is
+// shared).
+class LiveMidiLongPeriodTest : public LiveMidiTest {
+ protected:
+  int PeriodFrames() const override { return 1024; }
+};
+
+TEST_F(LiveMidiLongPeriodTest, OnsetsLandWithinAMillisecondOfTheSounds) {
+  const RunResult run =
+      folder_.Run({"--headless", "--clock", "12:00:00.00", "--keys", "M wait:100 W wait:3000 Q",
+                   "--midi", "heard.mid", "--midi-out", kRecorder, "--midi-api", "jack"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  recorder_.Stop();
+  const std::vector<MidiNote> live = RecordedNotes(recorder_.Events());
+  const std::optional<MidiContent> heard = ReadMidi(folder_.Read("heard.mid"));
+  ASSERT_TRUE(heard);
+  ASSERT_GT(heard->notes.size(), 10u);
+  ASSERT_EQ(live.size(), heard->notes.size());
+  double shift_s = 0;
+  const std::vector<double> errors_s = OnsetErrors_s(live, heard->notes, &shift_s);
+  EXPECT_LT(errors_s[errors_s.size() / 2], 0.001) << "the median";
+  EXPECT_LT(errors_s[errors_s.size() * 9 / 10], 0.001) << "nine in ten";
 }
 
 // No sound devices, so no ALSA sequencer: both options say so and end with status 2.
