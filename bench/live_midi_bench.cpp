@@ -51,7 +51,8 @@ void LiveOnsetsAgainstTheSound(benchmark::State& state) {
     // Aligned on the middle of the notes' shifts (the recorder's clock and the sound's have
     // different beginnings), so that one note late is that note's error alone.
     std::vector<double> shifts_s;
-    for (size_t i = 0; i < live.size(); ++i) shifts_s.push_back(live[i].on_s - heard->notes[i].on_s);
+    for (size_t i = 0; i < live.size(); ++i)
+      shifts_s.push_back(live[i].on_s - heard->notes[i].on_s);
     std::nth_element(shifts_s.begin(), shifts_s.begin() + shifts_s.size() / 2, shifts_s.end());
     const double shift_s = shifts_s[shifts_s.size() / 2];
     std::vector<double> off_ms;

@@ -66,7 +66,7 @@ class HeadlessSystem final : public Backend {
   static constexpr int64_t kAhead_ns = 50'000'000;
 
   VirtualReadClock clock_;
-  const bool real_time_;     // live out or in: virtual time is held to real time
+  const bool real_time_;  // live out or in: virtual time is held to real time
   // Virtual time 0 on the steady clock: kAhead_ns after the start, so that the first notes go to
   // live out as far ahead of their time as the others.
   int64_t start_steady_ns_;

@@ -1,7 +1,8 @@
 #include "backends/live_midi/jack_midi_out.h"
 
-#include <jack/midiport.h>
 #include <time.h>
+
+#include <jack/midiport.h>
 
 #include <algorithm>
 #include <cstring>

@@ -73,10 +73,11 @@ class JackMidiOut final : public MidiPort {
 
   jack_client_t* client_;
   jack_port_t* port_;
-  jack_ringbuffer_t* ring_;  // Timed messages, in time order: the sender's to write, Process's to read
+  jack_ringbuffer_t*
+      ring_;  // Timed messages, in time order: the sender's to write, Process's to read
   std::string name_;
-  std::string own_port_;     // our port's full name, as the connect callback is told it
-  std::string target_;       // the port connected to at the start; empty: none
+  std::string own_port_;  // our port's full name, as the connect callback is told it
+  std::string target_;    // the port connected to at the start; empty: none
   int64_t lead_ns_ = 0;
   bool active_ = false;  // its cycles run
   std::atomic<uint64_t> cycles_{0};

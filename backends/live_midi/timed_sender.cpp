@@ -145,8 +145,8 @@ void TimedSender::Run() {
     }
     const int64_t next_due_ns =
         std::min(next_pulse_ns_, events_.empty() ? INT64_MAX : events_.front().at_ns);
-    const int64_t until = std::min({next_check_ns, next_due_ns - lead_ns_,
-                                    events_.empty() ? quiet_at_ns_ : INT64_MAX});
+    const int64_t until = std::min(
+        {next_check_ns, next_due_ns - lead_ns_, events_.empty() ? quiet_at_ns_ : INT64_MAX});
     wake_.wait_until(lock, AtNs(until));
   }
   lock.unlock();

@@ -88,6 +88,7 @@ std::vector<double> OnsetErrors_s(const std::vector<MidiNote>& live,
   std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
   *shift_s = sorted[sorted.size() / 2];
   std::vector<double> errors_s;
+  errors_s.reserve(shifts_s.size());
   for (double shift : shifts_s) errors_s.push_back(std::abs(shift - *shift_s));
   std::sort(errors_s.begin(), errors_s.end());
   return errors_s;
@@ -385,8 +386,8 @@ TEST_F(LiveMidiTest, ARecorderConnectedAfterTheFirstNoteGetsTheProgramBeforeItsF
   ASSERT_TRUE(late.Start("qel-late"));
   ASSERT_TRUE(StartProgram({"--headless", "--clock", "12:00:00.00", "--keys", "M wait:3000 Q",
                             "--midi-out", kRecorder, "--midi-api", "jack", "--midi-clock"}));
-  ASSERT_TRUE(PollUntil([&] { return FirstOf(recorder_.Events(), 0x90) < recorder_.Events().size(); },
-                        20));
+  ASSERT_TRUE(
+      PollUntil([&] { return FirstOf(recorder_.Events(), 0x90) < recorder_.Events().size(); }, 20));
   EXPECT_EQ(RunToEnd({"jack_connect", "The Zelvarine:The Zelvarine", late.port()}, folder_.path())
                 .exit_status,
             0);
@@ -406,11 +407,11 @@ TEST_F(LiveMidiTest, ARecorderConnectedAfterTheFirstNoteGetsTheProgramBeforeItsF
 
 // A second instance is given another name by JACK, and says it.
 TEST_F(LiveMidiTest, ASecondInstanceIsNamedAsJackNamedIt) {
-  ASSERT_TRUE(StartProgram({"--headless", "--keys", "wait:5000 Q", "--midi-out", "--midi-api",
-                            "jack"}));
+  ASSERT_TRUE(
+      StartProgram({"--headless", "--keys", "wait:5000 Q", "--midi-out", "--midi-api", "jack"}));
   ASSERT_TRUE(PollUntil([&] { return JackPortExists("The Zelvarine:The Zelvarine"); }, 20));
-  const RunResult second = folder_.Run(
-      {"--headless", "--keys", "wait:200 Q", "--midi-out", "--midi-api", "jack"});
+  const RunResult second =
+      folder_.Run({"--headless", "--keys", "wait:200 Q", "--midi-out", "--midi-api", "jack"});
   EXPECT_EQ(second.exit_status, 0) << second.err;
   EXPECT_NE(second.err.find("MIDI out to The Zelvarine-01\n"), std::string::npos) << second.err;
   program_.Signal(SIGTERM);

@@ -58,8 +58,9 @@ class RecordingPort final : public MidiPort {
 
 std::unique_ptr<TimedSender> MakeSender(Sent& sent, uint8_t program = 80, bool clock = false,
                                         int64_t lead_ns = 0) {
-  return std::make_unique<TimedSender>(std::make_unique<RecordingPort>(sent, lead_ns), program,
-                                       [&sent] { ++sent.lost_calls; }, clock);
+  return std::make_unique<TimedSender>(
+      std::make_unique<RecordingPort>(sent, lead_ns), program, [&sent] { ++sent.lost_calls; },
+      clock);
 }
 
 const Message kAllOff = {0xB0, 123, 0};
