@@ -84,11 +84,13 @@ JackMidiOut::~JackMidiOut() {
          SteadyNowNs() < deadline_ns)
     nanosleep(&kPoll, nullptr);
   // The last messages reach the listeners in the cycle that writes them; a listener that missed a
-  // cycle meanwhile may never have had them, so they go again.
+  // cycle since they were handed over (a stalled server's first, say) may never have had them, so
+  // they go again.
+  uint64_t xruns = xruns_at_last_send_;
   while (active_) {
-    const uint64_t xruns = xruns_.load(std::memory_order_acquire);
     if (!Wait(kClosingCycles, deadline_ns - SteadyNowNs())) break;
     if (xruns_.load(std::memory_order_acquire) == xruns) break;
+    xruns = xruns_.load(std::memory_order_acquire);
     const int64_t now_ns = SteadyNowNs();
     for (Timed message : ending_) {
       message.at_ns = now_ns;
@@ -108,6 +110,7 @@ void JackMidiOut::Send(std::span<const uint8_t> message, int64_t at_ns) {
   Timed timed{std::max(at_ns, last_at_ns_), uint8_t(message.size()), {}};
   std::copy(message.begin(), message.end(), timed.bytes.begin());
   last_at_ns_ = timed.at_ns;
+  xruns_at_last_send_ = xruns_.load(std::memory_order_acquire);
   Push(timed, SteadyNowNs() + kStalledServer_ns);
   // What ends notes after the last one began, and the clock's Stop, to be said again as the port
   // closes; the clock's pulses and its Start are not.

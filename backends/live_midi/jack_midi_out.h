@@ -86,7 +86,8 @@ class JackMidiOut final : public MidiPort {
   std::atomic<bool> gone_{false};
   // The sender thread's own.
   int64_t last_at_ns_ = INT64_MIN;  // what is handed over never goes before what was
-  std::vector<Timed> ending_;       // the note offs, controllers and Stop since the last note on
+  uint64_t xruns_at_last_send_ = 0;
+  std::vector<Timed> ending_;  // the note offs, controllers and Stop since the last note on
   // The process thread's own.
   uint32_t joins_seen_ = 0;
   int welcome_cycles_ = 0;
