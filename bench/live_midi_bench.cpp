@@ -1,10 +1,10 @@
 // Live MIDI out against the sound: the onsets a JACK client gets from a headless run's live out,
 // against the same run's MIDI file of what was heard (the sound's own onsets, to the sample),
-// after aligning the first. Goals: median under 2 ms, none over 10 ms. Reported as counters
-// (onset_median_ms, onset_max_ms) of one run of kRun_s seconds, on a JACK server of its own with
-// its dummy driver, as the tests start it (tests/support/jack_session.h), with the benchmark's
-// argument as its period in frames: JACK hands messages on a cycle at a time, so a longer period
-// puts each up to one more period late.
+// aligned on the notes' middle shift. Goals: median under 0.5 ms, none over 1.5 ms, at 256 and at
+// 1024 frames a period. Reported as counters (onset_median_ms, onset_p95_ms, onset_max_ms) of one
+// run of kRun_s seconds, on a JACK server of its own with its dummy driver, as the tests start it
+// (tests/support/jack_session.h), with the benchmark's argument as its period in frames: each
+// event is written at its own frame of its cycle, so the period should not show.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
