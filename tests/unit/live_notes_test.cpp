@@ -47,8 +47,11 @@ TEST(LiveNotes, TheLatencyMovesEveryNoteAndTheSilenceAfterIt) {
     system->WaitKey();  // the end: a silence after the sound so far
     ASSERT_EQ(out->notes.size(), 2u);
     const LiveOut::LiveNote& first = out->notes[0];
-    EXPECT_GE(first.on_ns - latency_ms * kMs, before_ns);
-    EXPECT_LE(first.on_ns - latency_ms * kMs, after_ns);
+    // Headless, virtual time 0 is heard a margin after the machine is made (kAhead_ns, 50 ms),
+    // so the first notes are handed over as far ahead as the others.
+    constexpr int64_t kHeardAfterStart_ns = 50 * kMs;
+    EXPECT_GE(first.on_ns - latency_ms * kMs, before_ns + kHeardAfterStart_ns);
+    EXPECT_LE(first.on_ns - latency_ms * kMs, after_ns + kHeardAfterStart_ns);
     EXPECT_GT(first.off_ns, first.on_ns);
     EXPECT_EQ(out->notes[1].on_ns, first.end_ns) << "the second moved as the first";
     ASSERT_FALSE(out->silences_ns.empty());
