@@ -76,13 +76,12 @@ int64_t MastersGridNs(const TransportFrame& at, double bpm, int64_t time_ns, int
          std::llround((grid_pulse / pulses_a_frame - double(at.frame)) / at.rate_hz * 1e9);
 }
 
-class JackTransportTest : public ::testing::Test {
+class JackTransportTest : public JackServerTest {
  protected:
+  JackTransportTest() : JackServerTest(kPeriod_frames) {}
   void SetUp() override {
-    if (!JackServer::Installed())
-      GTEST_SKIP() << "jackd2 is not installed (scripts/setup test installs it)";
-    std::string why;
-    ASSERT_TRUE(server_.Start(kPeriod_frames, &why)) << why;
+    JackServerTest::SetUp();
+    if (!Started()) return;
     std::string error;
     leader_ = io::MakeJackTransportLeader(&error);
     ASSERT_TRUE(leader_) << error;
@@ -132,7 +131,6 @@ class JackTransportTest : public ::testing::Test {
     }
   }
 
-  JackServer server_;
   TransportMaster master_;
   TransportReader reader_;
   std::unique_ptr<Leader> leader_;

@@ -37,13 +37,12 @@ std::vector<std::string> JournalKeys(const std::string& journal) {
   return keys;
 }
 
-class MidiInTest : public ::testing::Test {
+class MidiInTest : public JackServerTest {
  protected:
+  MidiInTest() : JackServerTest(kPeriod_frames) {}
   void SetUp() override {
-    if (!JackServer::Installed())
-      GTEST_SKIP() << "jackd2 is not installed (scripts/setup test installs it)";
-    std::string why;
-    ASSERT_TRUE(server_.Start(kPeriod_frames, &why)) << why;
+    JackServerTest::SetUp();
+    if (!Started()) return;
     ASSERT_TRUE(sender_.Start(kController)) << sender_.Errors();
   }
 
@@ -61,7 +60,6 @@ class MidiInTest : public ::testing::Test {
     }
   }
 
-  JackServer server_;
   MidiSender sender_;
   WorkFolder folder_;
   ChildProcess program_;

@@ -33,13 +33,13 @@ std::vector<double> Intervals_us(const std::vector<RecordedEvent>& events, size_
   return intervals;
 }
 
-class MidiSenderTest : public ::testing::Test {
+class MidiSenderTest : public JackServerTest {
  protected:
+  MidiSenderTest() : JackServerTest(kPeriod_frames) {}
   void SetUp() override {
-    if (!JackServer::Installed())
-      GTEST_SKIP() << "jackd2 is not installed (scripts/setup test installs it)";
+    JackServerTest::SetUp();
+    if (!Started()) return;
     std::string why;
-    ASSERT_TRUE(server_.Start(kPeriod_frames, &why)) << why;
     ASSERT_TRUE(recorder_.Start("qel-recorder"));
     ASSERT_TRUE(sender_.Start("qel-sender")) << sender_.Errors();
     ASSERT_TRUE(sender_.Connect(recorder_.port(), &why)) << why;
@@ -51,7 +51,6 @@ class MidiSenderTest : public ::testing::Test {
     return recorder_.Events();
   }
 
-  JackServer server_;
   MidiRecorder recorder_;
   MidiSender sender_;
 };

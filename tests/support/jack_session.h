@@ -6,6 +6,8 @@
 
 #include <signal.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -42,6 +44,25 @@ class JackServer {
   TempFolder folder_;
   ChildProcess server_;
   std::string name_;
+};
+
+// A test with a JACK server of its own, skipped where jackd2 is not installed. A fixture that
+// adds to SetUp calls this one first and goes on only if `Started()`.
+class JackServerTest : public ::testing::Test {
+ protected:
+  explicit JackServerTest(int period_frames) : period_frames_(period_frames) {}
+  void SetUp() override {
+    if (!JackServer::Installed())
+      GTEST_SKIP() << "jackd2 is not installed (scripts/setup test installs it)";
+    std::string why;
+    ASSERT_TRUE(server_.Start(period_frames_, &why)) << why;
+  }
+  bool Started() const { return !IsSkipped() && !HasFatalFailure(); }
+
+  JackServer server_;
+
+ private:
+  int period_frames_;
 };
 
 struct RecordedEvent {
