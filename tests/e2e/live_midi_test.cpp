@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 
 #include <algorithm>
 #include <chrono>
@@ -402,6 +403,36 @@ TEST_F(LiveMidiTest, ARecorderConnectedAfterTheFirstNoteGetsTheProgramBeforeItsF
     EXPECT_EQ(before[FirstOf(before, 0xC0)].bytes, (std::vector<uint8_t>{0xC0, 80}));
   }
   EXPECT_LT(FirstOf(before, 0xFB), before.size()) << "no Continue before its first note";
+  ExpectNothingLeftSounding(events);
+}
+
+// A listener patched in and out a hundred times a second, while the music plays: the program
+// keeps drawing and playing, the stream to the listener that stays is whole, and the run ends
+// as it should.
+TEST_F(LiveMidiTest, AListenerPatchedInAndOutAHundredTimesASecondChangesNothing) {
+  MidiRecorder flapping;
+  ASSERT_TRUE(flapping.Start("qel-flapping"));
+  ASSERT_TRUE(StartProgram({"--headless", "--clock", "12:00:00.00", "--keys", "M wait:3000 Q",
+                            "--midi-out", kRecorder, "--midi-api", "jack", "--midi-clock"}));
+  ASSERT_TRUE(
+      PollUntil([&] { return FirstOf(recorder_.Events(), 0x90) < recorder_.Events().size(); }, 20));
+  jack_client_t* patcher = jack_client_open("qel-patcher", JackNoStartServer, nullptr);
+  ASSERT_NE(patcher, nullptr);
+  const std::string flapping_port = flapping.port();
+  int patched = 0;
+  for (int i = 0; i < 200 && !program_.Wait(0); ++i) {
+    if (jack_connect(patcher, "The Zelvarine:The Zelvarine", flapping_port.c_str()) == 0) ++patched;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    jack_disconnect(patcher, "The Zelvarine:The Zelvarine", flapping_port.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  jack_client_close(patcher);
+  EXPECT_GT(patched, 100);
+  EXPECT_EQ(program_.Wait(60), 0) << folder_.Read("err.txt");
+  recorder_.Stop();
+  flapping.Stop();
+  const std::vector<RecordedEvent> events = recorder_.Events();
+  EXPECT_GT(RecordedNotes(events).size(), 10U);
   ExpectNothingLeftSounding(events);
 }
 
