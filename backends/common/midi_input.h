@@ -64,7 +64,6 @@ class MidiInput {
 
  private:
   void Take(const MidiMessage& message, int64_t at_ns);
-  void Learn(const MidiMessage& message);
   void TieLearnt();
   void FollowLeader(int64_t now_ns, bool paused, int program_tempo);
   void Push(KeyText key);
