@@ -146,7 +146,7 @@ ScalaKeyboardMap Map(int size, int first, int last, int middle, int reference, d
   return map;
 }
 
-constexpr std::optional<int> x = std::nullopt;
+constexpr std::optional<int> kUnmapped = std::nullopt;
 
 TEST(ScalaTuning, KbmFiles) {
   const std::vector<KbmCase> rows = {
@@ -154,9 +154,9 @@ TEST(ScalaTuning, KbmFiles) {
       {"x entries, comments, labels, CRLF",
        "! size\r\n4\r\n10\r\n100\r\n62\r\n69\r\n432.5 Hz\r\n12\r\n! map\r\n0\r\nx\r\n 7 third\r\n"
        "X\r\n",
-       Map(4, 10, 100, 62, 69, 432.5, 12, {0, x, 7, x}), ""},
+       Map(4, 10, 100, 62, 69, 432.5, 12, {0, kUnmapped, 7, kUnmapped}), ""},
       {"entries missing at the end are unmapped", "3\n0\n127\n60\n60\n261.6\n3\n0\n1\n",
-       Map(3, 0, 127, 60, 60, 261.6, 3, {0, 1, x}), ""},
+       Map(3, 0, 127, 60, 60, 261.6, 3, {0, 1, kUnmapped}), ""},
       {"lines past the map ignored", "1\n0\n127\n60\n60\n261.6\n1\n0\n5\nmore\n",
        Map(1, 0, 127, 60, 60, 261.6, 1, {0}), ""},
       {"BOM, a whole-number frequency, one key",
