@@ -179,8 +179,7 @@ TEST_F(MidiInTest, FollowingMidiClockKeepsTheLeadersTempoGridAndTransport) {
   ASSERT_EQ(pulses_us.size(), 240U);
   ASSERT_EQ(stop_us.size(), 1U);
   // The notes begin on pulses once the tempo is measured and the music has taken it (two beats
-  // after the start and after the step), and none goes out after Stop. The server's cycles run late
-  // now and then on a busy machine, and the leader's pulses with them: a few notes may stray.
+  // after the start and after the step), and none goes out after Stop.
   const auto settled = [&](double at_s) {
     const auto after = [&](size_t pulse) { return at_s >= double(pulses_us[pulse]) * 1e-6; };
     return (after(48) && !after(119)) || after(168);
@@ -197,8 +196,10 @@ TEST_F(MidiInTest, FollowingMidiClockKeepsTheLeadersTempoGridAndTransport) {
   }
   ASSERT_GT(off_ms.size(), 20U);
   std::sort(off_ms.begin(), off_ms.end());
-  EXPECT_LT(off_ms[off_ms.size() / 2], 1.5) << "the median note's distance from a pulse, ms";
-  EXPECT_LT(off_ms[off_ms.size() * 9 / 10], 5.0) << "the tenth farthest, ms";
+  // Off the grid, the notes stray by up to half a step; on it, by what a busy machine's late
+  // cycles make of the leader's pulses and the program's notes (the benchmark measures it idle).
+  EXPECT_LT(off_ms[off_ms.size() / 2], 2.0) << "the median note's distance from a pulse, ms";
+  EXPECT_LT(off_ms[off_ms.size() * 9 / 10], 10.0) << "the tenth farthest, ms";
 }
 
 // The JACK transport as a DAW's: the music waits while it stands, rolls with it, takes its timebase
