@@ -84,7 +84,6 @@ class MidiInput {
 
   bool leader_rolling_ = true;  // as last seen: the music runs until a leader says otherwise
   bool pause_queued_ = false;   // the P sent for the leader's Stop is not taken yet
-  int tempo_sent_ = 0;          // the last tempo:N key sent
   bool learning_ = false;
   std::optional<KeyAction> learnt_action_;
   std::optional<MidiMessage> learnt_control_;

@@ -2,14 +2,25 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <locale>
+#include <sstream>
 #include <utility>
 
 namespace qel::io {
 namespace {
+
+// The decimal number text begins with, in the C locale whatever the program's is (the page's
+// library has no std::from_chars for doubles); none when it begins with none.
+std::optional<double> LeadingDecimal(std::string_view text) {
+  std::istringstream in{std::string(text)};
+  in.imbue(std::locale::classic());
+  double value = 0;
+  if (!(in >> value)) return std::nullopt;
+  return value;
+}
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // The largest numerator or denominator held: the widest the format asks for is 2^31-1, and larger
@@ -101,11 +112,10 @@ Pitch ReadPitch(std::string_view text) {
     return {{}, text.empty() ? "no pitch" : "no pitch: '" + std::string(text.substr(0, 20)) + "'"};
   if (digits.find('.') != std::string_view::npos) {
     if (digits.find('.') != digits.rfind('.')) return {{}, "cents with two periods"};
-    double cents = 0.0;
     const std::string_view unsigned_part = number.starts_with('+') ? number.substr(1) : number;
-    std::from_chars(unsigned_part.data(), unsigned_part.data() + unsigned_part.size(), cents);
-    if (!(std::abs(cents) <= kMaxScalaCents)) return {{}, "cents beyond +-100000"};
-    return {{std::exp2(cents / 1200.0), cents}, {}};
+    const std::optional<double> cents = LeadingDecimal(unsigned_part);  // none: beyond a double
+    if (!cents || !(std::abs(*cents) <= kMaxScalaCents)) return {{}, "cents beyond +-100000"};
+    return {{std::exp2(*cents / 1200.0), *cents}, {}};
   }
   if (number.starts_with('-')) return {{}, "a negative ratio"};
   text.remove_prefix(digits_from);
@@ -252,9 +262,10 @@ ScalaReading<ScalaKeyboardMap> ParseKbm(std::string_view text) {
     if (!line) return Refused<Map>(missing);
     std::string_view number = *line;
     SkipBlanks(number);
-    const auto [end, error] =
-        std::from_chars(number.data(), number.data() + number.size(), map.reference_hz);
-    if (error != std::errc() || !std::isfinite(map.reference_hz) || map.reference_hz <= 0.0)
+    const std::optional<double> hz =
+        number.starts_with('+') ? std::nullopt : LeadingDecimal(number);
+    map.reference_hz = hz.value_or(0.0);
+    if (!hz || !std::isfinite(map.reference_hz) || map.reference_hz <= 0.0)
       return Refused<Map>(Line(lines.number(), "the reference frequency '" +
                                                    std::string(number.substr(0, 20)) +
                                                    "' is not a positive number of hertz"));
