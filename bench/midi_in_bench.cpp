@@ -56,13 +56,18 @@ struct Rig {
   }
 };
 
-// MIDI in from the leader's port, in this process.
-std::unique_ptr<io::LiveIn> OpenIn(std::string* why) {
+// MIDI in from the leader's port, in this process; nullptr, the benchmark skipped, when it cannot
+// be opened.
+std::unique_ptr<io::LiveIn> OpenIn(benchmark::State& state) {
   io::Options options;
   options.midi_in = "qel-leader";
   options.midi_api = io::MidiApi::kJack;
   std::unique_ptr<io::LiveIn> in = io::MakeLiveIn(options);
-  if (!in || !in->Open(why)) return nullptr;
+  std::string why = "this program has no live MIDI";
+  if (!in || !in->Open(&why)) {
+    state.SkipWithError(("no MIDI in: " + why).c_str());
+    return nullptr;
+  }
   return in;
 }
 
@@ -75,12 +80,8 @@ void TempoAfterAStep(benchmark::State& state) {
   for (auto _ : state) {
     Rig rig;
     if (!rig.Start(state)) return;
-    std::string why;
-    std::unique_ptr<io::LiveIn> in = OpenIn(&why);
-    if (!in) {
-      state.SkipWithError(("no MIDI in: " + why).c_str());
-      return;
-    }
+    std::unique_ptr<io::LiveIn> in = OpenIn(state);
+    if (!in) return;
     rig.leader.Send("start\nclock 120 96\nwait 2000\nclock 150 48\nsync\n");
     io::ClockFollower follower;
     io::MidiInParser parser;
@@ -176,12 +177,8 @@ void ActionLatency(benchmark::State& state) {
   for (auto _ : state) {
     Rig rig;
     if (!rig.Start(state)) return;
-    std::string why;
-    std::unique_ptr<io::LiveIn> in = OpenIn(&why);
-    if (!in) {
-      state.SkipWithError(("no MIDI in: " + why).c_str());
-      return;
-    }
+    std::unique_ptr<io::LiveIn> in = OpenIn(state);
+    if (!in) return;
     auto input = std::make_shared<io::MidiInput>(std::move(in), io::DefaultMidiBindings(), false,
                                                  nullptr, "");
     io::Options options;
