@@ -132,7 +132,7 @@ void OnsetsAgainstPulses(benchmark::State& state) {
                    "midi", "--midi-in", "qel-leader", "--midi-api", "jack", "--midi-out",
                    "qel-bench", "--keys", "M", "--max-seconds", "13"},
                   OwnEnvironment(), folder.path(), folder / "out.txt", folder / "err.txt");
-    if (!PollUntil([] { return JackPortExists("The Zelvarine in:The Zelvarine in"); }, 20)) {
+    if (!PollUntil([] { return JackPortExists("The Zelvarine:The Zelvarine in"); }, 20)) {
       state.SkipWithError("the program's MIDI in did not come");
       return;
     }

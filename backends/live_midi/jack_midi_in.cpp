@@ -22,20 +22,19 @@ std::unique_ptr<JackMidiIn> JackMidiIn::Open(const std::string& wanted, ArrivedR
     return nullptr;
   };
   SilenceLibraries();
-  jack_client_t* client = jack_client_open(kInName, JackNoStartServer, nullptr);
-  if (!client) return refuse(Refusal::kNoServer, "no JACK server runs");
+  std::shared_ptr<JackClient> joined = JackClient::Join(refusal, why);
+  if (!joined) return nullptr;
+  jack_client_t* client = joined->get();
   jack_port_t* port =
       jack_port_register(client, kInName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-  if (!port) {
-    jack_client_close(client);
-    return refuse(Refusal::kFailed, "cannot make the JACK port");
-  }
-  std::unique_ptr<JackMidiIn> in(new JackMidiIn(client, port, into));
-  jack_set_process_callback(client, Process, in.get());
-  jack_on_shutdown(client, Gone, in.get());
-  if (jack_activate(client) != 0) return refuse(Refusal::kFailed, "cannot start the JACK client");
-  // Named as the virtual port of RtMidi's systems is; connected, by the port it listens to.
-  in->name_ = kInName;
+  if (!port) return refuse(Refusal::kFailed, "cannot make the JACK port");
+  std::unique_ptr<JackMidiIn> in(new JackMidiIn(std::move(joined), port, into));
+  if (!in->joined_->Add(in.get())) return refuse(Refusal::kFailed, "MIDI in is open");
+  in->added_ = true;
+  // Named as the virtual port of RtMidi's systems is, but for a second instance, whose client has
+  // another name; connected, by the port it listens to.
+  const bool first = std::string(jack_get_client_name(client)) == kClientName;
+  in->name_ = first ? kInName : jack_port_name(port);
   if (wanted.empty()) return in;
   std::string listed;
   const std::string source = FindJackPort(client, wanted, JackPortIsOutput, &listed);
@@ -47,21 +46,20 @@ std::unique_ptr<JackMidiIn> JackMidiIn::Open(const std::string& wanted, ArrivedR
 }
 
 JackMidiIn::~JackMidiIn() {
+  if (added_) joined_->Remove(this);
   // A server that has gone takes no more requests.
-  if (!server_gone()) jack_deactivate(client_);
-  jack_client_close(client_);
+  if (!server_gone()) jack_port_unregister(client_, port_);
 }
 
 // JACK's process thread: no lock, no allocation. An event is a whole message: a SysEx is left out
 // whole, anything else longer than three bytes (running status packed in one event) goes on in
 // pieces for the parser.
-int JackMidiIn::Process(jack_nframes_t frames, void* arg) {
-  auto* self = static_cast<JackMidiIn*>(arg);
+void JackMidiIn::Process(jack_nframes_t frames) {
   // On the program's steady clock: JACK's own (jack_get_time) may be another, CLOCK_MONOTONIC_RAW,
   // which strays from it by the clock's corrections since the machine started.
   const int64_t cycle_ns = SteadyNowNs();
-  const double ns_per_frame = 1e9 / jack_get_sample_rate(self->client_);
-  void* buffer = jack_port_get_buffer(self->port_, frames);
+  const double ns_per_frame = 1e9 / jack_get_sample_rate(client_);
+  void* buffer = jack_port_get_buffer(port_, frames);
   const uint32_t count = jack_midi_get_event_count(buffer);
   for (uint32_t i = 0; i < count; ++i) {
     jack_midi_event_t event;
@@ -72,14 +70,9 @@ int JackMidiIn::Process(jack_nframes_t frames, void* arg) {
     for (size_t at = 0; at < event.size; at += 3) {
       arrived.size = uint8_t(std::min<size_t>(3, event.size - at));
       std::copy_n(event.buffer + at, arrived.size, arrived.bytes.begin());
-      self->into_.Push(arrived);
+      into_.Push(arrived);
     }
   }
-  return 0;
-}
-
-void JackMidiIn::Gone(void* arg) {
-  static_cast<JackMidiIn*>(arg)->gone_.store(true, std::memory_order_release);
 }
 
 }  // namespace qel::io

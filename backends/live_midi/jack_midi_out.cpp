@@ -42,27 +42,23 @@ std::unique_ptr<JackMidiOut> JackMidiOut::Open(const std::string& wanted, JackRe
     return nullptr;
   };
   SilenceLibraries();
-  jack_client_t* client = jack_client_open(kClientName, JackNoStartServer, nullptr);
-  if (!client) return refuse(JackRefusal::kNoServer, "no JACK server runs");
+  std::shared_ptr<JackClient> joined = JackClient::Join(refusal, why);
+  if (!joined) return nullptr;
+  jack_client_t* client = joined->get();
   jack_port_t* port =
       jack_port_register(client, kClientName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
   jack_ringbuffer_t* ring = jack_ringbuffer_create(kRingMessages * sizeof(Timed));
   if (!port || !ring) {
     if (ring) jack_ringbuffer_free(ring);
-    jack_client_close(client);
+    if (port) jack_port_unregister(client, port);
     return refuse(JackRefusal::kFailed, "cannot make the JACK port");
   }
-  std::unique_ptr<JackMidiOut> out(new JackMidiOut(client, port, ring));
+  std::unique_ptr<JackMidiOut> out(new JackMidiOut(std::move(joined), port, ring));
   out->name_ = jack_get_client_name(client);
   out->own_port_ = jack_port_name(port);
   const double period_ns = 1e9 * jack_get_buffer_size(client) / jack_get_sample_rate(client);
   out->lead_ns_ = int64_t(2 * period_ns) + kWakeMargin_ns;
-  jack_set_process_callback(client, Process, out.get());
-  jack_on_shutdown(client, Gone, out.get());
-  jack_set_xrun_callback(client, XRun, out.get());
-  jack_set_port_connect_callback(client, Connected, out.get());
-  if (jack_activate(client) != 0)
-    return refuse(JackRefusal::kFailed, "cannot start the JACK client");
+  if (!out->joined_->Add(out.get())) return refuse(JackRefusal::kFailed, "live out is open");
   out->active_ = true;
   if (!wanted.empty()) {
     std::string listed;
@@ -99,9 +95,9 @@ JackMidiOut::~JackMidiOut() {
     Push({now_ns, 3, {kAllNotesOffMessage[0], kAllNotesOffMessage[1], kAllNotesOffMessage[2]}},
          deadline_ns);
   }
+  if (active_) joined_->Remove(this);
   // A server that has gone takes no more requests.
-  if (active_ && !server_gone()) jack_deactivate(client_);
-  jack_client_close(client_);
+  if (!server_gone()) jack_port_unregister(client_, port_);
   jack_ringbuffer_free(ring_);
 }
 
@@ -147,27 +143,25 @@ bool JackMidiOut::Wait(int cycles, int64_t timeout_ns) {
 // JACK's process thread: no lock, no allocation. Each message due before the cycle's end goes at
 // its frame, counted from the cycle's run on the program's steady clock (JACK's own, jack_get_time,
 // may be another); one already late goes at once, and none before the one before it.
-int JackMidiOut::Process(jack_nframes_t frames, void* arg) {
-  auto* self = static_cast<JackMidiOut*>(arg);
-  self->cycles_.fetch_add(1, std::memory_order_release);
+void JackMidiOut::Process(jack_nframes_t frames) {
+  cycles_.fetch_add(1, std::memory_order_release);
   const int64_t cycle_ns = SteadyNowNs();
-  const double ns_per_frame = 1e9 / jack_get_sample_rate(self->client_);
+  const double ns_per_frame = 1e9 / jack_get_sample_rate(client_);
   const int64_t cycle_end_ns = cycle_ns + int64_t(frames * ns_per_frame);
-  void* buffer = jack_port_get_buffer(self->port_, frames);
+  void* buffer = jack_port_get_buffer(port_, frames);
   jack_midi_clear_buffer(buffer);
-  self->Welcome(buffer);
+  Welcome(buffer);
   jack_nframes_t frame = 0;
   Timed message;
-  while (jack_ringbuffer_peek(self->ring_, reinterpret_cast<char*>(&message), sizeof message) ==
+  while (jack_ringbuffer_peek(ring_, reinterpret_cast<char*>(&message), sizeof message) ==
          sizeof message) {
     if (message.at_ns >= cycle_end_ns) break;  // a later cycle's
     const double offset = double(message.at_ns - cycle_ns) / ns_per_frame;
     if (offset > frame) frame = std::min(frames - 1, jack_nframes_t(offset));
     if (jack_midi_event_write(buffer, frame, message.bytes.data(), message.size) != 0) break;
-    jack_ringbuffer_read_advance(self->ring_, sizeof message);
-    self->Passed(message);
+    jack_ringbuffer_read_advance(ring_, sizeof message);
+    Passed(message);
   }
-  return 0;
 }
 
 void JackMidiOut::Welcome(void* buffer) {
@@ -193,23 +187,14 @@ void JackMidiOut::Passed(const Timed& message) {
   if (status == kClockStop) clock_running_ = false;
 }
 
-void JackMidiOut::Gone(void* arg) {
-  static_cast<JackMidiOut*>(arg)->gone_.store(true, std::memory_order_release);
-}
+void JackMidiOut::XRun() { xruns_.fetch_add(1, std::memory_order_release); }
 
-int JackMidiOut::XRun(void* arg) {
-  static_cast<JackMidiOut*>(arg)->xruns_.fetch_add(1, std::memory_order_release);
-  return 0;
-}
-
-// JACK's notification thread: a connection to our port, from whichever end.
-void JackMidiOut::Connected(jack_port_id_t a, jack_port_id_t b, int connect, void* arg) {
-  auto* self = static_cast<JackMidiOut*>(arg);
-  if (!connect) return;
+// A connection to our port, from whichever end.
+void JackMidiOut::Connected(jack_port_id_t a, jack_port_id_t b) {
   for (jack_port_id_t id : {a, b}) {
-    const jack_port_t* port = jack_port_by_id(self->client_, id);
-    if (port && self->own_port_ == jack_port_name(port)) {
-      self->joins_.fetch_add(1, std::memory_order_release);
+    const jack_port_t* port = jack_port_by_id(client_, id);
+    if (port && own_port_ == jack_port_name(port)) {
+      joins_.fetch_add(1, std::memory_order_release);
       return;
     }
   }

@@ -17,16 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "backends/live_midi/jack_ports.h"
+#include "backends/live_midi/jack_client.h"
 #include "backends/live_midi/timed_sender.h"
 
 namespace qel::io {
 
-class JackMidiOut final : public MidiPort {
+class JackMidiOut final : public MidiPort, private JackClient::Part {
  public:
-  // Joins the server (the one JACK_DEFAULT_SERVER names, or the default) as "The Zelvarine", or
-  // the name JACK gives a second instance ("The Zelvarine-01"), with an output port "The
-  // Zelvarine", connected to the first input port whose name has `wanted` in it (none when empty:
+  // Adds an output port "The Zelvarine" to the program's JACK client (jack_client.h), connected to the first input port whose name has `wanted` in it (none when empty:
   // others connect to it). nullptr with *refusal and *why (for kNoMatch the ports there are).
   static std::unique_ptr<JackMidiOut> Open(const std::string& wanted, JackRefusal* refusal,
                                            std::string* why);
@@ -52,14 +50,13 @@ class JackMidiOut final : public MidiPort {
     std::array<uint8_t, 3> bytes;
   };
 
-  JackMidiOut(jack_client_t* client, jack_port_t* port, jack_ringbuffer_t* ring)
-      : client_(client), port_(port), ring_(ring) {
+  JackMidiOut(std::shared_ptr<JackClient> joined, jack_port_t* port, jack_ringbuffer_t* ring)
+      : joined_(std::move(joined)), client_(joined_->get()), port_(port), ring_(ring) {
     programs_.fill(-1);
   }
-  static int Process(jack_nframes_t frames, void* arg);
-  static void Gone(void* arg);
-  static int XRun(void* arg);
-  static void Connected(jack_port_id_t a, jack_port_id_t b, int connect, void* arg);
+  void Process(jack_nframes_t frames) override;
+  void XRun() override;
+  void Connected(jack_port_id_t a, jack_port_id_t b) override;
   // The process thread's: what sets a listener up, at the cycle's first frame; and what passes
   // that does.
   void Welcome(void* buffer);
@@ -69,8 +66,9 @@ class JackMidiOut final : public MidiPort {
   // Until `cycles` cycles have begun since the call. False when timeout_ns passed first or the
   // server went away.
   bool Wait(int cycles, int64_t timeout_ns);
-  bool server_gone() const { return gone_.load(std::memory_order_acquire); }
+  bool server_gone() const { return joined_->server_gone(); }
 
+  std::shared_ptr<JackClient> joined_;
   jack_client_t* client_;
   jack_port_t* port_;
   jack_ringbuffer_t*
@@ -79,11 +77,10 @@ class JackMidiOut final : public MidiPort {
   std::string own_port_;  // our port's full name, as the connect callback is told it
   std::string target_;    // the port connected to at the start; empty: none
   int64_t lead_ns_ = 0;
-  bool active_ = false;  // its cycles run
+  bool active_ = false;  // its share of the cycles runs
   std::atomic<uint64_t> cycles_{0};
   std::atomic<uint64_t> xruns_{0};
   std::atomic<uint32_t> joins_{0};  // connections made to our port
-  std::atomic<bool> gone_{false};
   // The sender thread's own.
   int64_t last_at_ns_ = INT64_MIN;  // what is handed over never goes before what was
   uint64_t xruns_at_last_send_ = 0;

@@ -6,12 +6,9 @@
 #include "backends/common/followed_tempo.h"
 #include "backends/common/wall_clock.h"
 #include "backends/live_midi/live_midi.h"
-#include "backends/live_midi/quiet_jack.h"
 
 namespace qel::io {
 namespace {
-
-constexpr char kClientName[] = "The Zelvarine transport";  // a second one gets "...-01"
 
 // What JACK's clock reads less than the steady clock, now. The two are not the same: Debian's
 // jackd keeps CLOCK_MONOTONIC_RAW, which the system's time keeping does not slew, so they part
@@ -35,31 +32,19 @@ int64_t JackToSteadyNs() {
 }  // namespace
 
 std::unique_ptr<JackTransport> JackTransport::Join(std::string* error) {
-  QuietJack();
-  jack_status_t status{};
-  jack_client_t* client = jack_client_open(kClientName, JackNoStartServer, &status);
-  if (!client) {
-    *error = (status & JackServerFailed) != 0 ? "no JACK server runs"
-                                              : "the JACK server takes no client of ours";
-    return nullptr;
-  }
-  std::unique_ptr<JackTransport> transport(new JackTransport(client));
-  jack_on_shutdown(client, Gone, transport.get());
+  JackRefusal refusal = JackRefusal::kNone;
+  std::shared_ptr<JackClient> joined = JackClient::Join(&refusal, error);
+  if (!joined) return nullptr;
+  std::unique_ptr<JackTransport> transport(new JackTransport(std::move(joined)));
   transport->Read();
   return transport;
-}
-
-JackTransport::~JackTransport() { jack_client_close(client_); }
-
-void JackTransport::Gone(void* self) {
-  static_cast<JackTransport*>(self)->gone_.store(true, std::memory_order_release);
 }
 
 void JackTransport::Read() {
   position_ = TransportPosition{};
   if (server_gone()) return;  // what the server left behind is no transport
   jack_position_t pos{};
-  const jack_transport_state_t state = jack_transport_query(client_, &pos);
+  const jack_transport_state_t state = jack_transport_query(joined_->get(), &pos);
   position_.rolling = state == JackTransportRolling;
   const bool bbt = (pos.valid & JackPositionBBT) != 0;
   if (!bbt || !std::isfinite(pos.beats_per_minute) || !(pos.beats_per_minute > 0)) return;

@@ -1,18 +1,16 @@
-// Following the JACK transport: a client of the program's own, without ports and never in the
-// server's cycle, reads the transport each time it is asked for news: whether it rolls, the tempo
+// Following the JACK transport: the program's own client (jack_client.h), with no part in the
+// server's cycle for this, reads the transport each time it is asked for news: whether it rolls, the tempo
 // its timebase master gives in bars, beats and ticks, and where that master's beats fall. Without
 // a timebase master the transport is frames only: it may roll, but at no tempo, and a frame count
 // says nothing of where beats fall, so there is nothing to follow.
 #pragma once
 
-#include <jack/jack.h>
-
-#include <atomic>
 #include <memory>
 #include <string>
 
 #include "backends/common/leader.h"
 #include "backends/common/transport_grid.h"
+#include "backends/live_midi/jack_client.h"
 
 namespace qel::io {
 
@@ -21,7 +19,7 @@ class JackTransport final : public Leader {
   // Joins the JACK server that JACK_DEFAULT_SERVER (or the default) names; nullptr, with why in
   // *error, when it cannot.
   static std::unique_ptr<JackTransport> Join(std::string* error);
-  ~JackTransport() override;
+  ~JackTransport() override = default;
   JackTransport(const JackTransport&) = delete;
   JackTransport& operator=(const JackTransport&) = delete;
 
@@ -36,13 +34,11 @@ class JackTransport final : public Leader {
   FollowNews TakeNews(int64_t now_ns) override;
 
  private:
-  explicit JackTransport(jack_client_t* client) : client_(client) {}
-  static void Gone(void* self);
+  explicit JackTransport(std::shared_ptr<JackClient> joined) : joined_(std::move(joined)) {}
   void Read();
-  bool server_gone() const { return gone_.load(std::memory_order_acquire); }
+  bool server_gone() const { return joined_->server_gone(); }
 
-  jack_client_t* client_;
-  std::atomic<bool> gone_{false};  // set on JACK's thread
+  std::shared_ptr<JackClient> joined_;
   TransportPosition position_;     // as last read; no tempo in it: none given
 
   bool following_ = false;  // as last said

@@ -21,7 +21,7 @@ namespace {
 
 constexpr char kController[] = "qel-controller";
 constexpr char kRecorder[] = "qel-recorder";
-constexpr char kInPort[] = "The Zelvarine in:The Zelvarine in";
+constexpr char kInPort[] = "The Zelvarine:The Zelvarine in";
 constexpr int kPeriod_frames = 64;
 
 // The keys of a journal, in order, as its key lines name them.

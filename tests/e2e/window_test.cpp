@@ -1458,7 +1458,7 @@ TEST_F(WindowTest, CtrlF12TurnsMidiInOffAndOnAndLearningTakesTheKeyPressed) {
                         120, {}, false);
   ASSERT_TRUE(program.started());
   ASSERT_TRUE(program.FindWindow()) << program.Err();
-  const std::string port = "The Zelvarine in:The Zelvarine in";
+  const std::string port = "The Zelvarine:The Zelvarine in";
   const std::string on = "MIDI in from The Zelvarine in";
   auto title_has = [&](const std::string& words, bool has = true) {
     return PollUntil([&] { return (program.Title().find(words) != std::string::npos) == has; });

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,6 +57,10 @@ class JackServerTest : public ::testing::Test {
       GTEST_SKIP() << "jackd2 is not installed (scripts/setup test installs it)";
     std::string why;
     ASSERT_TRUE(server_.Start(period_frames_, &why)) << why;
+  }
+  // A failed test shows what the server said: late cycles explain lost events.
+  void TearDown() override {
+    if (HasFailure()) std::fprintf(stderr, "JACK server's log:\n%s\n", server_.Log().c_str());
   }
   bool Started() const { return !IsSkipped() && !HasFatalFailure(); }
 
