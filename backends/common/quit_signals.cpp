@@ -30,6 +30,10 @@ void InstallQuitSignals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int signal_number : kQuitSignals) sigaction(signal_number, &action, nullptr);
+    // A peer that closed its end (the X server gone, a sound server or a reader of standard
+    // output) makes the write fail, which is handled where it is made, not end the program with
+    // its outputs unwritten.
+    ::signal(SIGPIPE, SIG_IGN);
     return true;
   }();
   (void)installed;

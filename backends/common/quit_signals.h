@@ -5,7 +5,7 @@
 
 namespace qel::io {
 
-// Installs the handlers (once; later calls do nothing).
+// Installs the handlers, and has SIGPIPE ignored (once; later calls do nothing).
 void InstallQuitSignals();
 // The display the window was on went away (its X connection cut, the X server ended): the run ends
 // as after SIGHUP, a terminal's hang-up, and is told by the same status. It is no signal: the
