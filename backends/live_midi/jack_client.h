@@ -22,14 +22,12 @@ class JackClient {
   // What takes a share of the client's callbacks.
   class Part {
    public:
+    virtual ~Part() = default;
     // JACK's process thread: no lock, no allocation.
     virtual void Process(jack_nframes_t frames) = 0;
     // JACK's notification thread: ports connected, and a cycle some client missed.
     virtual void Connected(jack_port_id_t, jack_port_id_t) {}
     virtual void XRun() {}
-
-   protected:
-    ~Part() = default;
   };
 
   // The process's client (the server JACK_DEFAULT_SERVER names, or the default), joined and

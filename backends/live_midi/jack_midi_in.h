@@ -24,7 +24,7 @@ class JackMidiIn final : private JackClient::Part {
   // comes goes into `into`. nullptr with *refusal and *why (for kNoMatch the ports there are).
   static std::unique_ptr<JackMidiIn> Open(const std::string& wanted, ArrivedRing& into,
                                           Refusal* refusal, std::string* why);
-  ~JackMidiIn();
+  ~JackMidiIn() override;
   JackMidiIn(const JackMidiIn&) = delete;
   JackMidiIn& operator=(const JackMidiIn&) = delete;
 
