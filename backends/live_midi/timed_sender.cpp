@@ -232,8 +232,11 @@ void TimedSender::ClockAtNote(int64_t at_ns, int tempo, bool from_start) {
   if (start || double(at_ns - last_pulse_ns_) >= pulse_ns_ / 2) {
     SendPulse();
   } else {
-    pulses_since_anchor_ = 1;
-    next_pulse_ns_ = at_ns + std::llround(pulse_ns_);
+    // Pulses already handed over past the note (it came late to a port with a lead) are not sent
+    // again: the count goes on after the last one, on the note's grid.
+    pulses_since_anchor_ =
+        at_ns < last_pulse_ns_ ? std::llround(double(last_pulse_ns_ - at_ns) / pulse_ns_) + 1 : 1;
+    next_pulse_ns_ = at_ns + std::llround(double(pulses_since_anchor_) * pulse_ns_);
   }
 }
 

@@ -272,9 +272,13 @@ TEST(TimedSenderClock, APortWithALeadIsHandedThePulsesWithTheirTimes) {
   auto sender = MakeSender(sent, 80, true, kPortLead_ns);
   const int64_t t0 = SteadyNowNs() + 20'000 * kMs, t1 = t0 + SixteenthNs(kTempo);
   const int64_t t2 = t1 + SixteenthNs(kTempo);
-  sender->Note(t0, t0 + SixteenthNs(kTempo) / 2, t1, 60, kTempo);
-  sender->Note(t1, t1 + SixteenthNs(kTempo) / 2, t2, 62, kTempo);
-  sender->SilenceAt(t2);
+  {
+    // The port is held busy meanwhile: all of it is known before the first message goes.
+    std::lock_guard busy(sent.mutex);
+    sender->Note(t0, t0 + SixteenthNs(kTempo) / 2, t1, 60, kTempo);
+    sender->Note(t1, t1 + SixteenthNs(kTempo) / 2, t2, 62, kTempo);
+    sender->SilenceAt(t2);
+  }
   ASSERT_TRUE(test::PollUntil([&] { return !Where(sent.Messages(), kAllOff).empty(); }, 10));
   EXPECT_LT(SteadyNowNs(), t0) << "the test was held up too long to tell";
   const std::vector<Message> messages = sent.Messages();
@@ -289,6 +293,32 @@ TEST(TimedSenderClock, APortWithALeadIsHandedThePulsesWithTheirTimes) {
   }
   for (size_t i = 1; i < messages.size(); ++i)
     EXPECT_GE(sent.due_ns[i], sent.due_ns[i - 1]) << "in time order, message " << i;
+}
+
+// A note that comes after the pulses of the rest before it went to a port with a lead (it came
+// late) sends none of them again: the count goes on after the last, on the note's grid.
+TEST(TimedSenderClock, ANoteLateToAPortWithALeadSendsNoPulseTwice) {
+  constexpr int64_t kPortLead_ns = 60'000 * kMs;
+  constexpr int kTempo = 120;
+  Sent sent;
+  auto sender = MakeSender(sent, 80, true, kPortLead_ns);
+  const int64_t t0 = SteadyNowNs() + 20'000 * kMs, t1 = t0 + SixteenthNs(kTempo);
+  const int64_t t2 = t1 + SixteenthNs(kTempo);
+  sender->Note(t0, t0 + SixteenthNs(kTempo) / 2, t1, 60, kTempo);
+  // The note's six pulses and the rest's up to the silence due 50 ms after its sound.
+  ASSERT_TRUE(test::PollUntil([&] { return Where(sent.Messages(), kPulse).size() == 9; }, 10));
+  {
+    std::lock_guard busy(sent.mutex);  // the silence is known before the note goes
+    sender->Note(t1, t1 + SixteenthNs(kTempo) / 2, t2, 62, kTempo);
+    sender->SilenceAt(t2);
+  }
+  ASSERT_TRUE(test::PollUntil([&] { return !Where(sent.Messages(), kAllOff).empty(); }, 10));
+  const std::vector<size_t> pulses = Where(sent.Messages(), kPulse);
+  std::lock_guard lock(sent.mutex);
+  ASSERT_EQ(pulses.size(), 12u);
+  for (size_t k = 0; k < pulses.size(); ++k)
+    EXPECT_NEAR(double(sent.due_ns[pulses[k]]), double(t0 + int64_t(k) * PulseNs(kTempo)), 1000)
+        << "pulse " << k;
 }
 
 // When a sound is heard wavers, and a note that comes after a gap is off the pulses' beat: the
