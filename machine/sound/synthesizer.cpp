@@ -1,8 +1,11 @@
 #include "machine/sound/synthesizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+
+#include "machine/sound/sample_rounding.h"
 
 namespace qel::io {
 namespace {
@@ -19,14 +22,21 @@ int64_t SamplePosition(double t_s) {
 
 double Finite(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
 
-int16_t ToSample(float v) {
-  return static_cast<int16_t>(std::clamp(std::lround(v), -32767L, 32767L));
-}
-
 // Raised-cosine gain for the i-th sample from an edge of a fade lasting ramp samples.
 float RampGain(int64_t i, int64_t ramp) {
   return static_cast<float>(
       0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(ramp)));
+}
+
+// The whole fade's gains, worked out once: all but the shortest sounds fade over all of it.
+const std::array<float, Synthesizer::kRampSamples>& FullRamp() {
+  static const std::array<float, Synthesizer::kRampSamples> gains = [] {
+    std::array<float, Synthesizer::kRampSamples> g{};
+    for (int i = 0; i < Synthesizer::kRampSamples; ++i)
+      g[size_t(i)] = RampGain(i, Synthesizer::kRampSamples);
+    return g;
+  }();
+  return gains;
 }
 
 }  // namespace
@@ -74,26 +84,33 @@ void Synthesizer::RenderTone(double freq_hz, int16_t* out, int64_t count) {
     phase += step;
     return table[index] + frac * (table[index + 1] - table[index]);
   };
-  for (int64_t i = 0; i < ramp; ++i) out[i] = ToSample(next() * RampGain(i, ramp));
-  for (int64_t i = ramp; i < count - ramp; ++i) out[i] = ToSample(next());
+  const float* full = ramp == kRampSamples ? FullRamp().data() : nullptr;
+  auto gain = [&](int64_t i) { return full ? full[i] : RampGain(i, ramp); };
+  for (int64_t i = 0; i < ramp; ++i) out[i] = RoundToSample(next() * gain(i));
+  for (int64_t i = ramp; i < count - ramp; ++i) out[i] = RoundToSample(next());
   for (int64_t i = std::max(ramp, count - ramp); i < count; ++i) {
-    out[i] = ToSample(next() * RampGain(count - 1 - i, ramp));
+    out[i] = RoundToSample(next() * gain(count - 1 - i));
   }
 }
 
-int64_t Synthesizer::Render(double freq_hz, double sound_s, double total_s,
-                            std::vector<int16_t>& out) {
+Synthesizer::Length Synthesizer::Place(double sound_s, double total_s) {
   total_s = Finite(total_s);
   sound_s = std::min(Finite(sound_s), total_s);
   const double start_s = time_s_;
   time_s_ = start_s + total_s;
   const int64_t end = SamplePosition(time_s_);
   const int64_t sound_end = std::clamp(SamplePosition(start_s + sound_s), samples_, end);
-  const int64_t sound_count = sound_end - samples_;
-  out.assign(static_cast<size_t>(end - samples_), 0);
-  RenderTone(freq_hz, out.data(), sound_count);
+  const Length length{sound_end - samples_, end - samples_};
   samples_ = end;
-  return sound_count;
+  return length;
+}
+
+int64_t Synthesizer::Render(double freq_hz, double sound_s, double total_s,
+                            std::vector<int16_t>& out) {
+  const Length length = Place(sound_s, total_s);
+  out.assign(static_cast<size_t>(length.total), 0);
+  RenderTone(freq_hz, out.data(), length.sounding);
+  return length.sounding;
 }
 
 }  // namespace qel::io

@@ -24,6 +24,13 @@ class Synthesizer {
   // after everything rendered so far. A frequency of 0 (or with no harmonic in the band) is silent.
   // Returns how many of the samples belong to the sounding part.
   int64_t Render(double freq_hz, double sound_s, double total_s, std::vector<int16_t>& out);
+  // The same sound placed without its samples, for a run that takes none: the timeline moves on
+  // exactly as Render moves it.
+  struct Length {
+    int64_t sounding = 0;  // the samples of the sounding part
+    int64_t total = 0;     // all of them, the silence after it too
+  };
+  Length Place(double sound_s, double total_s);
 
   double time_s() const { return time_s_; }
   int64_t samples() const { return samples_; }
