@@ -22,8 +22,8 @@
 
 namespace qel::io {
 
-// The backend is the player's sound output: PlaySound and NowSeconds are its own (virtual time
-// headless, the audio device in the window).
+// The backend is the player's sound output: PlaySound, TakesSamples and NowSeconds are its own
+// (virtual time headless, the audio device in the window).
 class Backend : public System, protected SoundOutput {
  public:
   ~Backend() override;

@@ -46,6 +46,8 @@ class HeadlessSystem final : public Backend {
   }
   void OnQuietReads(int64_t count) override { clock_.Read(count); }
   void PlaySound(std::span<const int16_t> samples, double duration_s) override;
+  // The virtual clock takes only a sound's length; a sound file or a video takes the samples.
+  bool TakesSamples() const override { return false; }
   double NowSeconds() const override;
   int64_t ElapsedNs() const override { return now_ns(); }
   int64_t HeardAtNs(int64_t onset_sample) const override;

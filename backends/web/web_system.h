@@ -39,6 +39,7 @@ class WebSystem final : public Backend {
 
  private:
   void PlaySound(std::span<const int16_t> samples, double duration_s) override;
+  bool TakesSamples() const override { return true; }  // Web Audio plays them
   double NowSeconds() const override;
   int64_t ElapsedNs() const override { return clock_.now_ns(); }
   void OnQuitRequest() override;

@@ -34,6 +34,7 @@ class SdlSound final : public SoundOutput {
   // Opens the device; says once on standard error when there is none.
   void Open();
   void Play(std::span<const int16_t> samples, double duration_s) override;
+  bool TakesSamples() const override { return true; }
   double NowSeconds() const override;
   // How long from now a sound handed to Play now is heard: what is queued before it and the
   // device's own buffer.

@@ -48,6 +48,7 @@ class SdlSystem final : public Backend {
   static constexpr size_t kMaxQueuedKeys = 32;
 
   void PlaySound(std::span<const int16_t> samples, double duration_s) override;
+  bool TakesSamples() const override { return true; }  // the sound device plays them
   double NowSeconds() const override;
   // With --clock the time of day counts from the end of the title program, as headless.
   int64_t ElapsedNs() const override {

@@ -50,19 +50,31 @@ struct MusicPlayer::Impl {
   // is still playing.
   int64_t NextSample() const { return std::max(NowSample(), timeline_end); }
 
+  // Something takes the samples themselves; otherwise a sound only keeps its place and time.
+  bool SamplesWanted() const {
+    return output.TakesSamples() || sound_file.is_open() || sound_listener;
+  }
+
   void Sound(const NoteEvent& note) {
-    const int64_t sounding = synth.Render(note.freq_hz, note.sound_s, note.total_s, samples);
+    Synthesizer::Length length;
+    if (SamplesWanted()) {
+      length.sounding = synth.Render(note.freq_hz, note.sound_s, note.total_s, samples);
+      length.total = int64_t(samples.size());
+    } else {
+      length = synth.Place(note.sound_s, note.total_s);
+      samples.clear();
+    }
     const int64_t onset = NextSample();
-    timeline_end = onset + int64_t(samples.size());
+    timeline_end = onset + length.total;
     if (sound_file.is_open()) {
       sound_file.PadTo(onset);
       sound_file.Write(samples);
     }
     if (sound_listener) sound_listener(onset, samples);
-    if (Synthesizer::Audible(note.freq_hz, sounding)) {
+    if (Synthesizer::Audible(note.freq_hz, length.sounding)) {
       for (std::optional<HeardMidi>* midi : {&heard, &capture})
-        if (*midi) (*midi)->AddNote(onset, sounding, note.freq_hz);
-      if (note_listener) note_listener(onset, sounding, int64_t(samples.size()), note.freq_hz);
+        if (*midi) (*midi)->AddNote(onset, length.sounding, note.freq_hz);
+      if (note_listener) note_listener(onset, length.sounding, length.total, note.freq_hz);
     }
     output.Play(samples, note.total_s);
   }

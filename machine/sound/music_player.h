@@ -19,9 +19,13 @@ class SoundOutput {
  public:
   virtual ~SoundOutput() = default;
   // Samples in time order (16-bit mono at kSampleRate_hz) of a sound lasting exactly duration_s
-  // (the sample count carries the rounding). Foreground: returns when at most a few milliseconds
-  // of them remain unplayed; headless: advances the virtual clock by duration_s.
+  // (the sample count carries the rounding); none for an output that takes none and where nothing
+  // else wanted them. Foreground: returns when at most a few milliseconds of them remain
+  // unplayed; headless: advances the virtual clock by duration_s.
   virtual void Play(std::span<const int16_t> samples, double duration_s) = 0;
+  // Whether the output does anything with the samples: one that only keeps time (headless) says
+  // no, and the player then renders them only for a sound file or a sound listener.
+  virtual bool TakesSamples() const = 0;
   // Seconds since the run started on the clock the music log uses.
   virtual double NowSeconds() const = 0;
 };

@@ -23,9 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Records every sound and moves its own clock on by each sound's duration, as headless does.
+// Records every sound and moves its own clock on by each sound's duration, as headless does; it
+// takes the samples unless told otherwise.
 class TestOutput : public SoundOutput {
  public:
+  explicit TestOutput(bool takes_samples = true) : takes_samples_(takes_samples) {}
   struct Call {
     size_t first, count;  // in all
     double start_s, duration_s;
@@ -35,6 +37,7 @@ class TestOutput : public SoundOutput {
     all.insert(all.end(), samples.begin(), samples.end());
     now_s += duration_s;
   }
+  bool TakesSamples() const override { return takes_samples_; }
   double NowSeconds() const override { return now_s; }
   std::vector<int16_t> Samples(const Call& c) const {
     return {all.begin() + static_cast<long>(c.first),
@@ -44,6 +47,9 @@ class TestOutput : public SoundOutput {
   std::vector<int16_t> all;
   std::vector<Call> calls;
   double now_s = 0;
+
+ private:
+  bool takes_samples_;
 };
 
 // The energy of one frequency in a whole stretch of samples.
@@ -272,6 +278,93 @@ TEST_F(MusicPlayerTest, FilesThatCannotBeWrittenAreReportedAndTheRunGoesOn) {
   player.Tone(1000, 1);
   EXPECT_FALSE(player.Finish());
   EXPECT_EQ(out_.calls.size(), 2u);
+}
+
+// What a run of the player leaves, all but the samples the output was handed.
+struct PlayedRun {
+  std::vector<std::string> notes;                // the note listener's calls, written out
+  std::vector<std::pair<double, double>> plays;  // each Play's start and duration
+  int64_t end_sample = 0;
+  std::string log, midi;
+  std::vector<int16_t> handed, heard, wav;  // to the output, the sound listener, the sound file
+};
+
+// Notes, rests, tempo changes, tones shorter than a fade and pauses between them: the timeline's
+// fractions carried from sound to sound, as the program plays them.
+PlayedRun PlayAll(TestOutput& out, const test::TempFolder& folder, bool wav, bool listen) {
+  PlayedRun run;
+  const std::string log = (folder / "m.log").string(), midi = (folder / "h.mid").string();
+  {
+    MusicPlayer player(out, {wav ? (folder / "w.wav").string() : "", log, midi});
+    player.SetNoteListener([&](int64_t onset, int64_t sound, int64_t total, double freq_hz) {
+      run.notes.push_back(std::to_string(onset) + " " + std::to_string(sound) + " " +
+                          std::to_string(total) + " " + std::to_string(freq_hz));
+    });
+    if (listen) {
+      player.SetSoundListener([&](int64_t onset, std::span<const int16_t> samples) {
+        run.heard.resize(size_t(onset));
+        run.heard.insert(run.heard.end(), samples.begin(), samples.end());
+      });
+    }
+    for (const char* music : {"T =120", "MF L16 mn", "n=46", "n=0", "ms n=34", "T =97 l48 n=60",
+                              "ml L32 n=84 n=1", "mn l24 n=12"}) {
+      player.Play(music);
+      player.Tone(1000 + 37 * out.now_s, 0.013);  // 31 samples, faded at both ends
+      out.now_s += 0.0001234;                     // the reads between
+    }
+    player.Tone(3000, 18.2);  // a second
+    run.end_sample = player.NowSample();
+    EXPECT_TRUE(player.Finish());
+  }
+  for (const TestOutput::Call& call : out.calls)
+    run.plays.emplace_back(call.start_s, call.duration_s);
+  run.handed = out.all;
+  run.log = folder.Read("m.log");
+  run.midi = folder.Read("h.mid");
+  if (wav) run.wav = ReadSound((folder / "w.wav").string()).samples;
+  return run;
+}
+
+// An output that takes no samples is handed none, and nothing is rendered for it; whatever else
+// takes them (a sound file, a sound listener) gets every sample, and the timeline, the log, the
+// MIDI file and the notes are those of a run that rendered everything.
+TEST(MusicPlayerSamples, RenderedOnlyWhenSomethingTakesThem) {
+  const test::TempFolder reference_folder;
+  TestOutput taking;
+  const PlayedRun reference = PlayAll(taking, reference_folder, true, true);
+  ASSERT_GT(reference.handed.size(), 70000u);
+  ASSERT_EQ(int64_t(reference.wav.size()), reference.end_sample);
+  // The listener's sounds at their onsets are the sound file up to the last one.
+  ASSERT_EQ(reference.heard,
+            std::vector<int16_t>(reference.wav.begin(),
+                                 reference.wav.begin() + long(reference.heard.size())));
+  struct Row {
+    const char* takers;
+    bool output_takes, wav, listen;
+  };
+  for (const Row& row :
+       {Row{"nothing", false, false, false}, Row{"the sound file", false, true, false},
+        Row{"a sound listener", false, false, true}, Row{"the output", true, false, false}}) {
+    SCOPED_TRACE(row.takers);
+    const test::TempFolder folder;
+    TestOutput out(row.output_takes);
+    const PlayedRun run = PlayAll(out, folder, row.wav, row.listen);
+    EXPECT_EQ(run.notes, reference.notes);
+    EXPECT_EQ(run.plays, reference.plays);
+    EXPECT_EQ(run.end_sample, reference.end_sample);
+    EXPECT_EQ(run.log, reference.log);
+    EXPECT_EQ(run.midi, reference.midi);
+    EXPECT_EQ(run.handed.empty(), !row.output_takes && !row.wav && !row.listen);
+    if (!run.handed.empty()) {
+      EXPECT_EQ(run.handed, reference.handed);
+    }
+    if (row.wav) {
+      EXPECT_EQ(run.wav, reference.wav);
+    }
+    if (row.listen) {
+      EXPECT_EQ(run.heard, reference.heard);
+    }
+  }
 }
 
 TEST(SoundFileWriter, PadsToAPositionAndWritesAfterIt) {
