@@ -458,6 +458,10 @@ class WindowTest : public ::testing::Test {
   VirtualDisplay display_;
 };
 
+// The window tests that start a JACK server: they take turns with the other JACK tests (JACK
+// names a client's socket by the client's name alone, whatever its server).
+using WindowJackTest = WindowTest;
+
 // What the window tests build on: a run started at kClock, or a hundredth or two later, keeps its
 // first drawing for 45 s at full pace (no music; headless reads are the window's), with no
 // time-of-day read for a next drawing.
@@ -1356,7 +1360,7 @@ TEST_F(WindowTest, TheTitleNamesTheFilesFolderAndCtrlF11OpensIt) {
 
 // Ctrl+F10 turns live MIDI out off and on again, the title saying where it goes; closing the
 // window leaves nothing sounding. A JACK server and a recording client of the test's own.
-TEST_F(WindowTest, CtrlF10TurnsLiveMidiOutOffAndOn) {
+TEST_F(WindowJackTest, CtrlF10TurnsLiveMidiOutOffAndOn) {
   if (!JackServer::Installed())
     GTEST_SKIP() << "jackd2 is not installed (scripts/setup test installs it)";
   JackServer server;
@@ -1448,7 +1452,7 @@ TEST_F(WindowTest, CtrlF10TurnsLiveMidiOutOffAndOn) {
 // arms MIDI learn (opening MIDI in when it is off), and a key pressed meanwhile is learning's:
 // neither the program nor the journal gets it. A second Ctrl+Shift+F12 ends learning, and keys are
 // the program's again.
-TEST_F(WindowTest, CtrlF12TurnsMidiInOffAndOnAndLearningTakesTheKeyPressed) {
+TEST_F(WindowJackTest, CtrlF12TurnsMidiInOffAndOnAndLearningTakesTheKeyPressed) {
   if (!JackServer::Installed())
     GTEST_SKIP() << "jackd2 is not installed (scripts/setup test installs it)";
   JackServer server;
@@ -1517,7 +1521,7 @@ TEST_F(WindowTest, CtrlF12TurnsMidiInOffAndOnAndLearningTakesTheKeyPressed) {
 
 // The virtual port goes with its JACK server: a server that stops turns live out off, said once
 // on standard error and in the title, while the window draws on.
-TEST_F(WindowTest, AJackServerThatStopsTurnsLiveMidiOutOff) {
+TEST_F(WindowJackTest, AJackServerThatStopsTurnsLiveMidiOutOff) {
   if (!JackServer::Installed())
     GTEST_SKIP() << "jackd2 is not installed (scripts/setup test installs it)";
   JackServer server;
