@@ -1,6 +1,5 @@
 #include "files/sound_file.h"
 
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
@@ -11,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <vector>
+
+#include "files/sound_library.h"
 
 namespace qel::io {
 namespace {
@@ -73,11 +74,11 @@ int SoundFileFormat(std::string_view path) {
 SoundFile::SoundFile(int64_t wav_limit_bytes) : wav_limit_bytes_(wav_limit_bytes) {}
 
 SoundFile::~SoundFile() {
-  if (sound_) sf_close(Handle(sound_));
+  if (sound_) sf_->close(Handle(sound_));
 }
 
 bool SoundFile::Open(const std::string& path, int rate_hz) {
-  if (sound_) sf_close(Handle(sound_));
+  if (sound_) sf_->close(Handle(sound_));
   sound_ = nullptr;
   failed_ = false;
   written_ = 0;
@@ -87,6 +88,16 @@ bool SoundFile::Open(const std::string& path, int rate_hz) {
     file_.reset();
     std::fprintf(stderr, "qel30g8: cannot write the sound file %s: its name ends in none of %s\n",
                  path.c_str(), EndingsText(kSoundFormats).c_str());
+    failed_ = true;
+    return false;
+  }
+  std::string why;
+  sf_ = LoadSoundLibrary(&why);
+  if (!sf_) {
+    file_.reset();
+    std::fprintf(stderr,
+                 "qel30g8: cannot write the sound file %s: libsndfile cannot be loaded: %s\n",
+                 path.c_str(), why.c_str());
     failed_ = true;
     return false;
   }
@@ -104,9 +115,10 @@ bool SoundFile::OpenSound(OutputFile& file, int format, int mode) {
   info.samplerate = rate_hz_;
   info.channels = 1;
   info.format = format;
-  SNDFILE* sound = sf_open_virtual(&g_descriptor_io, mode, &info, &file);
+  SNDFILE* sound = sf_->open_virtual(&g_descriptor_io, mode, &info, &file);
   if (!sound) {
-    file.FailBecause(sf_strerror(nullptr));  // kept only when the system gave no reason first
+    // Kept only when the system gave no reason first.
+    file.FailBecause(sf_->strerror(nullptr));
     return false;
   }
   if (mode == SFM_WRITE) sound_ = sound;
@@ -116,7 +128,7 @@ bool SoundFile::OpenSound(OutputFile& file, int format, int mode) {
 void SoundFile::Fail(const char* reason) {
   if (file_) file_->FailBecause(reason);
   failed_ = true;
-  if (sound_) sf_close(Handle(sound_));
+  if (sound_) sf_->close(Handle(sound_));
   sound_ = nullptr;
   if (file_) file_->Abandon();  // the room it took is given back at once
 }
@@ -124,10 +136,10 @@ void SoundFile::Fail(const char* reason) {
 // The WAV written so far is closed whole and its samples copied into an RF64 file, which goes on
 // from there. Only runs of more than thirteen hours come here.
 bool SoundFile::SwitchToRf64() {
-  const int closed = sf_close(Handle(sound_));
+  const int closed = sf_->close(Handle(sound_));
   sound_ = nullptr;
   if (closed != 0) {
-    Fail(sf_error_number(closed));
+    Fail(sf_->error_number(closed));
     return false;
   }
   auto big = std::make_unique<OutputFile>();
@@ -138,19 +150,19 @@ bool SoundFile::SwitchToRf64() {
   }
   ::lseek(file_->fd(), 0, SEEK_SET);
   SF_INFO info{};
-  SNDFILE* wav = sf_open_virtual(&g_descriptor_io, SFM_READ, &info, file_.get());
+  SNDFILE* wav = sf_->open_virtual(&g_descriptor_io, SFM_READ, &info, file_.get());
   std::vector<int16_t> chunk(1 << 16);
   int64_t copied = 0;
   sf_count_t n = 0;
-  while (wav && (n = sf_read_short(wav, chunk.data(), sf_count_t(chunk.size()))) > 0 &&
-         sf_write_short(Handle(sound_), chunk.data(), n) == n) {
+  while (wav && (n = sf_->read_short(wav, chunk.data(), sf_count_t(chunk.size()))) > 0 &&
+         sf_->write_short(Handle(sound_), chunk.data(), n) == n) {
     copied += n;
   }
-  if (wav) sf_close(wav);
+  if (wav) sf_->close(wav);
   file_ = std::move(big);  // the WAV's temporary file goes
   format_ = kRf64Format;
   if (copied != written_) {
-    Fail(wav ? sf_strerror(Handle(sound_)) : "the sound written so far could not be read back");
+    Fail(wav ? sf_->strerror(Handle(sound_)) : "the sound written so far could not be read back");
     return false;
   }
   return true;
@@ -162,8 +174,8 @@ bool SoundFile::WriteRaw(const int16_t* samples, int64_t count) {
       !SwitchToRf64()) {
     return false;
   }
-  if (sf_write_short(Handle(sound_), samples, count) != count) {
-    Fail(sf_strerror(Handle(sound_)));
+  if (sf_->write_short(Handle(sound_), samples, count) != count) {
+    Fail(sf_->strerror(Handle(sound_)));
     return false;
   }
   written_ += count;
@@ -184,10 +196,10 @@ void SoundFile::Write(std::span<const int16_t> samples) {
 
 bool SoundFile::CloseSound() {
   if (!sound_) return false;
-  const int closed = sf_close(Handle(sound_));
+  const int closed = sf_->close(Handle(sound_));
   sound_ = nullptr;
   if (closed != 0) {
-    Fail(sf_error_number(closed));
+    Fail(sf_->error_number(closed));
     return false;
   }
   return !file_->failed();

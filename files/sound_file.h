@@ -1,8 +1,9 @@
-// A sound file written as the run goes, through libsndfile: 44100 Hz, 16-bit mono. The format
-// follows the file name's ending (files/sound_formats.h): .wav (16-bit PCM), .flac, .ogg
-// (Vorbis); a name with any other ending is refused. A WAV that outgrows the 32-bit sizes of its
-// header becomes RF64. The file is an output like any other: made beside its name and put there
-// whole when closed.
+// A sound file written as the run goes, through libsndfile (loaded when the first one opens,
+// files/sound_library.h): 44100 Hz, 16-bit mono. The format follows the file name's ending
+// (files/sound_formats.h): .wav (16-bit PCM), .flac, .ogg (Vorbis); a name with any other ending
+// is refused, and so is every name where libsndfile cannot be loaded. A WAV that outgrows the
+// 32-bit sizes of its header becomes RF64. The file is an output like any other: made beside its
+// name and put there whole when closed.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include "files/sound_formats.h"
 
 namespace qel::io {
+
+struct SoundLibrary;
 
 // The libsndfile format for a file name (major type and encoding); 0 for an unknown ending.
 int SoundFileFormat(std::string_view path);
@@ -55,7 +58,8 @@ class SoundFile {
 
   int64_t wav_limit_bytes_;
   std::unique_ptr<OutputFile> file_;
-  void* sound_ = nullptr;  // SNDFILE*
+  const SoundLibrary* sf_ = nullptr;  // loaded by the first Open
+  void* sound_ = nullptr;             // SNDFILE*
   int format_ = 0;
   int rate_hz_ = 0;
   bool failed_ = false;

@@ -263,6 +263,37 @@ TEST(FileSafety, ARecordingThatFillsTheDiskEndsWhole) {
   EXPECT_EQ(Listing(folder.path()).size(), 3u) << "the title program, the filler, the recording";
 }
 
+// libsndfile is loaded by the first sound file, not at the start: where it cannot be loaded (here a
+// damaged copy found first), a run without sound goes on as ever and a run with a sound file
+// fails that output alone, as any other failing output is (the older file kept, the rest written).
+TEST(FileSafety, ASoundLibraryThatCannotBeLoadedFailsOnlyTheSoundFile) {
+  TempFolder libraries;
+  WriteFile(libraries / QEL_SOUND_LIBRARY, "not a library\n");
+  const std::vector<std::string> env = {"LD_LIBRARY_PATH=" + libraries.path().string()};
+  const std::vector<std::string> run = {"--headless", "--clock", "12:00:00.00", "--keys",
+                                        "M wait:300 Q", "--screenshot", "now.png"};
+  {
+    WorkFolder folder;
+    const RunResult r = folder.Run(run, env);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(folder / "now.png"));
+  }
+  for (const char* sound : {"old.wav", "old.flac", "old.ogg"}) {
+    SCOPED_TRACE(sound);
+    WorkFolder folder;
+    WriteFile(folder / sound, "older");
+    std::vector<std::string> args = run;
+    args.insert(args.end(), {"--wav", sound});
+    const RunResult r = folder.Run(args, env);
+    EXPECT_EQ(r.exit_status, kOutputFailedStatus) << r.err;
+    EXPECT_EQ(folder.Read(sound), "older");
+    EXPECT_TRUE(fs::is_regular_file(folder / "now.png"));
+    EXPECT_EQ(Listing(folder.path()).size(), 3u) << "the title program, the old sound, the shot";
+    EXPECT_NE(r.err.find(std::string(sound) + ": libsndfile cannot be loaded: "),
+              std::string::npos) << r.err;
+  }
+}
+
 // A run that ends before its first drawing keeps no output: each earlier file of an output's name
 // is left byte for byte, in both backends alike (they share the start and the end of a run).
 TEST(FileSafety, ARunThatNeverStartsLeavesEveryEarlierOutputAsItWas) {

@@ -1,5 +1,7 @@
 #include "tests/support/run_program.h"
 
+#include <algorithm>
+
 namespace qel::test {
 
 namespace fs = std::filesystem;
@@ -15,6 +17,20 @@ RunResult WorkFolder::Run(const std::vector<std::string>& args) const {
   std::vector<std::string> argv{ProgramPath().string()};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunToEnd(argv, path());
+}
+
+RunResult WorkFolder::Run(const std::vector<std::string>& args,
+                          const std::vector<std::string>& env) const {
+  const auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<std::string> whole = env;
+  for (const std::string& entry : OwnEnvironment()) {
+    const bool replaced = std::any_of(
+        env.begin(), env.end(), [&](const std::string& e) { return name_of(e) == name_of(entry); });
+    if (!replaced) whole.push_back(entry);
+  }
+  std::vector<std::string> argv{ProgramPath().string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunToEnd(argv, path(), whole);
 }
 
 namespace {

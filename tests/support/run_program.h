@@ -17,6 +17,9 @@ class WorkFolder : public TempFolder {
   explicit WorkFolder(bool with_title_program = true);
   // Runs qel30g8 with these arguments in the folder.
   RunResult Run(const std::vector<std::string>& args) const;
+  // The same with these "NAME=value" entries in its environment, in place of this process's own
+  // of those names.
+  RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env) const;
   // The same as an unprivileged user (uid and gid 65534), for permission faults that root would
   // not see.
   RunResult RunUnprivileged(const std::vector<std::string>& args) const;
