@@ -99,10 +99,11 @@ TEST(StartUp, ExactTitleProgramRunsAndQuitEndsWithItsMessage) {
 }
 
 // A headless run without a video starts quickly: it loads neither the window's libraries nor the
-// video's (the dynamic loader names every library it opens).
-// Neither a headless run, its title program included, nor --help and --version load a window or
-// video library: the dynamic loader names every file it loads, in each process.
-TEST(StartUp, AHeadlessRunAndItsAnswersLoadNoWindowOrVideoLibraries) {
+// video's (the dynamic loader names every library it opens), nor without a sound file the sound
+// file's library and its codecs.
+// Neither a headless run, its title program included, nor --help and --version load a window,
+// video or sound file library: the dynamic loader names every file it loads, in each process.
+TEST(StartUp, AHeadlessRunAndItsAnswersLoadNoWindowVideoOrSoundFileLibraries) {
   WorkFolder folder;
   std::vector<std::string> env = OwnEnvironment();
   env.push_back("LD_DEBUG=files");
@@ -113,7 +114,8 @@ TEST(StartUp, AHeadlessRunAndItsAnswersLoadNoWindowOrVideoLibraries) {
     const RunResult run = RunToEnd(args, folder.path(), env);
     ASSERT_EQ(run.exit_status, 0) << options.front() << run.err;
     EXPECT_NE(run.err.find("libc.so"), std::string::npos) << "the loader's lines are there";
-    for (const char* library : {"libSDL2", "libX11", "libavcodec", "libavformat"}) {
+    for (const char* library : {"libSDL2", "libX11", "libavcodec", "libavformat", "libsndfile",
+                                "libFLAC", "libvorbis", "libopus", "libmpg123", "libmp3lame"}) {
       EXPECT_EQ(run.err.find(library), std::string::npos) << options.front() << ": " << library;
     }
   }
