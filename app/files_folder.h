@@ -14,9 +14,9 @@
 
 namespace qel {
 
-// Where the launcher found the two builds and the title program that comes with them.
+// Where the launcher found the whole build and the title program that comes with it.
 struct ProgramLayout {
-  std::filesystem::path builds;         // the folder of qel30g8-window and qel30g8-headless
+  std::filesystem::path builds;         // the folder of qel30g8-window
   std::filesystem::path title_program;  // the title program built or installed with them
   bool installed = false;               // under an install prefix rather than in the build
 };

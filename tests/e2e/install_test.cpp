@@ -85,8 +85,8 @@ std::pair<int, int> PngSize(const fs::path& path) {
 
 TEST(Install, PutsEveryFileWhereItsUsersLookForIt) {
   const fs::path& prefix = Prefix();
-  for (const char* program : {"bin/qel30g8", "libexec/qel30g8/qel30g8-window",
-                              "libexec/qel30g8/qel30g8-headless", "libexec/qel30g8/QELTITLE.EXE"})
+  for (const char* program :
+       {"bin/qel30g8", "libexec/qel30g8/qel30g8-window", "libexec/qel30g8/QELTITLE.EXE"})
     EXPECT_TRUE(IsExecutable(prefix / program)) << program;
   EXPECT_EQ(ReadFile(prefix / "libexec/qel30g8/QELTITLE.EXE"), ReadFile(TitleProgramPath()));
   const std::string app_id = kAppId;
