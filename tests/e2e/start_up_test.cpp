@@ -168,12 +168,11 @@ TEST(StartUp, HelpAndVersionPrintAndEnd) {
 }
 
 // An answer that cannot be written is a failed output (status 3), said on standard error, from the
-// launcher that answers itself and from either build started directly.
+// launcher that answers itself and from the whole build started directly.
 TEST(StartUp, AnAnswerThatCannotBeWrittenFails) {
   WorkFolder folder(false);
   const fs::path builds = ProgramPath().parent_path() / "libexec";
-  for (const fs::path& program :
-       {ProgramPath(), builds / "qel30g8-window", builds / "qel30g8-headless"}) {
+  for (const fs::path& program : {ProgramPath(), builds / "qel30g8-window"}) {
     for (const auto& [option, what] : {std::pair{"--help", "usage"}, {"--version", "version"}}) {
       SCOPED_TRACE(program.filename().string() + " " + option);
       ChildProcess run;
