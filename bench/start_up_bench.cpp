@@ -1,8 +1,9 @@
 // How long the program takes from being started to its end, as whole processes, against a C
 // program that maps only the C library (built beside it with the same flags): a short headless run
-// (one thousandth of a second of virtual time: the launcher, the headless build, its title
-// program), and --version (the launcher alone). The three take turns, so a busy machine slows
-// them alike; min and median over every start, in milliseconds, and each min over the floor's.
+// (one thousandth of a second of virtual time: the launcher, which makes such a run itself, and
+// its title program), and --version (answered by the launcher at once). The three take turns, so
+// a busy machine slows them alike; min and median over every start, in milliseconds, and each
+// min over the floor's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
