@@ -1,9 +1,9 @@
 // A sound file written as the run goes, through libsndfile (loaded when the first one opens,
 // files/sound_library.h): 44100 Hz, 16-bit mono. The format follows the file name's ending
 // (files/sound_formats.h): .wav (16-bit PCM), .flac, .ogg (Vorbis); a name with any other ending
-// is refused, and so is every name where libsndfile cannot be loaded. A WAV that outgrows the
-// 32-bit sizes of its header becomes RF64. The file is an output like any other: made beside its
-// name and put there whole when closed.
+// is refused, and where libsndfile cannot be loaded every sound file fails. A WAV that outgrows
+// the 32-bit sizes of its header becomes RF64. The file is an output like any other: made beside
+// its name and put there whole when closed.
 #pragma once
 
 #include <cstdint>
