@@ -3,15 +3,16 @@
 // the state stored in floats, each right-hand side worked out in double (double sin, cos and sqrt)
 // as the program does it, with the parameters the benchmarked runs draw. An orbit that leaves its
 // square starts again. Each returns a value made of every step, so no step can be left out.
+// The maps are each translation unit's own (an unnamed namespace), so that one built with other
+// flags (bench/native_bare_maps.h) keeps its own code.
 #pragma once
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 
-#include "generators/generators.h"
-
 namespace qel::bench {
+namespace {
 
 inline bool Away(float x, float y, float range) {
   return !(std::fabs(x) <= range && std::fabs(y) <= range);
@@ -221,11 +222,11 @@ inline float BareDuffing(long steps) {
 // A floor: the map's steps, run `steps` times.
 using BareMap = float (*)(long steps);
 
-// In generator order, from 1: kGenerators names them.
+// In generator order, from 1: kGenerators names them (bench/native_bare_maps.h holds the count
+// to theirs).
 inline constexpr auto kBareMaps = std::to_array<BareMap>({
     BareMira, BareKam, BareHopalong, BareSeahorse, BareChebyshchev, BareIkeda, BareJulia,
     BareIvanov, BareIcon, BareDuffing,
 });
-static_assert(kBareMaps.size() == kGeneratorCount, "a floor for every generator");
-
+}  // namespace
 }  // namespace qel::bench

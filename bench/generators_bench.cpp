@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "backends/common/backends.h"
-#include "bench/bare_maps.h"
+#include "bench/native_bare_maps.h"
 #include "bench/thread_cpu.h"
 #include "commands/key_handler.h"
 #include "generators/chaotic_icon.h"
@@ -229,17 +229,21 @@ void BM_DuffingStep(benchmark::State& s) {
   });
 }
 
-// The floor, in steps per second.
+// The floor, in steps per second: built with the project's flags (native 0) or for this
+// processor (native 1).
 void BM_Bare(benchmark::State& state) {
   const int number = int(state.range(0));
-  const bench::BareMap map = bench::kBareMaps[number - 1];
+  const bench::BareMap map =
+      (state.range(1) ? bench::kNativeBareMaps : bench::kBareMaps)[number - 1];
   state.SetLabel(std::string(kGenerators[number - 1].name));
   constexpr long kSteps = 4096;
   for (auto _ : state) benchmark::DoNotOptimize(map(kSteps));
   state.counters["steps_per_s"] =
       benchmark::Counter(double(state.iterations()) * kSteps, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Bare)->ArgName("generator")->DenseRange(1, kGeneratorCount);
+BENCHMARK(BM_Bare)
+    ->ArgNames({"generator", "native"})
+    ->ArgsProduct({benchmark::CreateDenseRange(1, kGeneratorCount, 1), {0, 1}});
 
 BENCHMARK(BM_MiraStep);
 BENCHMARK(BM_KamStep);

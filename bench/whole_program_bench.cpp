@@ -1,7 +1,8 @@
 // The whole program as a user starts it, headless and unpaced, as a process of its own:
 // - each generator's run of 5 seconds of virtual time (5 million keyboard reads, one map step
-//   each), against the floor doing as many steps of the same map, both timed in one benchmark run;
-//   floor_ratio is the floor's CPU time over the program's (1 would be no cost beyond the map);
+//   each; music off), against the floor doing as many steps of the same map, all timed in one
+//   benchmark run; floor_ratio is the floor's CPU time over the program's (1 would be no cost
+//   beyond the map), native_floor_ratio the same for the floor built for this processor;
 // - the time from process start to the first point: a run that ends after 1000 reads, less the
 //   title program alone (timed on its own beside it, as title_ms);
 // - each generator's 5 seconds with the panel hidden (the code-178 key), against the same run with
@@ -13,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/bare_maps.h"
+#include "bench/native_bare_maps.h"
 #include "bench/thread_cpu.h"
 #include "bench/child_run.h"
 #include "session/key_script.h"
@@ -33,25 +34,32 @@ const std::string kProgram = std::string(QEL_PROGRAM_DIR) + "/qel30g8";
 void BM_WholeProgram(benchmark::State& state) {
   const int number = int(state.range(0));
   const qel::bench::BareMap map = qel::bench::kBareMaps[number - 1];
+  const qel::bench::BareMap native_map = qel::bench::kNativeBareMaps[number - 1];
   state.SetLabel(std::string(qel::kGenerators[number - 1].name));
   std::vector<std::string> args = {kProgram, "--headless", "--clock", "12:00:00.00",
                                    "--speed", "max", "--max-seconds", "5"};
   if (number > 1)
     args.insert(args.end(),
                 {"--keys", qel::io::KeyToken(qel::io::GeneratorKey(number))});
-  double program_s = 0, floor_s = 0;
-  for (auto _ : state) {
+  // The CPU time of n floor steps.
+  auto floor_cpu_s = [](qel::bench::BareMap floor, long n) {
     const double before = qel::bench::ThreadCpuSeconds();
-    benchmark::DoNotOptimize(map(kReads));
-    const double floor = qel::bench::ThreadCpuSeconds() - before;
+    benchmark::DoNotOptimize(floor(n));
+    return qel::bench::ThreadCpuSeconds() - before;
+  };
+  double program_s = 0, floor_s = 0, native_floor_s = 0;
+  for (auto _ : state) {
+    floor_s += floor_cpu_s(map, kReads);
+    native_floor_s += floor_cpu_s(native_map, kReads);
     const qel::bench::ChildRun program = Run(args);
     state.SetIterationTime(program.cpu_s);
     program_s += program.cpu_s;
-    floor_s += floor;
   }
   state.counters["program_cpu_s"] = program_s / double(state.iterations());
   state.counters["floor_cpu_s"] = floor_s / double(state.iterations());
   state.counters["floor_ratio"] = floor_s / program_s;
+  state.counters["native_floor_cpu_s"] = native_floor_s / double(state.iterations());
+  state.counters["native_floor_ratio"] = native_floor_s / program_s;
 }
 BENCHMARK(BM_WholeProgram)
     ->ArgName("generator")
