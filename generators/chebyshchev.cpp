@@ -1,7 +1,6 @@
 #include "generators/chebyshchev.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "generators/generators.h"
@@ -22,15 +21,20 @@ bool OutsideLimit(float v, float limit) { return !(std::fabs(v) <= limit); }
 
 // Built into the drawing's loop, with the polynomial: as calls, they cost more than their own
 // arithmetic.
+// T1 is s, T2 and T3 have their own forms, and from T4 on each is made of the two before it.
 [[gnu::always_inline]] inline float PolynomialInLoop(int16_t degree, float s) {
   const double x = s;
-  std::array<float, kChebyshevMaxDegree + 1> t{};
-  t[1] = s;
-  t[2] = Single((x * x) * 2 - 1);
-  t[3] = Single(((x * x) * x) * 4 - x * 3);
   const int16_t d = std::clamp<int16_t>(degree, 1, kChebyshevMaxDegree);
-  for (int n = 4; n <= d; ++n) t[n] = Single((x * t[n - 1]) * 2 - t[n - 2]);
-  return t[d];
+  if (d == 1) return s;
+  float before = Single((x * x) * 2 - 1);
+  if (d == 2) return before;
+  float now = Single(((x * x) * x) * 4 - x * 3);
+  for (int n = 4; n <= d; ++n) {
+    const float next = Single((x * now) * 2 - before);
+    before = now;
+    now = next;
+  }
+  return now;
 }
 
 [[gnu::always_inline]] inline ChebyshchevPoint StepInLoop(int16_t degree, float h,

@@ -12,6 +12,19 @@ constexpr float kPasses = 20000.0f;
 constexpr int16_t kSubSteps = 5;
 
 float Spread(float r) { return Single(double(r) * 7 - 3.5f); }
+
+// Built into the drawing's loop: as a call, it costs more than its own arithmetic.
+[[gnu::always_inline]] inline DuffingPoint StepInLoop(const DuffingParams& d, DuffingPoint q) {
+  const float y_old = q.y;
+  const double x = q.x;
+  const float u =
+      Single(-(((d.a * x) * x) * x + x + double(d.b) * q.y) + std::cos(double(q.z)) * 10);
+  const float v = d.c;
+  q.x = Single((double(y_old) * 0.25f) / 25 + q.x);
+  q.y = Single((double(u) * 0.25f) / 25 + q.y);
+  q.z = Single((double(v) * 0.25f) / 25 + q.z);
+  return q;
+}
 }  // namespace
 
 DuffingParams DrawDuffingParams(const Uniform& rnd) {
@@ -25,17 +38,7 @@ DuffingParams DrawDuffingParams(const Uniform& rnd) {
   return d;
 }
 
-DuffingPoint DuffingStep(const DuffingParams& d, DuffingPoint q) {
-  const float y_old = q.y;
-  const double x = q.x;
-  const float u =
-      Single(-(((d.a * x) * x) * x + x + double(d.b) * q.y) + std::cos(double(q.z)) * 10);
-  const float v = d.c;
-  q.x = Single((double(y_old) * 0.25f) / 25 + q.x);
-  q.y = Single((double(u) * 0.25f) / 25 + q.y);
-  q.z = Single((double(v) * 0.25f) / 25 + q.z);
-  return q;
-}
+DuffingPoint DuffingStep(const DuffingParams& d, DuffingPoint q) { return StepInLoop(d, q); }
 
 CaptionText DuffingCaption(const DuffingParams& d) {
   return CaptionText("Duffing attractor; a =") + NumberText(d.a) + "; b =" + NumberText(d.b) +
@@ -57,7 +60,7 @@ void RunDuffing(Program& p, float Range, const DuffingParams& d) {
           // Every sub-step polls the keyboard; a stop lets the remaining ones run.
           for (int16_t k = 1; k <= kSubSteps; ++k) {
             const io::KeyText key = p.ReadKey();
-            q = DuffingStep(d, q);
+            q = StepInLoop(d, q);
             switch (FinishPass(p, key)) {
               case PassEnd::kRestart:
                 return true;

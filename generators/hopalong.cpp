@@ -31,7 +31,11 @@ std::optional<float> HopalongFold(float v, float range) {
   return static_cast<float>(int64_t{*dividend} % int64_t{*divisor});
 }
 
-HopalongPoint HopalongStep(const HopalongParams& h, HopalongPoint q, float Range) {
+namespace {
+
+// Built into the drawing's loop: as a call, it costs more than its own arithmetic.
+[[gnu::always_inline]] inline HopalongPoint StepInLoop(const HopalongParams& h, HopalongPoint q,
+                                                       float Range) {
   const int16_t s = q.x < 0 ? -1 : 1;
   const float x_new = Single(q.y - s * std::sqrt(std::fabs(double(h.b) * q.x - h.c)));
   const float y_new = Single(double(h.a) - q.x);
@@ -42,6 +46,12 @@ HopalongPoint HopalongStep(const HopalongParams& h, HopalongPoint q, float Range
   if (const auto x = HopalongFold(x_new, Range)) folded.x = *x;
   if (const auto y = HopalongFold(y_new, Range)) folded.y = *y;
   return folded;
+}
+
+}  // namespace
+
+HopalongPoint HopalongStep(const HopalongParams& h, HopalongPoint q, float Range) {
+  return StepInLoop(h, q, Range);
 }
 
 CaptionText HopalongCaption(const HopalongParams& h) {
@@ -60,7 +70,7 @@ void RunHopalong(Program& p, float Range, const HopalongParams& h) {
       },
       [&](float& i) {
         ShowOrEscape(p, q.x, q.y, j, i, kPasses, Range);
-        q = HopalongStep(h, q, Range);
+        q = StepInLoop(h, q, Range);
       });
 }
 

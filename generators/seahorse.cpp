@@ -17,9 +17,24 @@ int16_t NextRowSymbol(int16_t j) {
   j = NextSymbol(j);
   return j == 0 ? int16_t{1} : j;
 }
+
+// Built into the drawing's loop: as calls, they cost more than their own arithmetic.
+[[gnu::always_inline]] inline float RippleInLoop(float s) {
+  return Single(std::sin(std::sin(double(s) * 3) + s));
+}
+[[gnu::always_inline]] inline SeahorsePoint StepInLoop(const SeahorseParams& h, float L,
+                                                       SeahorsePoint q, float t) {
+  const float x_old = q.x, y_old = q.y;
+  const double drift = double(h.ee) * t;
+  q.x = Single(drift +
+               (double(kC1) * x_old - double(L) * RippleInLoop(Single(double(kC3) * y_old))));
+  q.y = Single(drift +
+               (double(kC2) * y_old - double(L) * RippleInLoop(Single(double(kC4) * x_old))));
+  return q;
+}
 }  // namespace
 
-float Ripple(float s) { return Single(std::sin(std::sin(double(s) * 3) + s)); }
+float Ripple(float s) { return RippleInLoop(s); }
 
 SeahorseParams DrawSeahorseParams(const Uniform& rnd) {
   SeahorseParams h;
@@ -29,11 +44,7 @@ SeahorseParams DrawSeahorseParams(const Uniform& rnd) {
 }
 
 SeahorsePoint SeahorseStep(const SeahorseParams& h, float L, SeahorsePoint q, float t) {
-  const float x_old = q.x, y_old = q.y;
-  const double drift = double(h.ee) * t;
-  q.x = Single(drift + (double(kC1) * x_old - double(L) * Ripple(Single(double(kC3) * y_old))));
-  q.y = Single(drift + (double(kC2) * y_old - double(L) * Ripple(Single(double(kC4) * x_old))));
-  return q;
+  return StepInLoop(h, L, q, t);
 }
 
 CaptionText SeahorseCaption(const SeahorseParams& h) {
@@ -68,7 +79,7 @@ void RunSeahorse(Program& p, float Range, const SeahorseParams& h) {
                 j = NextSymbol(j);
                 PointPipeline(p, X, Y, j, Range);
               }
-              q = SeahorseStep(h, L, q, t);
+              q = StepInLoop(h, L, q, t);
               switch (FinishPass(p, key)) {
                 case PassEnd::kRestart:
                   return true;

@@ -276,11 +276,6 @@ void Screen::SetPixel(double x, double y, int colour) {
   if (uint8_t* pixel = PixelToChange(x, y)) *pixel = uint8_t(colour & 15);
 }
 
-int Screen::ReadPixel(double x, double y) const {
-  int px, py;
-  return MapToPixel(x, y, px, py) ? page(draw_page_)[py * kWidth + px] : -1;
-}
-
 void Screen::Box(double x1, double y1, double x2, double y2, int colour) {
   int ax, ay, bx, by;
   if (!ToPixel(x1, y1, ax, ay) || !ToPixel(x2, y2, bx, by)) return;

@@ -81,7 +81,10 @@ class Screen {
   // --- Drawing in logical coordinates ---------------------------------------------------
   // Huge, infinite or NaN coordinates are simply outside.
   void SetPixel(double x, double y, int colour);
-  int ReadPixel(double x, double y) const;                           // -1 outside the viewport
+  int ReadPixel(double x, double y) const {  // -1 outside the viewport; inline, as MapToPixel
+    int px, py;
+    return MapToPixel(x, y, px, py) ? page(draw_page_)[py * kWidth + px] : -1;
+  }
   void Box(double x1, double y1, double x2, double y2, int colour);  // outline
   void Circle(double x, double y, double radius, int colour);        // radius in x units
   void FloodFill(double x, double y, int paint, int border);

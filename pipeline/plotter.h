@@ -15,7 +15,7 @@ void MakeSymbols(Program& p);
 
 // Inline, being done for nearly every point: a call here costs the generator's loop more than
 // the drawing itself.
-inline void DrawPoint(Program& p, float u, float v, int16_t s) {
+[[gnu::always_inline]] inline void DrawPoint(Program& p, float u, float v, int16_t s) {
   io::Screen& screen = p.screen();
   if (p.state.TextureOn == 0) {
     // One read and one write; a point outside the drawing area changes nothing.
