@@ -26,10 +26,10 @@ int16_t NextRowSymbol(int16_t j) {
                                                        SeahorsePoint q, float t) {
   const float x_old = q.x, y_old = q.y;
   const double drift = double(h.ee) * t;
-  q.x = Single(drift +
-               (double(kC1) * x_old - double(L) * RippleInLoop(Single(double(kC3) * y_old))));
-  q.y = Single(drift +
-               (double(kC2) * y_old - double(L) * RippleInLoop(Single(double(kC4) * x_old))));
+  q.x =
+      Single(drift + (double(kC1) * x_old - double(L) * RippleInLoop(Single(double(kC3) * y_old))));
+  q.y =
+      Single(drift + (double(kC2) * y_old - double(L) * RippleInLoop(Single(double(kC4) * x_old))));
   return q;
 }
 }  // namespace

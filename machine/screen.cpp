@@ -87,7 +87,6 @@ std::string Snapshot::TextDump() const {
 Screen::Screen() {
   for (auto& p : pages_) p.assign(size_t(kWidth) * kMaxHeight, 0);
   cells_.assign(size_t(kColumns) * kMaxRows, -1);
-  shown_glyph_.assign(size_t(kColumns) * kMaxRows, 0);
   SetMode(ScreenMode::Text80x25);
   last_graphics_ = Snapshot{};
 }
@@ -137,7 +136,7 @@ void Screen::SetPages(int drawing_page, int shown_page) {
 void Screen::SetCellHeight(int height) {
   cell_height_ = height;
   for (int y = 0; y < kMaxHeight; ++y) {
-    text_row_of_[y] = uint8_t(std::min(y / height, kMaxRows - 1));
+    glyphs_of_row_[y] = uint16_t(std::min(y / height, kMaxRows - 1) * kColumns);
   }
   ForgetGlyphs();
 }
@@ -151,7 +150,7 @@ void Screen::ForgetText() {
 void Screen::ForgetGlyphs() { std::fill(shown_glyph_.begin(), shown_glyph_.end(), 0); }
 
 void Screen::ForgetGlyphsIn(int py, int x1, int x2) {
-  uint16_t* glyphs = shown_glyph_.data() + text_row_of_[py] * kColumns;
+  uint16_t* glyphs = shown_glyph_.data() + glyphs_of_row_[py];
   std::fill(glyphs + x1 / 8, glyphs + x2 / 8 + 1, uint16_t{0});
 }
 

@@ -188,7 +188,7 @@ class Screen {
   // an unchanged text line cost only what changed: every write to the drawing page goes through
   // Touch, TouchRow or TouchRect.
   void Touch(int px, int py) {
-    shown_glyph_[text_row_of_[py] * kColumns + px / 8] = 0;
+    shown_glyph_[glyphs_of_row_[py] + px / 8] = 0;
     kept_.Touch(px, py);
     watched_.Touch(px, py);
   }
@@ -202,8 +202,11 @@ class Screen {
   // Per text cell, the glyph and colour its pixels show on the drawing page (kShown | colour << 8
   // | code), or 0 when something else may have been drawn over it.
   static constexpr uint16_t kShown = 0x8000;
-  std::vector<uint16_t> shown_glyph_;
-  std::array<uint8_t, kMaxHeight> text_row_of_{};  // pixel row -> text row from 0
+  // Held in the screen itself, and a pixel row's cells found by one look-up: each point touches
+  // one of them.
+  std::array<uint16_t, size_t(kColumns) * kMaxRows> shown_glyph_{};
+  // Pixel row -> where its text row's cells start in shown_glyph_.
+  std::array<uint16_t, kMaxHeight> glyphs_of_row_{};
 
   KeptViewport kept_;
   WatchedAreas watched_;
