@@ -20,8 +20,8 @@ int16_t RoundedInto(double v, int16_t low, int16_t high) {
 bool OutsideLimit(float v, float limit) { return !(std::fabs(v) <= limit); }
 
 // Built into the drawing's loop, with the polynomial: as calls, they cost more than their own
-// arithmetic.
-// T1 is s, T2 and T3 have their own forms, and from T4 on each is made of the two before it.
+// arithmetic. T1 is s, T2 and T3 have their own forms, and from T4 on each is made of the two
+// before it, all the recurrence keeps.
 [[gnu::always_inline]] inline float PolynomialInLoop(int16_t degree, float s) {
   const double x = s;
   const int16_t d = std::clamp<int16_t>(degree, 1, kChebyshevMaxDegree);

@@ -30,10 +30,11 @@ class KeptViewport {
   bool PutBack(uint8_t* page, const Viewport& v, Copied&& copied);
   void Forget() { kept_ = false; }
 
-  // From the screen's write paths; a point is inline, as the plotter's path is.
+  // From the screen's write paths; a point is inline, as the plotter's path is (and never
+  // negative: divided unsigned, it takes a shift alone).
   void Touch(int px, int py) {
-    drawn_[py] |= uint64_t{1} << (px / kBlockWidth);
-    drawn_groups_ |= uint64_t{1} << (py / kRowGroup);
+    drawn_[py] |= uint64_t{1} << (unsigned(px) / kBlockWidth);
+    drawn_groups_ |= uint64_t{1} << (unsigned(py) / kRowGroup);
   }
   void TouchRect(int x1, int y1, int x2, int y2);  // inclusive
 

@@ -186,9 +186,10 @@ class Screen {
 
   // What the screen knows about its pixels, so that putting back the kept viewport and writing
   // an unchanged text line cost only what changed: every write to the drawing page goes through
-  // Touch, TouchRow or TouchRect.
+  // Touch, TouchRow or TouchRect. A point's place is never negative: divided unsigned, it takes a
+  // shift alone.
   void Touch(int px, int py) {
-    shown_glyph_[glyphs_of_row_[py] + px / 8] = 0;
+    shown_glyph_[glyphs_of_row_[py] + unsigned(px) / 8] = 0;
     kept_.Touch(px, py);
     watched_.Touch(px, py);
   }
