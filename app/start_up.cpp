@@ -7,13 +7,14 @@
 #include <filesystem>
 
 #include "app/main_loop.h"
+#include "files/file_check.h"
+#include "music/calc_notes.h"
+#include "music/note_player.h"
 #include "pipeline/plotter.h"
 #include "program/program.h"
 #include "program/random_source.h"
-#include "music/note_player.h"
-#include "music/calc_notes.h"
-#include "files/file_check.h"
 #include "session/session_journal.h"
+#include "session/tuning_files.h"
 
 namespace qel {
 
@@ -99,13 +100,22 @@ std::optional<io::RunInputs> PrepareRun(const io::Options& options) {
     std::string error;
     run.replay = io::LoadJournal(options.replay, run.options.engine, &error);
     if (!run.replay) {
-      std::fprintf(stderr, "qel30g8: cannot replay %s: %s\n", options.replay.c_str(), error.c_str());
+      std::fprintf(stderr, "qel30g8: cannot replay %s: %s\n", options.replay.c_str(),
+                   error.c_str());
       return std::nullopt;
     }
     // Before it plays: a journal from elsewhere may ask for a long time.
     std::fprintf(stderr, "qel30g8: replaying %s: a session of %s (%lld keyboard reads)\n",
                  options.replay.c_str(), io::SessionLengthText(run.replay->end_ns).c_str(),
                  static_cast<long long>(run.replay->end_read));
+  }
+  if (!options.tuning_file.empty()) {
+    std::string error;
+    run.options.tuning = io::LoadTuning(options.tuning_file, options.keyboard_map, &error);
+    if (!run.options.tuning) {
+      std::fprintf(stderr, "qel30g8: --tuning: %s\n", error.c_str());
+      return std::nullopt;
+    }
   }
   return run;
 }

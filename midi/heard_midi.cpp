@@ -55,6 +55,17 @@ struct TimedEvent {
   MidiBytes bytes;
 };
 
+// A system exclusive message (F0 .. F7) as a file holds it: its length after the F0.
+MidiBytes FileEvent(MidiBytes message) {
+  if (message.empty() || message[0] != 0xF0) return message;
+  MidiBytes event{0xF0};
+  PutVarLen(event, uint32_t(message.size() - 1));
+  event.insert(event.end(), message.begin() + 1, message.end());
+  return event;
+}
+
+bool IsNoteOff(const TimedEvent& e) { return (e.bytes[0] & 0xF0) == 0x80; }
+
 void PutMetaText(MidiBytes& out, uint8_t type, std::string_view text) {
   out.insert(out.end(), {0xFF, type});
   PutVarLen(out, uint32_t(text.size()));
@@ -87,14 +98,14 @@ MidiBytes Track(std::string_view name, const std::vector<TimedEvent>& events) {
 }  // namespace
 
 std::optional<int> NearestMidiNote(double freq_hz) {
-  if (!(freq_hz > 0) || !std::isfinite(freq_hz)) return std::nullopt;
-  const double key = std::round(69 + 12 * std::log2(freq_hz / 440));
-  if (key < 0 || key > 127) return std::nullopt;
-  return int(key);
+  const std::optional<TunedPitch> pitch = TunePitch(freq_hz);
+  if (!pitch) return std::nullopt;
+  return int(pitch->key);
 }
 
-HeardMidi::HeardMidi(int64_t start_sample, int tempo, int sample_rate_hz)
-    : start_sample_(start_sample), sample_rate_hz_(sample_rate_hz) {
+HeardMidi::HeardMidi(int64_t start_sample, int tempo, int sample_rate_hz,
+                     std::optional<TuningForm> tuned)
+    : start_sample_(start_sample), sample_rate_hz_(sample_rate_hz), tuned_(tuned) {
   tempos_.push_back({0, tempo});
 }
 
@@ -104,14 +115,14 @@ void HeardMidi::SetTempo(int64_t sample, int tempo) {
 }
 
 void HeardMidi::AddNote(int64_t onset_sample, int64_t sound_samples, double freq_hz) {
-  const std::optional<int> key = NearestMidiNote(freq_hz);
-  if (!key) {
+  const std::optional<TunedPitch> pitch = TunePitch(freq_hz);
+  if (!pitch) {
     ++left_out_;
     return;
   }
   const int64_t on = onset_sample - start_sample_;
   if (on < 0) return;  // began before the file did
-  notes_.push_back({on, on + sound_samples, uint8_t(*key)});
+  notes_.push_back({on, on + sound_samples, *pitch});
 }
 
 MidiBytes HeardMidi::Bytes() const {
@@ -123,19 +134,29 @@ MidiBytes HeardMidi::Bytes() const {
     PutBigEndian(event, us, 3);
     tempo_events.push_back({map.Change(change.sample, us), std::move(event)});
   }
-  note_events.push_back({0, {0xC0, kSquareLead}});
+  const bool bends = tuned_ == TuningForm::kPitchBend;
+  const std::vector<uint8_t> channels = bends ? BendChannels::All() : std::vector<uint8_t>{0};
+  for (const uint8_t channel : channels) {
+    note_events.push_back({0, {uint8_t(0xC0 | channel), kSquareLead}});
+    if (tuned_)
+      for (MidiBytes& setup : ChannelSetup(*tuned_, channel)) note_events.push_back({0, setup});
+  }
+  BendChannels rotation;
   for (const Note& note : notes_) {
     const int64_t on = map.TickAt(note.on_sample);
     // A note always lasts at least a tick, so its end never comes before its start.
     const int64_t off = std::max(on + 1, map.TickAt(note.off_sample));
-    note_events.push_back({on, {0x90, note.key, kVelocity}});
-    note_events.push_back({off, {0x80, note.key, 0}});
+    const uint8_t channel = bends ? rotation.Next() : 0;
+    const uint8_t key = note.pitch.key;
+    if (tuned_) note_events.push_back({on, FileEvent(PitchMessage(*tuned_, channel, note.pitch))});
+    note_events.push_back({on, {uint8_t(0x90 | channel), key, kVelocity}});
+    note_events.push_back({off, {uint8_t(0x80 | channel), key, 0}});
   }
   // At one tick a note's end comes before the next one's start: ends sort first.
-  std::stable_sort(
-      note_events.begin(), note_events.end(), [](const TimedEvent& a, const TimedEvent& b) {
-        return a.tick < b.tick || (a.tick == b.tick && a.bytes[0] == 0x80 && b.bytes[0] != 0x80);
-      });
+  std::stable_sort(note_events.begin(), note_events.end(),
+                   [](const TimedEvent& a, const TimedEvent& b) {
+                     return a.tick < b.tick || (a.tick == b.tick && IsNoteOff(a) && !IsNoteOff(b));
+                   });
   MidiBytes out;
   PutHeaderChunk(out, 1, 2, kTicksPerQuarter);
   const MidiBytes tempo_track = Track("Tempo", tempo_events);

@@ -1,7 +1,8 @@
 // What the music-string player played, as a Standard MIDI File: every note at its place on the
 // sound timeline, for as long as it sounded, at the MIDI note nearest to the frequency heard, with
 // the tempo changes where they happened. Format 1: a tempo track and one track of notes, on a
-// General MIDI square lead.
+// General MIDI square lead. Tuned, each note carries its exact pitch: a pitch bend on channels in
+// rotation (each set up with its bend range at the start), or a tuning change before it.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "midi/midi_bytes.h"
+#include "midi/tuned_pitch.h"
 
 namespace qel::io {
 
@@ -24,8 +26,9 @@ class HeardMidi {
   static constexpr uint8_t kVelocity = 100;
 
   // Sample positions are on the player's timeline, sample_rate_hz a second; the file starts at
-  // start_sample.
-  HeardMidi(int64_t start_sample, int tempo, int sample_rate_hz);
+  // start_sample. tuned: the notes' exact pitches in that form (none: the nearest notes alone).
+  HeardMidi(int64_t start_sample, int tempo, int sample_rate_hz,
+            std::optional<TuningForm> tuned = std::nullopt);
 
   void SetTempo(int64_t sample, int tempo);
   // A sound heard from onset_sample for sound_samples. Frequencies outside MIDI's notes are left
@@ -43,11 +46,12 @@ class HeardMidi {
   };
   struct Note {
     int64_t on_sample, off_sample;  // from the start
-    uint8_t key;
+    TunedPitch pitch;
   };
 
   int64_t start_sample_;
   int sample_rate_hz_;
+  std::optional<TuningForm> tuned_;
   std::vector<TempoChange> tempos_;
   std::vector<Note> notes_;
   int left_out_ = 0;

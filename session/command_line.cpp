@@ -283,6 +283,14 @@ bool ParseMidiVelocity(const OptionRow& option, std::string_view value, Options&
   return true;
 }
 
+bool ParseTuningMidi(const OptionRow& option, std::string_view value, Options& options,
+                     std::string* error) {
+  const std::optional<TuningForm> form = TuningFormNamed(value);
+  if (!form) *error = BadValue(option.name, value, "bend or mts");
+  if (form) options.tuning_midi = *form;
+  return form.has_value();
+}
+
 // A file or folder name: any but the empty one, kept in the row's field.
 bool ParseFileName(const OptionRow& option, std::string_view value, Options& options,
                    std::string* error) {
@@ -294,7 +302,7 @@ bool ParseFileName(const OptionRow& option, std::string_view value, Options& opt
   return true;
 }
 
-constexpr std::array<OptionRow, 34> kOptions = {{
+constexpr std::array<OptionRow, 37> kOptions = {{
     {"--headless", "", ParseHeadless, "", "no window and no sound device; a virtual clock"},
     {"--keys", "", ParseKeys, "SCRIPT", "keys to deliver, in order (blank-separated tokens)"},
     {"--clock", "", ParseClockOption, "HH:MM:SS.cc", "the time of day at start"},
@@ -362,6 +370,15 @@ constexpr std::array<OptionRow, 34> kOptions = {{
     {"--osc-out", "", ParseOscOut, "HOST:PORT",
      "each note as it is heard and each point as it is shown, as OSC to HOST:PORT over UDP; "
      "paces a headless run to real time"},
+    {"--tuning", "", ParseFileName, "FILE.scl",
+     "the notes in the Scala scale of FILE (note 34 at 440 Hz, the tonic on note 25, unless "
+     "--keyboard-map says otherwise); shipped ones below",
+     &Options::tuning_file},
+    {"--keyboard-map", "", ParseFileName, "FILE.kbm",
+     "--tuning's Scala keyboard map: its keys are the notes 1 to 84", &Options::keyboard_map},
+    {"--tuning-midi", "", ParseTuningMidi, "bend|mts",
+     "tuned notes in --midi and live out: the nearest key with a pitch bend of +-2 semitones, "
+     "channels in rotation (default), or MIDI Tuning Standard single-note changes"},
     {"--progress", "", ParseProgress, "",
      "headless: the progress line even where standard error is no terminal"},
     {"--help", "-h", ParseHelp, "", "the usage on standard output"},
@@ -436,6 +453,8 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
     message = "--midi-clock needs live out: --midi-out (in the window, Ctrl+F10 turns it on)";
   if (message.empty() && options.midi_voices_split && options.midi_channel == 16)
     message = "--midi-voices split needs a channel after --midi-channel's: 1 to 15";
+  if (message.empty() && !options.keyboard_map.empty() && options.tuning_file.empty())
+    message = "--keyboard-map needs --tuning";
   // Following MIDI clock listens for it on MIDI in, the virtual port unless another is named.
   if (options.follow == Follow::kMidiClock && !options.midi_in) options.midi_in = "";
   if (!message.empty()) {

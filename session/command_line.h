@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/sound/tuning.h"
 #include "machine/system.h"
+#include "midi/tuned_pitch.h"
 #include "session/key_script.h"
 
 namespace qel::io {
@@ -60,9 +62,13 @@ struct Options {
   Follow follow = Follow::kNone;       // what the music's tempo and transport follow
   std::optional<OscEndpoint> osc_in;   // OSC in, bound to this address (127.0.0.1 unless given)
   std::optional<OscEndpoint> osc_out;  // notes and points sent to this address
+  std::string tuning_file;             // a Scala scale (.scl) the notes are tuned to
+  std::string keyboard_map;            // its Scala keyboard map (.kbm); empty: keys onto degrees
+  TuningForm tuning_midi = kDefaultTuningForm;  // how MIDI carries the tuned pitches
 
   // Not from the command line: given by the program before the machine starts.
-  std::string engine;  // the random source's engine, for the journal
+  std::string engine;            // the random source's engine, for the journal
+  std::optional<Tuning> tuning;  // tuning_file's and keyboard_map's, or a replay's journal's
 };
 
 // Returns nullopt with a message naming the bad option or value.

@@ -1,15 +1,10 @@
 #include "session/midi_map.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <optional>
+
+#include "files/input_text.h"
 
 namespace qel::io {
 namespace {
@@ -223,30 +218,8 @@ MidiMapReading ParseMidiMap(std::string_view text) {
 }
 
 MidiMapReading LoadMidiMap(const std::string& path) {
-  // Not blocking, so a FIFO cannot hold the open up; fstat then sees what was opened.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return RefusedWhole(std::string("cannot read it: ") + std::strerror(errno));
   std::string text;
-  std::string why;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    why = std::string("cannot read it: ") + std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
-  } else {
-    // One byte over the limit tells a file that grew while read.
-    text.resize(size_t(kMaxMidiMapBytes) + 1);
-    size_t got = 0;
-    while (got < text.size()) {
-      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) why = std::string("cannot read it: ") + std::strerror(errno);
-      if (n <= 0) break;
-      got += size_t(n);
-    }
-    text.resize(got);
-  }
-  ::close(fd);
+  const std::string why = ReadInputText(path, size_t(kMaxMidiMapBytes), &text);
   return why.empty() ? ParseMidiMap(text) : RefusedWhole(why);
 }
 

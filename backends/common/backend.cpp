@@ -15,6 +15,14 @@
 #include "session/version.h"
 
 namespace qel::io {
+namespace {
+
+std::optional<SoundTuning> PlayedTuning(const Options& options) {
+  if (!options.tuning) return std::nullopt;
+  return SoundTuning{options.tuning->note_hz, options.tuning_midi};
+}
+
+}  // namespace
 
 Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
                  std::optional<double> default_max_seconds, LiveLinks live, int64_t unpaced_read_ns)
@@ -30,7 +38,8 @@ Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
       // A script's files are said on standard error only: in the window a demo's pictures would
       // crowd the title.
       script_(options.script, [this](const Announcement& said) { Backend::Announce(said); }),
-      player_(*this, SoundRecording{options.wav, options.music_log, options.midi}),
+      player_(*this, SoundRecording{options.wav, options.music_log, options.midi},
+              PlayedTuning(options)),
       live_out_(std::move(live.out)),
       midi_in_(std::move(live.in)),
       osc_in_(std::move(live.osc_in)),

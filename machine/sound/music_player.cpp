@@ -26,6 +26,7 @@ struct MusicPlayer::Impl {
   explicit Impl(SoundOutput& out) : output(out) {}
 
   SoundOutput& output;
+  std::optional<SoundTuning> tuning;
   MusicState state;
   Synthesizer synth;
   std::vector<int16_t> samples;
@@ -43,6 +44,11 @@ struct MusicPlayer::Impl {
   void Record(const std::string& text) {
     log.Write(output.NowSeconds(), text);
     if (listener) listener(text);
+  }
+
+  const NoteFrequencies& note_hz() const { return tuning ? tuning->note_hz : TwelveToneNotes(); }
+  std::optional<TuningForm> midi_form() const {
+    return tuning ? std::optional(tuning->midi_form) : std::nullopt;
   }
 
   int64_t NowSample() const { return std::llround(output.NowSeconds() * kSampleRate_hz); }
@@ -102,15 +108,17 @@ bool SaveMidi(const HeardMidi& midi, const std::string& path) {
 
 }  // namespace
 
-MusicPlayer::MusicPlayer(SoundOutput& output, const SoundRecording& recording)
+MusicPlayer::MusicPlayer(SoundOutput& output, const SoundRecording& recording,
+                         std::optional<SoundTuning> tuning)
     : impl_(std::make_unique<Impl>(output)) {
   Impl& m = *impl_;
+  m.tuning = std::move(tuning);
   m.wants_log = !recording.music_log_path.empty();
   m.wants_sound_file = !recording.wav_path.empty();
   if (m.wants_log) m.log.Open(recording.music_log_path);
   if (m.wants_sound_file) m.sound_file.Open(recording.wav_path, kSampleRate_hz);
   if (!recording.midi_path.empty()) {
-    m.heard.emplace(0, m.state.tempo, kSampleRate_hz);
+    m.heard.emplace(0, m.state.tempo, kSampleRate_hz, m.midi_form());
     m.midi_path = recording.midi_path;
   }
 }
@@ -129,7 +137,7 @@ bool MusicPlayer::Play(std::string_view music) {
   // One command at a time, so that a tempo change is placed between the notes around it.
   for (const MusicCommand& command : parse.commands) {
     const int tempo_before = m.state.tempo;
-    for (const NoteEvent& note : ApplyMusic(m.state, {&command, 1})) m.Sound(note);
+    for (const NoteEvent& note : ApplyMusic(m.state, {&command, 1}, m.note_hz())) m.Sound(note);
     if (m.state.tempo != tempo_before) m.TempoChanged();
   }
   return true;
@@ -164,7 +172,8 @@ int MusicPlayer::tempo() const { return impl_->state.tempo; }
 int64_t MusicPlayer::NowSample() const { return impl_->NowSample(); }
 
 void MusicPlayer::StartMidiCapture() {
-  impl_->capture.emplace(impl_->NextSample(), impl_->state.tempo, kSampleRate_hz);
+  impl_->capture.emplace(impl_->NextSample(), impl_->state.tempo, kSampleRate_hz,
+                         impl_->midi_form());
 }
 
 bool MusicPlayer::SaveMidiCapture(const std::string& path) {

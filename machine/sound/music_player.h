@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "machine/sound/music_state.h"
+#include "midi/tuned_pitch.h"
 
 namespace qel::io {
 
@@ -37,6 +41,13 @@ struct SoundRecording {
   std::string midi_path;       // empty: no MIDI file of what was heard
 };
 
+// A tuning the notes sound in: each note's frequency, and how the MIDI file of what was heard
+// carries the pitches.
+struct SoundTuning {
+  NoteFrequencies note_hz{};
+  TuningForm midi_form = kDefaultTuningForm;
+};
+
 // Which part of the music a note plays, for live out: the note player says it before each note;
 // nothing the run records depends on it.
 struct NotePart {
@@ -46,7 +57,9 @@ struct NotePart {
 
 class MusicPlayer {
  public:
-  MusicPlayer(SoundOutput& output, const SoundRecording& recording);
+  // Without a tuning the notes sound at NoteFrequency_hz and the MIDI files hold the nearest keys.
+  MusicPlayer(SoundOutput& output, const SoundRecording& recording,
+              std::optional<SoundTuning> tuning = std::nullopt);
   ~MusicPlayer();
   MusicPlayer(const MusicPlayer&) = delete;
   MusicPlayer& operator=(const MusicPlayer&) = delete;

@@ -19,6 +19,15 @@ double NoteFrequency_hz(int note) {
   return kTopOctave_hz[step] / static_cast<double>(1 << (kOctaves - 1 - octave));
 }
 
+const NoteFrequencies& TwelveToneNotes() {
+  static const NoteFrequencies notes = [] {
+    NoteFrequencies hz{};
+    for (int note = 0; note <= kMaxNote; ++note) hz[size_t(note)] = NoteFrequency_hz(note);
+    return hz;
+  }();
+  return notes;
+}
+
 double NoteDuration_s(int tempo, int length) {
   return 240.0 / (static_cast<double>(tempo) * static_cast<double>(length));
 }
@@ -35,7 +44,8 @@ double SoundFraction(Articulation articulation) {
   return 1.0;
 }
 
-std::vector<NoteEvent> ApplyMusic(MusicState& state, std::span<const MusicCommand> commands) {
+std::vector<NoteEvent> ApplyMusic(MusicState& state, std::span<const MusicCommand> commands,
+                                  const NoteFrequencies& note_hz) {
   using Kind = MusicCommand::Kind;
   std::vector<NoteEvent> notes;
   for (const MusicCommand& c : commands) {
@@ -61,7 +71,7 @@ std::vector<NoteEvent> ApplyMusic(MusicState& state, std::span<const MusicComman
           notes.push_back({0, 0, total_s});
         } else {
           notes.push_back(
-              {NoteFrequency_hz(c.value), total_s * SoundFraction(state.articulation), total_s});
+              {note_hz[size_t(c.value)], total_s * SoundFraction(state.articulation), total_s});
         }
         break;
       }

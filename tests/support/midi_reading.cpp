@@ -1,6 +1,8 @@
 #include "tests/support/midi_reading.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 
 namespace qel::test {
@@ -77,6 +79,12 @@ bool ReadTrack(std::string_view body, int& order, std::vector<Event>& events, in
       }
       continue;
     }
+    if (status == 0xF0) {  // system exclusive: its length, then what follows the F0
+      const std::string_view data = in.Take(in.VarLen());
+      e.data.assign(data.begin(), data.end());
+      events.push_back(e);
+      continue;
+    }
     if (status < 0x80) {  // running status: that byte was the first data byte
       e.data.push_back(status);
       e.status = status = running;
@@ -122,6 +130,13 @@ std::optional<MidiContent> ReadMidi(std::string_view bytes) {
     return map_s + double(tick - map_tick) * us_per_quarter * 1e-6 / content.division;
   };
   std::map<std::pair<int, int>, std::vector<size_t>> sounding;  // (channel, key) -> notes
+  auto equal_tempered = [](double key) { return 440.0 * std::pow(2.0, (key - 69) / 12); };
+  std::array<double, 128> key_hz{};
+  for (int key = 0; key < 128; ++key) key_hz[size_t(key)] = equal_tempered(key);
+  std::array<int, 16> bend{}, range{}, rpn{};
+  bend.fill(8192);
+  range.fill(2);
+  rpn.fill(0x3FFF);
   for (const Event& e : events) {
     const double t = seconds(e.tick);
     const int kind = e.status >> 4, channel = e.status & 0x0F;
@@ -132,9 +147,23 @@ std::optional<MidiContent> ReadMidi(std::string_view bytes) {
       content.tempos.push_back({t, uint32_t(us_per_quarter)});
     } else if (kind == 0xC) {
       content.programs.push_back(e.data[0]);
+    } else if (kind == 0xE) {
+      bend[size_t(channel)] = e.data[0] | e.data[1] << 7;
+    } else if (kind == 0xB && (e.data[0] == 101 || e.data[0] == 100)) {
+      const int shift = e.data[0] == 101 ? 7 : 0;
+      rpn[size_t(channel)] = (rpn[size_t(channel)] & ~(0x7F << shift)) | e.data[1] << shift;
+    } else if (kind == 0xB && e.data[0] == 6 && rpn[size_t(channel)] == 0) {
+      range[size_t(channel)] = e.data[1];
+      content.bend_ranges.push_back(e.data[1]);
+    } else if (e.status == 0xF0 && e.data.size() == 11 && e.data[0] == 0x7F && e.data[2] == 0x08 &&
+               e.data[3] == 0x02 && e.data[5] == 1 && e.data[10] == 0xF7) {
+      // A real-time single-note tuning change of one key: semitone, then 14 bits of fraction.
+      key_hz[e.data[6] & 0x7F] = equal_tempered(e.data[7] + (e.data[8] << 7 | e.data[9]) / 16384.0);
     } else if (kind == 0x9 && e.data[1] > 0) {
       sounding[{channel, e.data[0]}].push_back(content.notes.size());
-      content.notes.push_back({t, -1, e.data[0], channel, e.data[1]});
+      const double bent = (bend[size_t(channel)] - 8192) / 8192.0 * range[size_t(channel)];
+      content.notes.push_back(
+          {t, -1, e.data[0], channel, e.data[1], key_hz[e.data[0]] * std::pow(2.0, bent / 12)});
     } else if (kind == 0x8 || kind == 0x9) {
       std::vector<size_t>& open = sounding[{channel, e.data[0]}];
       if (open.empty()) continue;

@@ -12,6 +12,10 @@ namespace qel::test {
 struct MidiNote {
   double on_s, off_s;
   int key, channel, velocity;
+  // What a receiver sounds: the key at twelve-tone equal temperament (69 at 440 Hz), moved by the
+  // channel's pitch bend over its range (set by RPN 0, two semitones until then), or as a MIDI
+  // Tuning Standard single-note change retuned the key.
+  double heard_hz = 0;
 };
 
 struct MidiTempo {
@@ -21,9 +25,10 @@ struct MidiTempo {
 
 struct MidiContent {
   int format = -1, tracks = 0, division = 0;
-  std::vector<MidiNote> notes;     // by onset
-  std::vector<MidiTempo> tempos;   // in order
-  std::vector<int> programs;       // program changes, in order
+  std::vector<MidiNote> notes;    // by onset
+  std::vector<MidiTempo> tempos;  // in order
+  std::vector<int> programs;      // program changes, in order
+  std::vector<int> bend_ranges;   // each RPN 0 set (semitones), in order
   std::vector<int64_t> track_end_ticks;
 };
 

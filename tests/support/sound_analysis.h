@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace qel::test {
@@ -41,6 +41,24 @@ inline double WindowedPower(const std::vector<double>& x, double freq_hz, int ra
     s1 = s0;
   }
   return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+}
+
+// The frequency of a steady tone in samples [from, from + count): its upward zero crossings, each
+// placed between two samples on a straight line, counted over the time from the first to the
+// last. 0 with fewer than two.
+template <typename Sample>
+double ZeroCrossingFrequency_hz(const std::vector<Sample>& s, size_t from, size_t count,
+                                int rate_hz) {
+  double first = -1, last = -1;
+  int crossings = 0;
+  for (size_t i = from + 1; i < from + count && i < s.size(); ++i) {
+    if (!(s[i - 1] < 0 && s[i] >= 0)) continue;
+    const double at = double(i - 1) + double(-s[i - 1]) / double(s[i] - s[i - 1]);
+    if (first < 0) first = at;
+    last = at;
+    ++crossings;
+  }
+  return crossings < 2 ? 0 : (crossings - 1) * rate_hz / (last - first);
 }
 
 // Written out here rather than taken from the player, so a wrong pitch table shows.

@@ -2,9 +2,10 @@
 // music log, and the sound file.
 #include "machine/sound/music_player.h"
 
-#include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "files/sound_file.h"
+#include "machine/sound/tuning.h"
 #include "tests/support/files.h"
+#include "tests/support/midi_reading.h"
 #include "tests/support/sound_analysis.h"
 
 namespace qel::io {
@@ -229,9 +232,8 @@ TEST_F(MusicPlayerTest, SoundFileFormatFollowsTheEnding) {
     std::string name;
     int major;
   };
-  for (const Row& row :
-       {Row{"a.wav", SF_FORMAT_WAV}, Row{"b.WAV", SF_FORMAT_WAV}, Row{"c.flac", SF_FORMAT_FLAC},
-        Row{"d.OGG", SF_FORMAT_OGG}}) {
+  for (const Row& row : {Row{"a.wav", SF_FORMAT_WAV}, Row{"b.WAV", SF_FORMAT_WAV},
+                         Row{"c.flac", SF_FORMAT_FLAC}, Row{"d.OGG", SF_FORMAT_OGG}}) {
     TestOutput out;
     {
       MusicPlayer player(out, {Path(row.name), ""});
@@ -367,6 +369,51 @@ TEST(MusicPlayerSamples, RenderedOnlyWhenSomethingTakesThem) {
   }
 }
 
+// Nineteen equal steps: each note's sound in the file, measured, and its pitch in the MIDI file
+// of what was heard, as a receiver sounds it in either form, within a cent of the tuning.
+TEST_F(MusicPlayerTest, TunedNotesSoundAtTheTuningsFrequenciesInTheWavAndTheMidi) {
+  std::string scale = "nineteen\n19\n";
+  for (int i = 1; i <= 19; ++i) scale += std::to_string(1200.0 * i / 19) + "\n";
+  const ScalaReading<Tuning> tuning = MakeTuning("19.scl", scale, "", std::nullopt);
+  ASSERT_TRUE(tuning.ok()) << tuning.refusal;
+  const std::vector<int> notes = {1, 20, 33, 34, 35, 52, 71, 84};
+  for (const TuningForm form : {TuningForm::kPitchBend, TuningForm::kTuningMessage}) {
+    SCOPED_TRACE(form == TuningForm::kPitchBend ? "bends" : "tuning changes");
+    out_ = {};
+    const std::string wav = Path("tuned.wav"), midi = Path("tuned.mid");
+    {
+      MusicPlayer player(out_, {wav, "", midi}, SoundTuning{tuning.value->note_hz, form});
+      player.Play("T =120 MN L4");
+      for (const int note : notes) player.Play("n=" + std::to_string(note));
+      player.Finish();
+    }
+    const SoundRead sound = ReadSound(wav);
+    ASSERT_TRUE(sound.ok);
+    const std::optional<test::MidiContent> content = test::ReadMidi(Read(midi));
+    ASSERT_TRUE(content);
+    ASSERT_EQ(out_.calls.size(), notes.size());
+    ASSERT_EQ(content->notes.size(), notes.size());
+    for (size_t i = 0; i < notes.size(); ++i) {
+      const double expected_hz = 440.0 * std::exp2((notes[i] - 34) / 19.0);
+      // The steady middle of the sound, clear of its fades.
+      const auto at = static_cast<size_t>(SampleAt(out_.calls[i].start_s));
+      const double measured_hz =
+          test::ZeroCrossingFrequency_hz(sound.samples, at + 2000, 15000, kSampleRate_hz);
+      EXPECT_NEAR(1200 * std::log2(measured_hz / expected_hz), 0, 1) << "note " << notes[i];
+      EXPECT_NEAR(1200 * std::log2(content->notes[i].heard_hz / expected_hz), 0, 1)
+          << "note " << notes[i] << " in the MIDI file";
+      // Bends go round the channels so that no two notes in a row share one.
+      if (form == TuningForm::kPitchBend && i > 0) {
+        EXPECT_NE(content->notes[i].channel, content->notes[i - 1].channel);
+      }
+    }
+    if (form == TuningForm::kPitchBend) {
+      ASSERT_FALSE(content->bend_ranges.empty());
+      for (const int range : content->bend_ranges) EXPECT_EQ(range, kBendRange_semitones);
+    }
+  }
+}
+
 TEST(SoundFileWriter, PadsToAPositionAndWritesAfterIt) {
   const test::TempFolder folder;
   const std::string path = (folder / "sound.wav").string();
@@ -388,7 +435,6 @@ TEST(SoundFileWriter, PadsToAPositionAndWritesAfterIt) {
   EXPECT_TRUE(
       std::all_of(r.samples.begin() + 10000, r.samples.end(), [](int16_t v) { return v == 1; }));
 }
-
 
 // Past the 32-bit sizes of a WAV header the file goes on as RF64, every sample kept; the limit is
 // made small here, as a real one means a file of more than 4 GiB.
