@@ -106,6 +106,7 @@ void Backend::SendLive(int64_t onset_sample, int64_t sound_samples, int64_t tota
                    .off_ns = on_ns + ns(sound_samples),
                    .end_ns = live_end_ns_,
                    .key = *key,
+                   .tuned = options_.tuning ? TunePitch(freq_hz) : std::nullopt,
                    .quarters_per_minute = player_.tempo(),
                    .part = part,
                    .from_start = drawing != live_drawing_});

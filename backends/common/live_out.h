@@ -8,6 +8,7 @@
 #include <string>
 
 #include "machine/sound/music_player.h"
+#include "midi/tuned_pitch.h"
 
 namespace qel::io {
 
@@ -30,6 +31,9 @@ class LiveOut {
   struct LiveNote {
     int64_t on_ns = 0, off_ns = 0, end_ns = 0;
     int key = 60;
+    // With a tuning: the note's exact pitch (key is its key), which goes out as --tuning-midi
+    // says.
+    std::optional<TunedPitch> tuned;
     // The music's tempo at the note, which MIDI clock (--midi-clock) follows.
     int quarters_per_minute = 120;
     NotePart part;  // its voice (--midi-voices) and downbeat (--midi-velocity accent)

@@ -102,7 +102,7 @@ JackMidiOut::~JackMidiOut() {
 }
 
 void JackMidiOut::Send(std::span<const uint8_t> message, int64_t at_ns) {
-  if (message.empty() || message.size() > 3) return;  // the sender's are at most three bytes
+  if (message.empty() || message.size() > kMaxMessage_bytes) return;
   Timed timed{std::max(at_ns, last_at_ns_), uint8_t(message.size()), {}};
   std::copy(message.begin(), message.end(), timed.bytes.begin());
   last_at_ns_ = timed.at_ns;

@@ -24,8 +24,9 @@ namespace qel::io {
 
 class JackMidiOut final : public MidiPort, private JackClient::Part {
  public:
-  // Adds an output port "The Zelvarine" to the program's JACK client (jack_client.h), connected to the first input port whose name has `wanted` in it (none when empty:
-  // others connect to it). nullptr with *refusal and *why (for kNoMatch the ports there are).
+  // Adds an output port "The Zelvarine" to the program's JACK client (jack_client.h), connected to
+  // the first input port whose name has `wanted` in it (none when empty: others connect to it).
+  // nullptr with *refusal and *why (for kNoMatch the ports there are).
   static std::unique_ptr<JackMidiOut> Open(const std::string& wanted, JackRefusal* refusal,
                                            std::string* why);
   // What was handed over leaves first, and the last note offs again where a listener missed a
@@ -44,10 +45,12 @@ class JackMidiOut final : public MidiPort, private JackClient::Part {
   int64_t lead_ns() const override { return lead_ns_; }
 
  private:
+  // The longest message the sender makes: a tuned note's single-note tuning change.
+  static constexpr size_t kMaxMessage_bytes = 12;
   struct Timed {
     int64_t at_ns;
     uint8_t size;
-    std::array<uint8_t, 3> bytes;
+    std::array<uint8_t, kMaxMessage_bytes> bytes;
   };
 
   JackMidiOut(std::shared_ptr<JackClient> joined, jack_port_t* port, jack_ringbuffer_t* ring)

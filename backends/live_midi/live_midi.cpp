@@ -49,7 +49,9 @@ class RtLiveOut final : public LiveOut {
         channel_(uint8_t(options.midi_channel - 1)),
         split_(options.midi_voices_split),
         velocity_(uint8_t(options.midi_velocity)),
-        accent_(options.midi_accent) {}
+        accent_(options.midi_accent),
+        tuning_midi_(options.tuning_midi),
+        bend_channels_(channel_) {}
   RtLiveOut(const RtLiveOut&) = delete;
   RtLiveOut& operator=(const RtLiveOut&) = delete;
   ~RtLiveOut() override {
@@ -119,11 +121,17 @@ class RtLiveOut final : public LiveOut {
 
   void Note(const LiveNote& note) override {
     if (!sender_) return;
-    const NoteStyle style{
-        .channel = uint8_t(channel_ + (split_ ? note.part.voice : 0)),
-        .velocity =
-            accent_ ? (note.part.downbeat ? kDownbeatVelocity : kOffbeatVelocity) : velocity_,
-        .from_start = note.from_start};
+    NoteStyle style{.channel = uint8_t(channel_ + (split_ ? note.part.voice : 0)),
+                    .velocity = accent_
+                                    ? (note.part.downbeat ? kDownbeatVelocity : kOffbeatVelocity)
+                                    : velocity_,
+                    .from_start = note.from_start};
+    if (note.tuned) {
+      style.tuning = tuning_midi_;
+      style.pitch = *note.tuned;
+      // Each bend on a channel of its own, in turn from --midi-channel's.
+      if (tuning_midi_ == TuningForm::kPitchBend) style.channel = bend_channels_.Next();
+    }
     sender_->Note(note.on_ns, note.off_ns, note.end_ns, uint8_t(note.key), note.quarters_per_minute,
                   style);
   }
@@ -167,7 +175,9 @@ class RtLiveOut final : public LiveOut {
   const uint8_t channel_;  // counted from 0
   const bool split_;       // the y voice on the channel after
   const uint8_t velocity_;
-  const bool accent_;  // the metre's downbeats stronger than the other notes
+  const bool accent_;             // the metre's downbeats stronger than the other notes
+  const TuningForm tuning_midi_;  // how tuned notes carry their pitch
+  BendChannels bend_channels_;    // the thread calling Note's
   static constexpr uint8_t kDownbeatVelocity = 112, kOffbeatVelocity = 80;
   std::unique_ptr<TimedSender> sender_;
   std::thread closing_;  // the sender closed last, while it ends

@@ -170,8 +170,13 @@ void TimedSender::Send(const Event& event) {
   if (on && !channels_used_[channel]) {
     const uint8_t change[] = {uint8_t(kProgram | channel), program_};
     port_->Send(change, event.at_ns);
+    if (event.style.tuning)
+      for (const MidiBytes& setup : ChannelSetup(*event.style.tuning, channel))
+        port_->Send(setup, event.at_ns);
     channels_used_[channel] = true;
   }
+  if (on && event.style.tuning)
+    port_->Send(PitchMessage(*event.style.tuning, channel, event.style.pitch), event.at_ns);
   if (on && clock_) ClockAtNote(event.at_ns, event.tempo, event.style.from_start);
   const uint8_t message[] = {uint8_t((on ? kNoteOn : kNoteOff) | channel), event.key,
                              uint8_t(on ? event.style.velocity : 0)};

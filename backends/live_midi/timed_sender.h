@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "midi/tuned_pitch.h"
+
 namespace qel::io {
 
 // Controller 123 on channel 1: every note still sounding ends.
@@ -38,6 +40,10 @@ struct NoteStyle {
   uint8_t channel = 0;  // counted from 0
   uint8_t velocity = 100;
   bool from_start = false;  // the music begins from its start: the clock's Start, not Continue
+  // A tuned note: its channel is set up for the form before its first note (after the program
+  // change), and the pitch message goes just before the note on.
+  std::optional<TuningForm> tuning;
+  TunedPitch pitch;
 };
 
 class TimedSender {

@@ -167,6 +167,51 @@ TEST_F(LiveMidiTest, TheLiveStreamIsWhatTheMidiFileOfTheRunHeard) {
   if (HasFailure()) ADD_FAILURE() << "the JACK server said:\n" << server_said;
 }
 
+// A run in nineteen equal steps with its notes sent in the form named: every note live sounds at
+// the pitch the MIDI file of the run gives it, a step of the tuning.
+class LiveMidiTuningTest : public LiveMidiTest {
+ protected:
+  // The channels the notes went on.
+  std::set<int> CheckTunedRun(const std::string& form) {
+    std::string scale = "nineteen\n19\n";
+    for (int i = 1; i <= 19; ++i) scale += std::to_string(1200.0 * i / 19) + "\n";
+    WriteFile(folder_ / "19.scl", scale);
+    const RunResult run =
+        folder_.Run({"--headless", "--clock", "12:00:00.00", "--keys", "M wait:100 W wait:2000 Q",
+                     "--midi", "heard.mid", "--midi-out", kRecorder, "--midi-api", "jack",
+                     "--tuning", "19.scl", "--tuning-midi", form});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    recorder_.Stop();
+    const std::vector<RecordedEvent> events = recorder_.Events();
+    ExpectNothingLeftSounding(events);
+    const std::vector<MidiNote> live = RecordedNotes(events);
+    const std::optional<MidiContent> heard = ReadMidi(folder_.Read("heard.mid"));
+    EXPECT_TRUE(heard);
+    if (!heard) return {};
+    EXPECT_GT(heard->notes.size(), 5u);
+    EXPECT_EQ(live.size(), heard->notes.size());
+    std::set<int> channels;
+    for (size_t i = 0; i < live.size() && i < heard->notes.size(); ++i) {
+      const double steps = 19 * std::log2(live[i].heard_hz / 440.0);
+      EXPECT_NEAR(steps, std::round(steps), 19.0 / 1200) << "note " << i << ": a cent off";
+      EXPECT_NEAR(1200 * std::log2(live[i].heard_hz / heard->notes[i].heard_hz), 0, 1)
+          << "note " << i << " against the file";
+      channels.insert(live[i].channel);
+    }
+    return channels;
+  }
+};
+
+TEST_F(LiveMidiTuningTest, PitchBendsGoOnChannelsInTurn) {
+  const std::set<int> channels = CheckTunedRun("bend");
+  EXPECT_GT(channels.size(), 2u);
+  EXPECT_EQ(channels.count(9), 0u) << "never the percussion channel";
+}
+
+TEST_F(LiveMidiTuningTest, TuningChangesRetuneTheKeysOnOneChannel) {
+  EXPECT_EQ(CheckTunedRun("mts"), std::set<int>{0});
+}
+
 TEST_F(LiveMidiTest, AnotherProgramIsChosenByItsGeneralMidiNumber) {
   const RunResult run =
       folder_.Run({"--headless", "--clock", "12:00:00.00", "--keys", "M wait:300 Q", "--midi-out",

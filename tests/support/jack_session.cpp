@@ -209,7 +209,9 @@ void TransportMaster::Quit() {
 std::vector<MidiNote> RecordedNotes(const std::vector<RecordedEvent>& events) {
   std::vector<MidiNote> notes;
   std::map<int, size_t> sounding;  // key: the note it began
+  PitchTracker pitches;
   for (const RecordedEvent& e : events) {
+    pitches.Take(e.bytes);
     if (e.bytes.size() != 3) continue;
     const int status = e.bytes[0] & 0xF0, key = e.bytes[1];
     const double at_s = double(e.at_us) * 1e-6;
@@ -217,7 +219,8 @@ std::vector<MidiNote> RecordedNotes(const std::vector<RecordedEvent>& events) {
     const bool off = status == 0x80 || (status == 0x90 && e.bytes[2] == 0);
     if (on) {
       sounding[key] = notes.size();
-      notes.push_back({at_s, -1, key, e.bytes[0] & 0x0F, e.bytes[2]});
+      notes.push_back(
+          {at_s, -1, key, e.bytes[0] & 0x0F, e.bytes[2], pitches.KeyHz(e.bytes[0] & 0x0F, key)});
     } else if (off && sounding.count(key)) {
       notes[sounding[key]].off_s = at_s;
       sounding.erase(key);

@@ -130,13 +130,7 @@ std::optional<MidiContent> ReadMidi(std::string_view bytes) {
     return map_s + double(tick - map_tick) * us_per_quarter * 1e-6 / content.division;
   };
   std::map<std::pair<int, int>, std::vector<size_t>> sounding;  // (channel, key) -> notes
-  auto equal_tempered = [](double key) { return 440.0 * std::pow(2.0, (key - 69) / 12); };
-  std::array<double, 128> key_hz{};
-  for (int key = 0; key < 128; ++key) key_hz[size_t(key)] = equal_tempered(key);
-  std::array<int, 16> bend{}, range{}, rpn{};
-  bend.fill(8192);
-  range.fill(2);
-  rpn.fill(0x3FFF);
+  PitchTracker pitches;
   for (const Event& e : events) {
     const double t = seconds(e.tick);
     const int kind = e.status >> 4, channel = e.status & 0x0F;
@@ -147,23 +141,14 @@ std::optional<MidiContent> ReadMidi(std::string_view bytes) {
       content.tempos.push_back({t, uint32_t(us_per_quarter)});
     } else if (kind == 0xC) {
       content.programs.push_back(e.data[0]);
-    } else if (kind == 0xE) {
-      bend[size_t(channel)] = e.data[0] | e.data[1] << 7;
-    } else if (kind == 0xB && (e.data[0] == 101 || e.data[0] == 100)) {
-      const int shift = e.data[0] == 101 ? 7 : 0;
-      rpn[size_t(channel)] = (rpn[size_t(channel)] & ~(0x7F << shift)) | e.data[1] << shift;
-    } else if (kind == 0xB && e.data[0] == 6 && rpn[size_t(channel)] == 0) {
-      range[size_t(channel)] = e.data[1];
-      content.bend_ranges.push_back(e.data[1]);
-    } else if (e.status == 0xF0 && e.data.size() == 11 && e.data[0] == 0x7F && e.data[2] == 0x08 &&
-               e.data[3] == 0x02 && e.data[5] == 1 && e.data[10] == 0xF7) {
-      // A real-time single-note tuning change of one key: semitone, then 14 bits of fraction.
-      key_hz[e.data[6] & 0x7F] = equal_tempered(e.data[7] + (e.data[8] << 7 | e.data[9]) / 16384.0);
+    } else if (kind != 0x9 && kind != 0x8) {
+      std::vector<uint8_t> message{e.status};
+      message.insert(message.end(), e.data.begin(), e.data.end());
+      pitches.Take(message);
     } else if (kind == 0x9 && e.data[1] > 0) {
       sounding[{channel, e.data[0]}].push_back(content.notes.size());
-      const double bent = (bend[size_t(channel)] - 8192) / 8192.0 * range[size_t(channel)];
       content.notes.push_back(
-          {t, -1, e.data[0], channel, e.data[1], key_hz[e.data[0]] * std::pow(2.0, bent / 12)});
+          {t, -1, e.data[0], channel, e.data[1], pitches.KeyHz(channel, e.data[0])});
     } else if (kind == 0x8 || kind == 0x9) {
       std::vector<size_t>& open = sounding[{channel, e.data[0]}];
       if (open.empty()) continue;
@@ -171,7 +156,43 @@ std::optional<MidiContent> ReadMidi(std::string_view bytes) {
       open.erase(open.begin());
     }
   }
+  content.bend_ranges = pitches.bend_ranges();
   return content;
+}
+
+namespace {
+double EqualTempered_hz(double key) { return 440.0 * std::pow(2.0, (key - 69) / 12); }
+}  // namespace
+
+PitchTracker::PitchTracker() {
+  for (int key = 0; key < 128; ++key) key_hz_[size_t(key)] = EqualTempered_hz(key);
+  bend_.fill(8192);
+  range_.fill(2);
+  rpn_.fill(0x3FFF);
+}
+
+void PitchTracker::Take(std::span<const uint8_t> m) {
+  if (m.empty()) return;
+  const int kind = m[0] >> 4;
+  const size_t channel = m[0] & 0x0F;
+  if (kind == 0xE && m.size() == 3) {
+    bend_[channel] = m[1] | m[2] << 7;
+  } else if (kind == 0xB && m.size() == 3 && (m[1] == 101 || m[1] == 100)) {
+    const int shift = m[1] == 101 ? 7 : 0;
+    rpn_[channel] = (rpn_[channel] & ~(0x7F << shift)) | m[2] << shift;
+  } else if (kind == 0xB && m.size() == 3 && m[1] == 6 && rpn_[channel] == 0) {
+    range_[channel] = m[2];
+    bend_ranges_.push_back(m[2]);
+  } else if (m[0] == 0xF0 && m.size() == 12 && m[1] == 0x7F && m[3] == 0x08 && m[4] == 0x02 &&
+             m[6] == 1 && m[11] == 0xF7) {
+    // A real-time single-note tuning change of one key: its semitone, then 14 bits of fraction.
+    key_hz_[m[7] & 0x7F] = EqualTempered_hz(m[8] + (m[9] << 7 | m[10]) / 16384.0);
+  }
+}
+
+double PitchTracker::KeyHz(int channel, int key) const {
+  const double bent_semitones = (bend_[size_t(channel)] - 8192) / 8192.0 * range_[size_t(channel)];
+  return key_hz_[size_t(key)] * std::pow(2.0, bent_semitones / 12);
 }
 
 }  // namespace qel::test
