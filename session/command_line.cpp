@@ -455,6 +455,8 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
     message = "--midi-voices split needs a channel after --midi-channel's: 1 to 15";
   if (message.empty() && !options.keyboard_map.empty() && options.tuning_file.empty())
     message = "--keyboard-map needs --tuning";
+  if (message.empty() && !options.tuning_file.empty() && !options.replay.empty())
+    message = "--tuning with --replay: a replay sounds in the tuning its journal holds";
   // Following MIDI clock listens for it on MIDI in, the virtual port unless another is named.
   if (options.follow == Follow::kMidiClock && !options.midi_in) options.midi_in = "";
   if (!message.empty()) {

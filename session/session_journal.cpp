@@ -60,6 +60,58 @@ std::optional<int64_t> Number(std::string_view text, int64_t min, int64_t max) {
 
 std::optional<int64_t> Count(std::string_view text) { return Number(text, 0, INT64_MAX); }
 
+// A tuning file's text goes in pieces of at most this many bytes, escaped.
+constexpr size_t kTuningPieceBytes = 200;
+
+// One byte of a tuning's text as a piece holds it.
+std::string Escaped(char c, bool last) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (c == '\\') return "\\\\";
+  if (c == '\n') return "\\n";
+  if (byte < 0x20 || byte == 0x7F || (c == ' ' && last)) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\x%02x", byte);
+    return text;
+  }
+  return std::string(1, c);
+}
+
+// The lines "<kind> <piece>" of a text: each piece ends after a line end or at the size limit.
+std::string TuningLines(std::string_view kind, std::string_view text) {
+  std::string lines, piece;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool last = text[i] == '\n' || i + 1 == text.size() || piece.size() >= kTuningPieceBytes;
+    piece += Escaped(text[i], last);
+    if (!last) continue;
+    lines += std::string(kind) + " " + piece + "\n";
+    piece.clear();
+  }
+  return lines;
+}
+
+// A piece's bytes appended to *text; false at a bad escape.
+bool Unescape(std::string_view piece, std::string* text) {
+  for (size_t i = 0; i < piece.size(); ++i) {
+    if (piece[i] != '\\') {
+      *text += piece[i];
+      continue;
+    }
+    if (++i == piece.size()) return false;
+    if (piece[i] == '\\' || piece[i] == 'n') {
+      *text += piece[i] == 'n' ? '\n' : '\\';
+      continue;
+    }
+    unsigned value = 0;
+    if (piece[i] != 'x' || i + 2 >= piece.size() ||
+        std::from_chars(piece.data() + i + 1, piece.data() + i + 3, value, 16).ptr !=
+            piece.data() + i + 3)
+      return false;
+    *text += static_cast<char>(value);
+    i += 2;
+  }
+  return true;
+}
+
 // Reads the journal line by line, keeping the first fault.
 class Reader {
  public:
@@ -77,6 +129,8 @@ class Reader {
     const std::vector<std::string_view> w = Words(line);
     if (number == 2) return VersionLine(w);
     if (number == 3) return StartLine(w);
+    if (TuningLine(number, line)) return tuning_ok_;
+    events_begun_ = true;
     return EventLine(number, w);
   }
 
@@ -109,6 +163,32 @@ class Reader {
     j_.start_ns = *start;
     j_.pace_ns = *pace;
     return true;
+  }
+
+  // The tuning's lines, between the start line and the events: true when the line is one of them
+  // (tuning_ok_ then says whether it was read).
+  bool TuningLine(int64_t number, std::string_view line) {
+    const size_t blank = line.find(' ');
+    const std::string_view kind = line.substr(0, blank);
+    if (kind != "tuning" && kind != "scale" && kind != "map") return false;
+    const std::string_view value =
+        blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+    tuning_ok_ = ReadTuningLine(number, kind, value);
+    return true;
+  }
+  bool ReadTuningLine(int64_t number, std::string_view kind, std::string_view value) {
+    if (events_begun_) return Fail(number, "a tuning's line after the events began");
+    if (kind == "tuning") {
+      if (j_.tuning) return Fail(number, "a second tuning");
+      return (Unescape(value, &j_.tuning.emplace().name) && !j_.tuning->name.empty()) ||
+             Fail(number, "a tuning with no name");
+    }
+    if (!j_.tuning) return Fail(number, "a tuning's text before its name");
+    if (kind == "scale" && j_.tuning->map_text)
+      return Fail(number, "a scale's text after the keyboard map's");
+    if (kind == "map" && !j_.tuning->map_text) j_.tuning->map_text.emplace();
+    std::string* text = kind == "scale" ? &j_.tuning->scale_text : &*j_.tuning->map_text;
+    return Unescape(value, text) || Fail(number, "a bad escape in a tuning's text");
   }
 
   // What every event line shares: its kind, its words and its read, which only goes forward.
@@ -228,6 +308,8 @@ class Reader {
   int64_t waited_ns_ = 0;
   bool ended_ = false;
   bool earlier_form_ = false;
+  bool events_begun_ = false;
+  bool tuning_ok_ = false;
 };
 
 // Splits text into lines for the reader; what follows the last line end is kept in *rest.
@@ -252,6 +334,13 @@ std::string JournalText(const SessionJournal& j) {
   std::string text = std::string(kHeader) + "\n";
   text += "version " + j.version + " engine " + j.engine + " build " + j.build + "\n";
   text += "start " + std::to_string(j.start_ns) + " " + std::to_string(j.pace_ns) + "\n";
+  if (j.tuning) {
+    text += "tuning ";
+    for (size_t i = 0; i < j.tuning->name.size(); ++i)
+      text += Escaped(j.tuning->name[i], i + 1 == j.tuning->name.size());
+    text += "\n" + TuningLines("scale", j.tuning->scale_text);
+    if (j.tuning->map_text) text += TuningLines("map", *j.tuning->map_text);
+  }
   // One story in time: at one read its key comes first, then what the program read after it.
   size_t w = 0, k = 0, d = 0, c = 0, s = 0;
   bool quit_written = !j.quit_read;

@@ -11,6 +11,10 @@
 //   version 3.0a engine splitmix64-mixed-seed build abc1234
 //   start 43200000000000 100000  the time of day at the start (ns since midnight), and the
 //                                session's pace: the nanoseconds a keyboard read takes
+//   tuning 19-edo.scl            the run's tuning, by the name its title gave it; the text of
+//   scale ! 19-edo.scl\n         its scale and, if there was one, its keyboard map follow in
+//   map 0\n                      pieces (backslash escapes for line ends, backslashes, control
+//                                bytes and a piece's last blank), joined as they come
 //   date 0 12-24-2026            a date read, after read 0
 //   clock 0 2500000              from read 0 on, the time of day runs 2.5 ms ahead of the reads'
 //                                own clock (behind when negative)
@@ -83,12 +87,21 @@ struct JournalShot {
   bool operator==(const JournalShot&) const = default;
 };
 
+// The tuning a session's notes sounded in, by the texts of its files.
+struct JournalTuning {
+  std::string name;
+  std::string scale_text;
+  std::optional<std::string> map_text;
+  bool operator==(const JournalTuning&) const = default;
+};
+
 struct SessionJournal {
   std::string version;  // the program's version
   std::string engine;   // the random source's engine
   std::string build;    // the commit the program was built from (not needed to replay)
   int64_t start_ns = 0;  // the time of day at the start, since midnight
   int64_t pace_ns = 1;   // what a keyboard read takes on the reads' own clock
+  std::optional<JournalTuning> tuning;
   // In the order they were made.
   std::vector<JournalClock> clocks;
   std::vector<JournalDate> dates;

@@ -52,6 +52,8 @@ Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
   journal_.build = std::string(BuildCommit());
   journal_.start_ns = start_ns_;
   journal_.pace_ns = read_clock_.period_ns();
+  if (options.tuning)
+    journal_.tuning = {options.tuning->name, options.tuning->scale_text, options.tuning->map_text};
   if (replay_journal_) {
     replay_ = &*replay_journal_;
     NextReplayRead();

@@ -19,13 +19,14 @@ struct TitleParts {
   bool capturing_sound = false;
   bool muted = false;
   bool replaying = false;      // a journal given to --replay plays
+  std::string_view tuning;     // the tuning's name; empty: none
   std::string_view midi_out;   // the port live MIDI out goes to; empty: off
   std::string_view midi_in;    // the port MIDI in comes from; empty: off
   bool midi_learning = false;  // MIDI learn waits for a key and a control
 };
 
-// "Hopalong - paused - recording", "saved qel-shot-003.png - recording"; empty when nothing is
-// to be said.
+// "Hopalong - paused - recording", "saved qel-shot-003.png - recording", "Mira - tuned to
+// 19-edo.scl"; empty when nothing is to be said.
 std::string StatusText(const TitleParts& parts);
 
 // A folder as the title names it: below home as "~/..." (home itself "~"), others whole.
@@ -38,6 +39,7 @@ std::string BriefInFolder(const Announcement& said, const std::filesystem::path&
 // "The Zelvarine - Hopalong - paused - recording",
 // "The Zelvarine - saved qel-shot-003.png - recording",
 // "The Zelvarine - Mira - MIDI out to The Zelvarine",
+// "The Zelvarine - Mira - tuned to 19-edo.scl",
 // "The Zelvarine - Mira - MIDI in from The Zelvarine in - MIDI learn".
 std::string RunTitleText(const TitleParts& parts);
 

@@ -332,6 +332,7 @@ void SdlSystem::UpdateTitle(int64_t now_ns) {
                          .capturing_sound = sound_->capturing(),
                          .muted = sound_->muted(),
                          .replaying = replaying(),
+                         .tuning = options().tuning ? std::string_view(options().tuning->name) : "",
                          .midi_out = midi_out,
                          .midi_in = midi_in_port,
                          .midi_learning = midi_in() && midi_in()->learning()};

@@ -9,9 +9,13 @@ ScalaReading<Tuning> Refused(std::string_view file, const std::string& why) {
 
 }  // namespace
 
-std::string TuningName(std::string_view path) {
-  const size_t slash = path.find_last_of('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+std::string TuningName(std::string_view scale_path, std::string_view map_path) {
+  auto file = [](std::string_view path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    return std::string(path.substr(0, kMaxTuningFileName_bytes));
+  };
+  return map_path.empty() ? file(scale_path) : file(scale_path) + " with " + file(map_path);
 }
 
 ScalaReading<Tuning> MakeTuning(std::string_view scale_name, std::string_view scale_text,
@@ -28,7 +32,7 @@ ScalaReading<Tuning> MakeTuning(std::string_view scale_name, std::string_view sc
   }
   if (std::optional<std::string> why = CheckMapAgainstScale(map, *scale.value))
     return Refused(map_text ? map_name : scale_name, *why);
-  Tuning tuning{.name = TuningName(scale_name),
+  Tuning tuning{.name = TuningName(scale_name, map_text ? map_name : ""),
                 .scale_text = std::string(scale_text),
                 .map_text = map_text,
                 .description = scale.value->description};

@@ -17,20 +17,22 @@ inline constexpr int kUntunedTonicNote = 25, kUntunedReferenceNote = 34;
 inline constexpr double kUntunedReference_hz = 440.0;
 
 struct Tuning {
-  std::string name;        // the scale file's name without its folder, as titles show it
-  std::string scale_text;  // the scale file as read
+  std::string name;                     // as titles show it: the files' names without their folders
+  std::string scale_text;               // the scale file as read
   std::optional<std::string> map_text;  // the keyboard map's, if one was given
   std::string description;              // the scale's own description line
   NoteFrequencies note_hz{};            // 0 for a note whose key is left unmapped
 };
 
 // The tuning of the texts, or why not: "SCALE: line N: why" or "MAP: line N: why", naming the
-// file the refusal is about (scale_name and map_name as the user gave them).
+// file the refusal is about (scale_name and map_name as the user gave them); named by TuningName.
 ScalaReading<Tuning> MakeTuning(std::string_view scale_name, std::string_view scale_text,
                                 std::string_view map_name,
                                 const std::optional<std::string>& map_text);
 
-// The file's name without its folder: "19-edo.scl".
-std::string TuningName(std::string_view path);
+// The files' names without their folders, "19-edo.scl" or "19-edo.scl with white.kbm", each cut
+// to kMaxTuningFileName_bytes.
+inline constexpr size_t kMaxTuningFileName_bytes = 60;
+std::string TuningName(std::string_view scale_path, std::string_view map_path);
 
 }  // namespace qel::io

@@ -103,6 +103,44 @@ TEST(Replay, GivesTheSessionAgainExactly) {
   }
 }
 
+// The journal holds the tuning's texts: the replay sounds the same with the files gone, and a
+// tuning made unreadable in the journal is refused as its damage.
+TEST(Replay, ATunedSessionSoundsTheSameWithItsFilesGone) {
+  WorkFolder session;
+  Write(session / "third.scl", "! a just third\nthird\n2\n5/4\n2/1\n");
+  Write(session / "keys.kbm", "0\n1\n84\n25\n34\n440\n0\n");
+  const RunResult kept =
+      session.Run(With({"--headless", "--clock", "12:00:00.00", "--journal", "j.txt", "--keys",
+                        "F2 M wait:1500 Q", "--tuning", "third.scl", "--keyboard-map", "keys.kbm"},
+                       kOutputOptions));
+  ASSERT_EQ(kept.exit_status, 0) << kept.err;
+  const std::string journal = session.Read("j.txt");
+  EXPECT_NE(journal.find("\ntuning third.scl with keys.kbm\nscale ! a just third\\n\n"),
+            std::string::npos)
+      << journal;
+  WorkFolder replay;
+  Write(replay / "j.txt", journal);
+  const RunResult r = replay.Run(
+      With({"--headless", "--replay", "j.txt", "--journal", "again.txt"}, kOutputOptions));
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_TRUE(replay.Read("sound.wav") == session.Read("sound.wav"));
+  EXPECT_EQ(replay.Read("again.txt"), journal);
+
+  // Untuned, the same keys sound otherwise: the tuning is what the replay kept.
+  WorkFolder untuned;
+  ASSERT_EQ(untuned
+                .Run(With({"--headless", "--clock", "12:00:00.00", "--keys", "F2 M wait:1500 Q"},
+                          kOutputOptions))
+                .exit_status,
+            0);
+  EXPECT_FALSE(untuned.Read("sound.wav") == session.Read("sound.wav"));
+
+  WorkFolder damaged;
+  Write(damaged / "j.txt", Replaced(journal, "scale 5/4\\n", "scale 0/4\\n"));
+  ExpectRefused(damaged.Run(With({"--headless", "--replay", "j.txt"}, kOutputOptions)), damaged,
+                "its tuning's scale: line 4:");
+}
+
 TEST(Replay, ADamagedOrForeignJournalIsRefusedBeforeAnythingPlays) {
   const std::string good = ShortJournal();
   auto replaced = [&](const std::string& from, const std::string& to) {

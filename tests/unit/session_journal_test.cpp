@@ -74,6 +74,52 @@ TEST(SessionJournal, TextReadsBackAsTheSameJournalInTimeOrder) {
 
 // The window unpaced reads some hundred million times a second, each read counting the shortest
 // pace: a week of it is within the limits, and its clock lines at most every 2 s within the size.
+// A tuning's texts come back byte for byte, whatever bytes they hold: CR LF, a BOM, tabs, a
+// backslash, blanks at a line's end, a line longer than a journal's, a text with no line end.
+TEST(SessionJournal, ATuningsTextsReadBackByteForByte) {
+  SessionJournal j = Sample();
+  const std::string scale =
+      "\xEF\xBB\xBFmicro\\tones \t\r\n3 \n" + std::string(700, '7') + "\n!\x01\x7F\n\\x41\n2/1  ";
+  for (const std::optional<std::string>& map :
+       {std::optional<std::string>(), std::optional<std::string>("0\r\n0\r\n127\r\n")}) {
+    j.tuning = JournalTuning{"odd \\name\\.scl ", scale, map};
+    const std::string text = JournalText(j);
+    std::string error;
+    const std::optional<SessionJournal> back = ParseJournal(text, &error);
+    ASSERT_TRUE(back) << error << "\n" << text;
+    ASSERT_TRUE(back->tuning);
+    EXPECT_EQ(*back->tuning, *j.tuning);
+    EXPECT_EQ(JournalText(*back), text);
+    ExpectSame(*back, j);
+  }
+}
+
+TEST(SessionJournal, ATuningsLinesOutOfPlaceAreRefused) {
+  SessionJournal j = Sample();
+  j.tuning = JournalTuning{"t.scl", "d\n1\n2/1\n", "0\n"};
+  const std::string good = JournalText(j);
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string t = good;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {replaced("tuning t.scl\n", ""), "line 4: a tuning's text before its name"},
+      {replaced("map 0\\n\n", "map 0\\n\ntuning u.scl\n"), "line 9: a second tuning"},
+      {replaced("map 0\\n\n", "map 0\\n\nscale 2\\n\n"), "line 9: a scale's text after"},
+      {replaced("clock 0 3000000000\n", "clock 0 3000000000\nscale x\n"),
+       "line 10: a tuning's line after the events began"},
+      {replaced("scale 1\\n", "scale 1\\q"), "line 6: a bad escape"},
+      {replaced("scale 1\\n", "scale 1\\x4"), "line 6: a bad escape"},
+      {replaced("tuning t.scl", "tuning"), "line 4: a tuning with no name"},
+  };
+  for (const auto& [text, refusal] : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseJournal(text, &error)) << refusal;
+    EXPECT_NE(error.find(refusal), std::string::npos) << refusal << ": " << error;
+  }
+}
+
 TEST(SessionJournal, AWeekOfTheWindowUnpacedIsWithinTheLimits) {
   constexpr int64_t kWeek_ns = 7LL * 86400 * 1'000'000'000;
   constexpr int64_t kReadsASecond = 100'000'000;
