@@ -467,6 +467,15 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
   return options;
 }
 
+constexpr ShippedTuning kShippedTunings[] = {
+    {"19-edo.scl", "19 equal divisions of the octave"},
+    {"31-edo.scl", "31 equal divisions of the octave"},
+    {"24-quarter-tones.scl", "24 quarter tones, each equal semitone halved"},
+    {"overtone-row.scl", "just: every key a harmonic of the tonic; the overtone scale 8:9:...:14"},
+};
+
+std::span<const ShippedTuning> ShippedTunings() { return kShippedTunings; }
+
 std::vector<OptionDoc> OptionDocs() {
   std::vector<OptionDoc> docs;
   docs.reserve(kOptions.size());
@@ -520,7 +529,10 @@ std::string UsageText() {
       Wrapped("a printable character; " + KeyNamesText() + ";") +
       "  code:N (character code 0..255), ext:N (extended key, scan code 0..255),\n"
       "  wait:MS (let MS milliseconds pass), shot:FILE (PNG now), text:FILE (text dump now)\n"
-      "keys of the window (beside the program's own, listed in its panel):\n";
+      "tunings for --tuning, installed with the program in share/qel30g8/tunings:\n";
+  for (const ShippedTuning& tuning : kShippedTunings)
+    text += UsageLine(std::string(tuning.file), tuning.what);
+  text += "keys of the window (beside the program's own, listed in its panel):\n";
   for (const WindowKey& key : kWindowKeys) text += UsageLine(std::string(key.keys), key.does);
   return text;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,13 @@ struct Options {
 // Returns nullopt with a message naming the bad option or value.
 std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::string* error);
 std::string UsageText();
+
+// The tunings installed with the program (share/qel30g8/tunings; tunings/ in the source), as the
+// usage lists them.
+struct ShippedTuning {
+  std::string_view file, what;
+};
+std::span<const ShippedTuning> ShippedTunings();
 
 // An option as the usage and the manual page describe it, in the usage's order.
 struct OptionDoc {

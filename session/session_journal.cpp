@@ -63,12 +63,17 @@ std::optional<int64_t> Count(std::string_view text) { return Number(text, 0, INT
 // A tuning file's text goes in pieces of at most this many bytes, escaped.
 constexpr size_t kTuningPieceBytes = 200;
 
+bool IsControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
 // One byte of a tuning's text as a piece holds it.
-std::string Escaped(char c, bool last) {
+std::string Escaped(char c) {
   const auto byte = static_cast<unsigned char>(c);
   if (c == '\\') return "\\\\";
   if (c == '\n') return "\\n";
-  if (byte < 0x20 || byte == 0x7F || (c == ' ' && last)) {
+  if (IsControl(c)) {
     char text[8];
     std::snprintf(text, sizeof text, "\\x%02x", byte);
     return text;
@@ -76,12 +81,14 @@ std::string Escaped(char c, bool last) {
   return std::string(1, c);
 }
 
-// The lines "<kind> <piece>" of a text: each piece ends after a line end or at the size limit.
+// The lines "<kind> <piece>" of a text: each piece ends after a line end or at the size limit. An
+// empty text is one empty piece.
 std::string TuningLines(std::string_view kind, std::string_view text) {
+  if (text.empty()) return std::string(kind) + " \n";
   std::string lines, piece;
   for (size_t i = 0; i < text.size(); ++i) {
+    piece += Escaped(text[i]);
     const bool last = text[i] == '\n' || i + 1 == text.size() || piece.size() >= kTuningPieceBytes;
-    piece += Escaped(text[i], last);
     if (!last) continue;
     lines += std::string(kind) + " " + piece + "\n";
     piece.clear();
@@ -89,9 +96,10 @@ std::string TuningLines(std::string_view kind, std::string_view text) {
   return lines;
 }
 
-// A piece's bytes appended to *text; false at a bad escape.
+// A piece's bytes appended to *text; false at a bad escape or a control byte not escaped.
 bool Unescape(std::string_view piece, std::string* text) {
   for (size_t i = 0; i < piece.size(); ++i) {
+    if (IsControl(piece[i])) return false;
     if (piece[i] != '\\') {
       *text += piece[i];
       continue;
@@ -188,7 +196,7 @@ class Reader {
       return Fail(number, "a scale's text after the keyboard map's");
     if (kind == "map" && !j_.tuning->map_text) j_.tuning->map_text.emplace();
     std::string* text = kind == "scale" ? &j_.tuning->scale_text : &*j_.tuning->map_text;
-    return Unescape(value, text) || Fail(number, "a bad escape in a tuning's text");
+    return Unescape(value, text) || Fail(number, "a bad escape or control byte in a tuning's text");
   }
 
   // What every event line shares: its kind, its words and its read, which only goes forward.
@@ -336,8 +344,7 @@ std::string JournalText(const SessionJournal& j) {
   text += "start " + std::to_string(j.start_ns) + " " + std::to_string(j.pace_ns) + "\n";
   if (j.tuning) {
     text += "tuning ";
-    for (size_t i = 0; i < j.tuning->name.size(); ++i)
-      text += Escaped(j.tuning->name[i], i + 1 == j.tuning->name.size());
+    for (const char c : j.tuning->name) text += Escaped(c);
     text += "\n" + TuningLines("scale", j.tuning->scale_text);
     if (j.tuning->map_text) text += TuningLines("map", *j.tuning->map_text);
   }

@@ -13,8 +13,8 @@
 //                                session's pace: the nanoseconds a keyboard read takes
 //   tuning 19-edo.scl            the run's tuning, by the name its title gave it; the text of
 //   scale ! 19-edo.scl\n         its scale and, if there was one, its keyboard map follow in
-//   map 0\n                      pieces (backslash escapes for line ends, backslashes, control
-//                                bytes and a piece's last blank), joined as they come
+//   map 0\n                      pieces (backslash escapes for line ends, backslashes and
+//                                control bytes), joined as they come
 //   date 0 12-24-2026            a date read, after read 0
 //   clock 0 2500000              from read 0 on, the time of day runs 2.5 ms ahead of the reads'
 //                                own clock (behind when negative)

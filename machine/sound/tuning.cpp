@@ -13,7 +13,10 @@ std::string TuningName(std::string_view scale_path, std::string_view map_path) {
   auto file = [](std::string_view path) {
     const size_t slash = path.find_last_of('/');
     if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-    return std::string(path.substr(0, kMaxTuningFileName_bytes));
+    std::string name(path.substr(0, kMaxTuningFileName_bytes));
+    for (char& c : name)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return name;
   };
   return map_path.empty() ? file(scale_path) : file(scale_path) + " with " + file(map_path);
 }

@@ -31,8 +31,8 @@ ScalaReading<Tuning> MakeTuning(std::string_view scale_name, std::string_view sc
                                 const std::optional<std::string>& map_text);
 
 // The files' names without their folders, "19-edo.scl" or "19-edo.scl with white.kbm", each cut
-// to kMaxTuningFileName_bytes.
-inline constexpr size_t kMaxTuningFileName_bytes = 60;
+// to kMaxTuningFileName_bytes, control bytes shown as '?'.
+inline constexpr size_t kMaxTuningFileName_bytes = 40;
 std::string TuningName(std::string_view scale_path, std::string_view map_path);
 
 }  // namespace qel::io

@@ -94,6 +94,10 @@ TEST(Install, PutsEveryFileWhereItsUsersLookForIt) {
                                   "share/metainfo/" + app_id + ".metainfo.xml",
                                   std::string("share/man/man1/qel30g8.1")})
     EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
+  for (const io::ShippedTuning& tuning : io::ShippedTunings())
+    EXPECT_EQ(ReadFile(prefix / "share/qel30g8/tunings" / tuning.file),
+              ReadFile(fs::path(QEL_SOURCE_DIR) / "tunings" / tuning.file))
+        << tuning.file;
   for (const int size : {16, 22, 24, 32, 48, 64, 128, 192, 256, 512}) {
     const std::string name = std::to_string(size) + "x" + std::to_string(size);
     EXPECT_EQ(PngSize(prefix / "share/icons/hicolor" / name / "apps/qel30g8.png"),

@@ -81,7 +81,8 @@ TEST(SessionJournal, ATuningsTextsReadBackByteForByte) {
   const std::string scale =
       "\xEF\xBB\xBFmicro\\tones \t\r\n3 \n" + std::string(700, '7') + "\n!\x01\x7F\n\\x41\n2/1  ";
   for (const std::optional<std::string>& map :
-       {std::optional<std::string>(), std::optional<std::string>("0\r\n0\r\n127\r\n")}) {
+       {std::optional<std::string>(), std::optional<std::string>("0\r\n0\r\n127\r\n"),
+        std::optional<std::string>("")}) {
     j.tuning = JournalTuning{"odd \\name\\.scl ", scale, map};
     const std::string text = JournalText(j);
     std::string error;
@@ -112,6 +113,7 @@ TEST(SessionJournal, ATuningsLinesOutOfPlaceAreRefused) {
       {replaced("scale 1\\n", "scale 1\\q"), "line 6: a bad escape"},
       {replaced("scale 1\\n", "scale 1\\x4"), "line 6: a bad escape"},
       {replaced("tuning t.scl", "tuning"), "line 4: a tuning with no name"},
+      {replaced("scale 1\\n", "scale 1\t"), "line 6: a bad escape"},
   };
   for (const auto& [text, refusal] : cases) {
     std::string error;
