@@ -169,6 +169,9 @@ TEST(CommandLine, RelativeFileNamesAreTakenFromThePathsFromFolder) {
       {{"--paths-from", "/c", "--headless", "--video", "v.mkv"}, &Options::video, "/c/v.mkv"},
       {{"--paths-from", "/c", "--journal", "j.txt"}, &Options::journal, "/c/j.txt"},
       {{"--paths-from", "/c", "--replay", "j.txt"}, &Options::replay, "/c/j.txt"},
+      {{"--paths-from", "/c", "--tuning", "t.scl"}, &Options::tuning_file, "/c/t.scl"},
+      {{"--paths-from", "/c", "--tuning", "t.scl", "--keyboard-map", "k.kbm"},
+       &Options::keyboard_map, "/c/k.kbm"},
       {{"--wav", "rel.wav"}, &Options::wav, "rel.wav"},
   };
   for (const Case& c : cases) {
@@ -219,6 +222,13 @@ TEST(CommandLine, EveryOptionIsTaken) {
   EXPECT_EQ(options->midi, "h.mid");
   EXPECT_EQ(options->video, "v.MKV");
   EXPECT_EQ(options->video_scale, 4);
+}
+
+TEST(CommandLine, TuningsMidiFormIsBendUnlessMtsIsAskedFor) {
+  std::string error;
+  EXPECT_EQ(Parse({"--tuning", "t.scl"}, &error)->tuning_midi, TuningForm::kPitchBend);
+  EXPECT_EQ(Parse({"--tuning-midi", "mts"}, &error)->tuning_midi, TuningForm::kTuningMessage);
+  EXPECT_EQ(Parse({"--tuning-midi=bend"}, &error)->tuning_midi, TuningForm::kPitchBend);
 }
 
 // --midi-out takes its port only when one follows: what follows may as well be another option.
@@ -417,6 +427,10 @@ TEST(CommandLine, BadOptionsAndValuesAreNamed) {
       {{"--midi-velocity", "loud"}, "or accent"},
       // The y voice goes on the channel after: there is none after 16.
       {{"--midi-channel", "16", "--midi-voices", "split"}, "1 to 15"},
+      {{"--keyboard-map", "k.kbm"}, "--keyboard-map needs --tuning"},
+      {{"--tuning", "t.scl", "--replay", "j.txt"}, "a replay sounds in the tuning its journal"},
+      {{"--tuning-midi", "cents"}, "bend or mts"},
+      {{"--tuning", ""}, "--tuning"},
   };
   for (const BadCase& c : cases) {
     std::string error;
