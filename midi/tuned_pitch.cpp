@@ -55,17 +55,6 @@ std::optional<TunedPitch> TunePitch(double freq_hz) {
   return pitch;
 }
 
-double BentFrequency_hz(int key, int bend) {
-  const double cents =
-      key * 100.0 + double(bend - kBendCentre) / kBendCentre * kBendRange_semitones * 100.0;
-  return 440.0 * std::exp2((cents - 6900.0) / 1200.0);
-}
-
-double TuningChangeFrequency_hz(int semitone, int fraction) {
-  const double cents = semitone * 100.0 + 100.0 * fraction / kFractionSteps;
-  return 440.0 * std::exp2((cents - 6900.0) / 1200.0);
-}
-
 std::vector<MidiBytes> ChannelSetup(TuningForm form, uint8_t channel) {
   return form == TuningForm::kPitchBend ? Rpn(channel, kBendRangeRpn, kBendRange_semitones)
                                         : Rpn(channel, kTuningProgramRpn, 0);
@@ -75,18 +64,10 @@ MidiBytes PitchMessage(TuningForm form, uint8_t channel, const TunedPitch& pitch
   if (form == TuningForm::kPitchBend)
     return {uint8_t(kPitchBend | channel), uint8_t(pitch.bend & 0x7F), uint8_t(pitch.bend >> 7)};
   // Universal real time, all devices, tuning standard, single-note change, program 0, one key.
-  return {0xF0,
-          0x7F,
-          0x7F,
-          0x08,
-          0x02,
-          0x00,
-          0x01,
-          pitch.key,
-          pitch.semitone,
-          uint8_t(pitch.fraction >> 7),
-          uint8_t(pitch.fraction & 0x7F),
-          0xF7};
+  MidiBytes change{0xF0, 0x7F, 0x7F, 0x08, 0x02, 0x00, 0x01};
+  change.insert(change.end(), {pitch.key, pitch.semitone, uint8_t(pitch.fraction >> 7),
+                               uint8_t(pitch.fraction & 0x7F), 0xF7});
+  return change;
 }
 
 uint8_t BendChannels::Next() {

@@ -33,9 +33,6 @@ struct TunedPitch {
 
 // None outside MIDI's keys or for no frequency.
 std::optional<TunedPitch> TunePitch(double freq_hz);
-// What a receiver sounds: a key bent by bend, and a tuning change's semitone and fraction.
-double BentFrequency_hz(int key, int bend);
-double TuningChangeFrequency_hz(int semitone, int fraction);
 
 // What sets a channel up for the form, sent before its first note: the pitch bend range's RPN, or
 // the RPN that selects tuning program 0 (the one the changes retune); each ends with the null RPN.

@@ -24,9 +24,8 @@ namespace qel::io {
 
 class JackMidiOut final : public MidiPort, private JackClient::Part {
  public:
-  // Adds an output port "The Zelvarine" to the program's JACK client (jack_client.h), connected to
-  // the first input port whose name has `wanted` in it (none when empty: others connect to it).
-  // nullptr with *refusal and *why (for kNoMatch the ports there are).
+  // Adds an output port "The Zelvarine" to the program's JACK client (jack_client.h), connected to the first input port whose name has `wanted` in it (none when empty:
+  // others connect to it). nullptr with *refusal and *why (for kNoMatch the ports there are).
   static std::unique_ptr<JackMidiOut> Open(const std::string& wanted, JackRefusal* refusal,
                                            std::string* why);
   // What was handed over leaves first, and the last note offs again where a listener missed a

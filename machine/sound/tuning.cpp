@@ -37,8 +37,7 @@ ScalaReading<Tuning> MakeTuning(std::string_view scale_name, std::string_view sc
     return Refused(map_text ? map_name : scale_name, *why);
   Tuning tuning{.name = TuningName(scale_name, map_text ? map_name : ""),
                 .scale_text = std::string(scale_text),
-                .map_text = map_text,
-                .description = scale.value->description};
+                .map_text = map_text};
   for (int note = kMinNote + 1; note <= kMaxNote; ++note)
     tuning.note_hz[size_t(note)] = ScalaFrequency(*scale.value, &map, note).value_or(0.0);
   return {std::move(tuning), {}};

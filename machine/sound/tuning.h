@@ -20,7 +20,6 @@ struct Tuning {
   std::string name;                     // as titles show it: the files' names without their folders
   std::string scale_text;               // the scale file as read
   std::optional<std::string> map_text;  // the keyboard map's, if one was given
-  std::string description;              // the scale's own description line
   NoteFrequencies note_hz{};            // 0 for a note whose key is left unmapped
 };
 

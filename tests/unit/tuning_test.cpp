@@ -45,7 +45,6 @@ TEST(Tuning, WithoutAMapNote34Is440AndTheTonicNote25) {
   EXPECT_NEAR(t.note_hz[26], tonic_hz * 1.25, 1e-9);
   EXPECT_NEAR(t.note_hz[27], tonic_hz * 2, 1e-9);
   EXPECT_EQ(t.name, "third.scl");
-  EXPECT_EQ(t.description, "a third");
 }
 
 TEST(Tuning, AMapsKeysAreTheNoteNumbers) {
