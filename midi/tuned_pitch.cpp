@@ -79,8 +79,8 @@ uint8_t BendChannels::Next() {
 
 std::vector<uint8_t> BendChannels::All(uint8_t first) {
   BendChannels channels(first);
-  std::vector<uint8_t> all;
-  for (int i = 0; i < kCount; ++i) all.push_back(channels.Next());
+  std::vector<uint8_t> all(kCount);
+  for (uint8_t& channel : all) channel = channels.Next();
   return all;
 }
 

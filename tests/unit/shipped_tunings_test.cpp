@@ -43,6 +43,7 @@ std::vector<double> EqualSteps(int steps) {
 
 std::vector<double> Harmonics(const std::vector<int>& of_16) {
   std::vector<double> cents;
+  cents.reserve(of_16.size());
   for (const int n : of_16) cents.push_back(1200.0 * std::log2(n / 16.0));
   return cents;
 }
