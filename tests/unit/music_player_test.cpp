@@ -379,7 +379,7 @@ TEST_F(MusicPlayerTest, TunedNotesSoundAtTheTuningsFrequenciesInTheWavAndTheMidi
   const std::vector<int> notes = {1, 20, 33, 34, 35, 52, 71, 84};
   for (const TuningForm form : {TuningForm::kPitchBend, TuningForm::kTuningMessage}) {
     SCOPED_TRACE(form == TuningForm::kPitchBend ? "bends" : "tuning changes");
-    out_ = {};
+    out_ = TestOutput();
     const std::string wav = Path("tuned.wav"), midi = Path("tuned.mid");
     {
       MusicPlayer player(out_, {wav, "", midi}, SoundTuning{tuning.value->note_hz, form});
