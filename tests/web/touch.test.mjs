@@ -79,6 +79,15 @@ async function checkLayout(page, what) {
       if (!at || (at !== e && at.closest('button') !== e)) problems.push(name + ' is covered');
       if (r.width < 44 || r.height < 44) problems.push(`${name} is ${r.width}x${r.height}`);
       if (r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5) problems.push(name + ' is off the page');
+      if (e.scrollWidth > e.clientWidth || e.scrollHeight > e.clientHeight)
+        problems.push(name + '\'s text runs out of it');
+    }
+    // No text shown under 12 CSS px, which a phone's user cannot read.
+    for (const e of document.querySelectorAll('#app *')) {
+      const text = [...e.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.data.trim());
+      const size = parseFloat(getComputedStyle(e).fontSize);
+      if (text && e.getClientRects().length > 0 && size < 12)
+        problems.push(`"${e.textContent}" at ${size} px`);
     }
     const status = document.getElementById('status');
     const s = status.getBoundingClientRect();
@@ -145,6 +154,23 @@ test('at phone, laptop and 4K sizes the picture fills the page and every control
                      { scale, pixelated }, `${device_w} device pixels`);
   }
   assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('on a phone nothing moves as the page settles: its layout shift stays under 0.1', async () => {
+  // Every shift from the first paint on, as the browser scores them.
+  const page = await openPage(chromium, {}, {
+    viewport: kPhone,
+    beforeLoad: () => {
+      window.layoutShift = 0;
+      new PerformanceObserver((list) => {
+        for (const shift of list.getEntries()) window.layoutShift += shift.value;
+      }).observe({ type: 'layout-shift', buffered: true });
+    },
+  });
+  await waitForText(page, 'Mira');
+  const shift = await page.evaluate(() => window.layoutShift);
+  assert.ok(shift < 0.1, `a layout shift of ${shift}`);
   await page.close();
 });
 

@@ -418,7 +418,7 @@ const kTools = [
   { id: 'journal', label: 'Journal', key: 'F7', ctrl: true, kbd: 'Ctrl+F7',
     does: 'keep the session\u2019s journal' },
   { id: 'share', label: 'Share', key: 'Share', ctrl: true, does: 'the session so far as a link' },
-  { id: 'replay', label: 'Replay\u2026', does: 'replay a journal kept before',
+  { id: 'replay', label: 'Re\u00adplay\u2026', does: 'replay a journal kept before',
     act: (page) => page.chooseReplay() },
   { id: 'files', label: 'Files', does: 'the files kept, to save',
     act: (page) => page.files.show(true) },
@@ -434,9 +434,13 @@ const kTools = [
 // controls room beside it or below it, whichever gives the bigger picture.
 class PageLayout {
   static kCell_px = 46;  // a button of 44 CSS px and the gap after it
+  // A row this tall holds a label's line and the longest key name's three (Ctrl+ Shift+ F12);
+  // in lower rows the key names go, and stay in each button's name and tooltip.
+  static kHintedRow_px = 56;
   static kInfo_px = 48;  // the status line and the gap after it
   static kPadding_px = 8;
   static kMaxButton_px = 96;
+  static kMinText_px = 12;  // smaller is not legible on a phone
 
   // The most columns of cells a room this wide takes, the rows they make, and whether those rows
   // fit below the status line in a room this tall.
@@ -663,7 +667,11 @@ class QelPage {
                   (entry.key && (entry.key.length > 1 ? entry.key : entry.key.toUpperCase()));
       if (kbd && kbd !== entry.label) {
         const k = document.createElement('kbd');
-        k.textContent = kbd;
+        // Lines may break after each +, not inside a key's name.
+        kbd.split(/(?<=\+)/).forEach((part, i) => {
+          if (i) k.append(document.createElement('wbr'));
+          k.append(part);
+        });
         b.append(k);
         shown.push(kbd);
       }
@@ -847,9 +855,11 @@ class QelPage {
     view.style.width = plan.w + 'px';
     view.style.height = plan.h + 'px';
     this.pad.style.gridTemplateColumns = `repeat(${plan.cols}, minmax(44px, 1fr))`;
+    this.pad.classList.toggle('hinted', plan.row_px >= PageLayout.kHintedRow_px);
     this.pad.style.gridAutoRows = plan.row_px + 'px';
     const button_w = (plan.room_w - PageLayout.kPadding_px) / plan.cols;
-    this.pad.style.fontSize = Math.max(9, Math.min(20, Math.floor(button_w / 6))) + 'px';
+    this.pad.style.fontSize =
+      Math.max(PageLayout.kMinText_px, Math.min(20, Math.floor(button_w / 6))) + 'px';
     this.canvas.style.width = plan.w + 'px';
     this.canvas.style.height = plan.h + 'px';
     const { scale, pixelated } = QelPage.CanvasScale(
@@ -862,6 +872,7 @@ class QelPage {
     }
     plan.for = { w: window.innerWidth, h: window.innerHeight };  // the size it was made for
     this.plan = plan;
+    document.getElementById('app').classList.add('laid-out');
   }
 
   // The canvas's multiple of the picture for a width in device pixels. At a whole multiple the
