@@ -550,7 +550,7 @@ class QelPage {
   static kOptions = new Set(['clock', 'date', 'keys', 'speed', 'max-seconds', 'screenshot',
                              'text-dump', 'music-log', 'midi', 'journal', 'midi-program',
                              'follow']);
-  static kPageParameters = new Set(['tap', 'replay']);
+  static kPageParameters = new Set(['tap', 'replay', 'webgl']);
   // Keyboard reads a second beyond which the page falls behind (it then runs as fast as it can,
   // on the run's own clock, so the drawing is the same, only slower): unpaced, a page does about
   // 20 million on a loaded desktop machine, a phone far fewer.
@@ -558,7 +558,11 @@ class QelPage {
 
   constructor() {
     this.canvas = document.getElementById('screen');
-    this.screen2d = this.canvas.getContext('2d');
+    // In WebGL where a graphics processor draws it, otherwise in 2D at a whole multiple
+    // (CanvasScale); ?webgl takes WebGL drawn without one too (for tests).
+    this.scaler = SharpScaler.For(this.canvas,
+                                  { software: new URLSearchParams(location.search).has('webgl') });
+    if (!this.scaler) this.screen2d = this.canvas.getContext('2d');
     // The program's screen at its own size; the canvas shows it scaled.
     this.picture = document.createElement('canvas');
     this.picture.width = 640;
@@ -844,9 +848,10 @@ class QelPage {
     fs.writeFile(this.replay.path, this.replay.data);
   }
 
-  // The picture at the largest 4:3 size beside or below the controls. The canvas holds the
-  // picture at the next whole multiple of its size in device pixels, pixel for pixel, and the
-  // browser scales that smoothly down: sharp at any size, and every row keeps its thickness.
+  // The picture at the largest 4:3 size beside or below the controls. In WebGL the canvas has
+  // the device pixels it is shown at and the scaler fills them; in 2D it holds the picture at the
+  // next whole multiple of its size in device pixels, pixel for pixel, and the browser scales that
+  // smoothly down. Either way sharp at any size, and every row keeps its thickness.
   fit() {
     const cells = kTools.length + (this.folded ? 0 : kPadKeys.length);
     const plan = PageLayout.Plan(window.innerWidth, window.innerHeight, cells);
@@ -862,21 +867,31 @@ class QelPage {
       Math.max(PageLayout.kMinText_px, Math.min(20, Math.floor(button_w / 6))) + 'px';
     this.canvas.style.width = plan.w + 'px';
     this.canvas.style.height = plan.h + 'px';
-    const { scale, pixelated } = QelPage.CanvasScale(
-      Math.round(plan.w * (window.devicePixelRatio || 1)), this.picture.width);
-    this.canvas.style.imageRendering = pixelated ? 'pixelated' : 'auto';
-    if (this.canvas.width !== this.picture.width * scale) {
-      this.canvas.width = this.picture.width * scale;
-      this.canvas.height = this.picture.height * scale;
-      this.paint();
+    const dpr = window.devicePixelRatio || 1;
+    const device_w = Math.round(plan.w * dpr);
+    if (this.scaler) {
+      this.canvas.style.imageRendering = 'pixelated';  // pixel for pixel: nothing left to scale
+      if (this.canvas.width !== device_w) {
+        this.canvas.width = device_w;
+        this.canvas.height = Math.round(plan.h * dpr);
+        this.paint();
+      }
+    } else {
+      const { scale, pixelated } = QelPage.CanvasScale(device_w, this.picture.width);
+      this.canvas.style.imageRendering = pixelated ? 'pixelated' : 'auto';
+      if (this.canvas.width !== this.picture.width * scale) {
+        this.canvas.width = this.picture.width * scale;
+        this.canvas.height = this.picture.height * scale;
+        this.paint();
+      }
     }
     plan.for = { w: window.innerWidth, h: window.innerHeight };  // the size it was made for
     this.plan = plan;
     document.getElementById('app').classList.add('laid-out');
   }
 
-  // The canvas's multiple of the picture for a width in device pixels. At a whole multiple the
-  // browser scales the picture itself, pixel for pixel. Otherwise the next whole multiple, which
+  // Without WebGL, the canvas's multiple of the picture for a width in device pixels. At a whole
+  // multiple the browser scales the picture itself, pixel for pixel. Otherwise the next whole multiple, which
   // the browser scales smoothly down; but a canvas beyond kMaxScale times costs the page more than
   // its pace can spare in a browser drawing without a graphics processor, so from there it is
   // kMaxScale, scaled smoothly up the little that remains.
@@ -888,6 +903,10 @@ class QelPage {
   }
 
   paint() {
+    if (this.scaler) {
+      this.scaler.draw();
+      return;
+    }
     this.screen2d.imageSmoothingEnabled = false;
     this.screen2d.drawImage(this.picture, 0, 0, this.canvas.width, this.canvas.height);
   }
@@ -906,6 +925,17 @@ class QelPage {
     }
     // The picture at once (a browser takes in the whole image for each part put).
     this.picture2d.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    if (this.scaler) {
+      // The rows that changed, then the whole canvas in one pass.
+      let top = height, bottom = 0;
+      for (let i = 0; i < rects.length; i += 4) {
+        top = Math.min(top, rects[i + 1]);
+        bottom = Math.max(bottom, rects[i + 1] + rects[i + 3]);
+      }
+      this.scaler.upload(rgba, width, height, top, bottom - top);
+      this.scaler.draw();
+      return;
+    }
     const scale = this.canvas.width / width;
     this.screen2d.imageSmoothingEnabled = false;
     for (let i = 0; i < rects.length; i += 4) {
