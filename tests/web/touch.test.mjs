@@ -219,6 +219,62 @@ test('each button of the pad is named by what it shows, and described by what it
   await page.close();
 });
 
+// The WebGL canvas as it shows the screen, a band of rows across its middle, against the
+// window's taps written out here: its drawing buffer's size and the box's in device pixels, and
+// the colour furthest from what the window would show.
+function scaledAsTheWindow(page) {
+  return page.evaluate(() => {
+    function taps(picture, zoom, target) {
+      const out = [];
+      for (let d = 0; d < target; ++d) {
+        const at = Math.max(0, (2 * d + 1) * picture * zoom - target);
+        let whole = Math.floor(at / (2 * target));
+        let share = Math.round(((at % (2 * target)) * 256) / (2 * target));
+        if (share === 256) ++whole, share = 0;
+        if (whole >= picture * zoom - 1) whole = picture * zoom - 1, share = 0;
+        const edge = Math.floor((whole + 1) / zoom) !== Math.floor(whole / zoom);
+        out.push({ from: Math.floor(whole / zoom), next: edge ? share : 0 });
+      }
+      return out;
+    }
+    const gl = qelPage.scaler.gl;
+    qelPage.paint();
+    const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight, rows = 24;
+    const y0 = Math.floor(h / 2) - rows / 2;
+    const shown = new Uint8Array(w * rows * 4);
+    gl.readPixels(0, h - y0 - rows, w, rows, gl.RGBA, gl.UNSIGNED_BYTE, shown);
+    const p = qelPage.picture;
+    const pic = p.getContext('2d').getImageData(0, 0, p.width, p.height).data;
+    const zoom = Math.max(1, Math.ceil(w / p.width - 1e-9));
+    const across = taps(p.width, zoom, w), down = taps(p.height, zoom, h);
+    const value = (x, y, c) => pic[(Math.min(y, p.height - 1) * p.width +
+                                    Math.min(x, p.width - 1)) * 4 + c];
+    let worst = 0, where = '';
+    for (let r = 0; r < rows; ++r) {
+      const ty = down[y0 + r];
+      for (let x = 0; x < w; ++x) {
+        const tx = across[x];
+        for (let c = 0; c < 3; ++c) {
+          const top = value(tx.from, ty.from, c) * (256 - tx.next) +
+                      value(tx.from + 1, ty.from, c) * tx.next;
+          const bottom = value(tx.from, ty.from + 1, c) * (256 - tx.next) +
+                         value(tx.from + 1, ty.from + 1, c) * tx.next;
+          const expected = (top * (256 - ty.next) + bottom * ty.next) / 65536;
+          // Rows come bottom up from the drawing buffer.
+          const got = shown[((rows - 1 - r) * w + x) * 4 + c];
+          if (Math.abs(got - expected) > worst) {
+            worst = Math.abs(got - expected);
+            where = `(${x}, ${y0 + r}): ${got} for ${expected.toFixed(1)}`;
+          }
+        }
+      }
+    }
+    const box = qelPage.canvas.getBoundingClientRect();
+    return { w, h, box_w: Math.round(box.width * devicePixelRatio),
+             box_h: Math.round(box.height * devicePixelRatio), worst, where };
+  });
+}
+
 test('the canvas has every device pixel it is shown at, scaled as the window scales: nearest ' +
      'neighbour to the next whole multiple, then linear', async () => {
   const sizes = [{ width: 1300, height: 1050, deviceScaleFactor: 1 }, kPhone,
@@ -226,61 +282,28 @@ test('the canvas has every device pixel it is shown at, scaled as the window sca
   const page = await openPage(chromium, { webgl: '' }, { viewport: sizes[0] });
   for (const size of sizes) {
     await resize(page, size);
-    // A band of rows across the middle, against the window's taps written out here.
-    const report = await page.evaluate(() => {
-      function taps(picture, zoom, target) {
-        const out = [];
-        for (let d = 0; d < target; ++d) {
-          const at = Math.max(0, (2 * d + 1) * picture * zoom - target);
-          let whole = Math.floor(at / (2 * target));
-          let share = Math.round(((at % (2 * target)) * 256) / (2 * target));
-          if (share === 256) ++whole, share = 0;
-          if (whole >= picture * zoom - 1) whole = picture * zoom - 1, share = 0;
-          const edge = Math.floor((whole + 1) / zoom) !== Math.floor(whole / zoom);
-          out.push({ from: Math.floor(whole / zoom), next: edge ? share : 0 });
-        }
-        return out;
-      }
-      const gl = qelPage.scaler.gl;
-      qelPage.paint();
-      const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight, rows = 24;
-      const y0 = Math.floor(h / 2) - rows / 2;
-      const shown = new Uint8Array(w * rows * 4);
-      gl.readPixels(0, h - y0 - rows, w, rows, gl.RGBA, gl.UNSIGNED_BYTE, shown);
-      const p = qelPage.picture;
-      const pic = p.getContext('2d').getImageData(0, 0, p.width, p.height).data;
-      const zoom = Math.max(1, Math.ceil(w / p.width - 1e-9));
-      const across = taps(p.width, zoom, w), down = taps(p.height, zoom, h);
-      const value = (x, y, c) => pic[(Math.min(y, p.height - 1) * p.width +
-                                      Math.min(x, p.width - 1)) * 4 + c];
-      let worst = 0, where = '';
-      for (let r = 0; r < rows; ++r) {
-        const ty = down[y0 + r];
-        for (let x = 0; x < w; ++x) {
-          const tx = across[x];
-          for (let c = 0; c < 3; ++c) {
-            const top = value(tx.from, ty.from, c) * (256 - tx.next) +
-                        value(tx.from + 1, ty.from, c) * tx.next;
-            const bottom = value(tx.from, ty.from + 1, c) * (256 - tx.next) +
-                           value(tx.from + 1, ty.from + 1, c) * tx.next;
-            const expected = (top * (256 - ty.next) + bottom * ty.next) / 65536;
-            // Rows come bottom up from the drawing buffer.
-            const got = shown[((rows - 1 - r) * w + x) * 4 + c];
-            if (Math.abs(got - expected) > worst) {
-              worst = Math.abs(got - expected);
-              where = `(${x}, ${y0 + r}): ${got} for ${expected.toFixed(1)}`;
-            }
-          }
-        }
-      }
-      const box = qelPage.canvas.getBoundingClientRect();
-      return { w, h, box_w: Math.round(box.width * devicePixelRatio),
-               box_h: Math.round(box.height * devicePixelRatio), worst, where };
-    });
+    const report = await scaledAsTheWindow(page);
     const what = `${size.width}x${size.height} at ${size.deviceScaleFactor}x`;
     assert.deepEqual([report.w, report.h], [report.box_w, report.box_h], what);
     assert.ok(report.worst <= 3, `${what}: ${report.where}`);
   }
+  // The graphics processor taken away and given back, as a phone does to a page in the
+  // background: the screen is shown again as it was.
+  await resize(page, sizes[0]);
+  await page.evaluate(async () => {
+    const lose = qelPage.scaler.gl.getExtension('WEBGL_lose_context');
+    const event = (name) =>
+      new Promise((r) => qelPage.canvas.addEventListener(name, r, { once: true }));
+    const lost = event('webglcontextlost');
+    lose.loseContext();
+    await lost;
+    await new Promise((r) => setTimeout(r, 0));  // past the event, which lets it be given back
+    const restored = event('webglcontextrestored');
+    lose.restoreContext();
+    await restored;
+  });
+  const report = await scaledAsTheWindow(page);
+  assert.ok(report.worst <= 3, `given back: ${report.where}`);
   assert.deepEqual(page.problems, []);
   await page.close();
 });

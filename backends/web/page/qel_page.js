@@ -558,16 +558,16 @@ class QelPage {
 
   constructor() {
     this.canvas = document.getElementById('screen');
-    // In WebGL where a graphics processor draws it, otherwise in 2D at a whole multiple
-    // (CanvasScale); ?webgl takes WebGL drawn without one too (for tests).
-    this.scaler = SharpScaler.For(this.canvas,
-                                  { software: new URLSearchParams(location.search).has('webgl') });
-    if (!this.scaler) this.screen2d = this.canvas.getContext('2d');
     // The program's screen at its own size; the canvas shows it scaled.
     this.picture = document.createElement('canvas');
     this.picture.width = 640;
     this.picture.height = 480;
     this.picture2d = this.picture.getContext('2d');
+    // In WebGL where a graphics processor draws it, otherwise in 2D at a whole multiple
+    // (CanvasScale); ?webgl takes WebGL drawn without one too (for tests).
+    this.scaler = SharpScaler.For(this.canvas, this.picture,
+                                  { software: new URLSearchParams(location.search).has('webgl') });
+    if (!this.scaler) this.screen2d = this.canvas.getContext('2d');
     this.state = document.getElementById('state');
     this.noteLine = document.getElementById('note');
     this.pad = document.getElementById('pad');

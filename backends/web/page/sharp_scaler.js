@@ -30,17 +30,33 @@ class SharpScaler {
       gl_FragColor = texture2D(picture, shifted / size);
     }`;
 
-  // null where the browser offers no WebGL, or only WebGL drawn without a graphics processor
-  // (unless software is asked for), which at a large size is slower than 2D.
-  static For(canvas, { software = false } = {}) {
+  // The scaler of this canvas, showing the screen that `picture` (a canvas) holds; null where the
+  // browser offers no WebGL, or only WebGL drawn without a graphics processor (unless software
+  // is asked for), which at a large size is slower than 2D.
+  static For(canvas, picture, { software = false } = {}) {
     const gl = canvas.getContext('webgl', { alpha: false, antialias: false, depth: false,
                                             stencil: false, premultipliedAlpha: false,
                                             failIfMajorPerformanceCaveat: !software });
-    return gl ? new SharpScaler(gl) : null;
+    return gl ? new SharpScaler(gl, canvas, picture) : null;
   }
 
-  constructor(gl) {
+  constructor(gl, canvas, picture) {
     this.gl = gl;
+    this.setUp();
+    // A phone takes the graphics processor back from a page in the background: once it is
+    // given again, the program, the texture and the picture anew.
+    canvas.addEventListener('webglcontextlost', (event) => event.preventDefault());
+    canvas.addEventListener('webglcontextrestored', () => {
+      this.setUp();
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, picture);
+      this.width = picture.width;
+      this.height = picture.height;
+      this.draw();
+    });
+  }
+
+  setUp() {
+    const gl = this.gl;
     const program = gl.createProgram();
     for (const [type, source] of [[gl.VERTEX_SHADER, SharpScaler.kVertex],
                                   [gl.FRAGMENT_SHADER, SharpScaler.kFragment]]) {
