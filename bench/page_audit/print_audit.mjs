@@ -8,7 +8,8 @@ const score = (id) => Math.round(report.categories[id].score * 100);
 console.log(`Lighthouse ${report.lighthouseVersion}, ${report.configSettings.formFactor}, ` +
             `${report.environment.hostUserAgent.match(/Chrome\/[\d.]+/)[0]}`);
 console.log(`performance ${score('performance')} (goal >= 95), accessibility ` +
-            `${score('accessibility')}, best practices ${score('best-practices')}, SEO ${score('seo')}`);
+            `${score('accessibility')}, best practices ${score('best-practices')}, ` +
+            `SEO ${score('seo')}`);
 console.log(`cumulative layout shift ${audit('cumulative-layout-shift').numericValue.toFixed(3)} ` +
             '(goal < 0.1)');
 for (const id of ['first-contentful-paint', 'largest-contentful-paint', 'speed-index',
@@ -16,4 +17,5 @@ for (const id of ['first-contentful-paint', 'largest-contentful-paint', 'speed-i
   console.log(`${audit(id).title}: ${audit(id).displayValue}`);
 const small = (audit('font-size').details?.items || []).filter((i) => i.selector !== undefined);
 console.log(`legible text: ${audit('font-size').displayValue} (goal 100 %)` +
-            small.map((i) => `\n  ${i.selector || 'other'}: ${i.fontSize}, ${i.coverage}`).join(''));
+            small.map((i) => `\n  ${i.selector || 'other'}: ${i.fontSize}, ${i.coverage}`)
+              .join(''));

@@ -4,9 +4,9 @@
 'use strict';
 
 const kStore = 'qel30g8-page';
-const kFiles = ['./', 'index.html', 'qel_page_tables.js', 'sharp_scaler.js', 'qel_page.js', 'qel30g8.js',
-                'qel30g8.wasm', 'audio_tap.js', 'qel30g8.webmanifest', 'qel30g8-icon-192.png',
-                'qel30g8-icon-512.png'];
+const kFiles = ['./', 'index.html', 'qel_page_tables.js', 'sharp_scaler.js', 'qel_page.js',
+                'qel30g8.js', 'qel30g8.wasm', 'audio_tap.js', 'qel30g8.webmanifest',
+                'qel30g8-icon-192.png', 'qel30g8-icon-512.png'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(kStore).then((store) => store.addAll(kFiles))

@@ -891,10 +891,10 @@ class QelPage {
   }
 
   // Without WebGL, the canvas's multiple of the picture for a width in device pixels. At a whole
-  // multiple the browser scales the picture itself, pixel for pixel. Otherwise the next whole multiple, which
-  // the browser scales smoothly down; but a canvas beyond kMaxScale times costs the page more than
-  // its pace can spare in a browser drawing without a graphics processor, so from there it is
-  // kMaxScale, scaled smoothly up the little that remains.
+  // multiple the browser scales the picture itself, pixel for pixel. Otherwise the next whole
+  // multiple, which the browser scales smoothly down; but a canvas beyond kMaxScale times costs
+  // the page more than its pace can spare in a browser drawing without a graphics processor, so
+  // from there it is kMaxScale, scaled smoothly up the little that remains.
   static kMaxScale = 4;
   static CanvasScale(device_w, picture_w) {
     const next = Math.max(1, Math.ceil(device_w / picture_w - 1e-9));
