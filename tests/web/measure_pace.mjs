@@ -23,7 +23,9 @@ async function pace(viewport) {
   await new Promise((r) => setTimeout(r, kSeconds * 1000));
   const b = await stats(page);
   const seconds = (b.at_ms - a.at_ms) / 1000;
-  const size = `${viewport.width}x${viewport.height} at ${viewport.deviceScaleFactor || 1}x`;
+  const scaled = await page.evaluate(() => (qelPage.scaler ? 'WebGL' : '2D'));
+  const size = `${viewport.width}x${viewport.height} at ${viewport.deviceScaleFactor || 1}x ` +
+               `(scaled in ${scaled})`;
   console.log(`${size}: reads per second: ${((b.reads - a.reads) / seconds).toFixed(0)} ` +
               `(goal 10000); frames presented per second: ` +
               `${((b.presents - a.presents) / seconds).toFixed(1)}, browser frames: ` +

@@ -144,6 +144,9 @@ test('at phone, laptop and 4K sizes the picture fills the page and every control
   await page.waitForFunction(() => !qelPage.folded);
   await checkLayout(page, 'unfolded');
 
+  // Chromium here draws without a graphics processor (its WebGL is SwiftShader's), where WebGL at
+  // 4K is slower than 2D: the page draws in 2D.
+  assert.equal(await page.evaluate(() => qelPage.scaler), null, 'software WebGL taken');
   // The canvas's multiple of the screen for a width in device pixels: the next whole one, the
   // browser scaling it down smoothly, or the screen itself at an exact multiple, the browser
   // scaling it pixel for pixel.

@@ -34,10 +34,25 @@ class SharpScaler {
   // browser offers no WebGL, or only WebGL drawn without a graphics processor (unless software
   // is asked for), which at a large size is slower than 2D.
   static For(canvas, picture, { software = false } = {}) {
-    const gl = canvas.getContext('webgl', { alpha: false, antialias: false, depth: false,
-                                            stencil: false, premultipliedAlpha: false,
-                                            failIfMajorPerformanceCaveat: !software });
+    // Asked of a canvas of its own: one that has given WebGL can give no 2D.
+    if (!software && SharpScaler.DrawnInSoftware(document.createElement('canvas'))) return null;
+    const gl = canvas.getContext('webgl', SharpScaler.kAttributes);
     return gl ? new SharpScaler(gl, canvas, picture) : null;
+  }
+
+  static kAttributes = { alpha: false, antialias: false, depth: false, stencil: false,
+                         premultipliedAlpha: false };
+
+  // Whether WebGL is missing or drawn without a graphics processor: by the browser's own word,
+  // or by its renderer's name (Chromium draws with SwiftShader and says nothing of it).
+  static DrawnInSoftware(canvas) {
+    const gl = canvas.getContext('webgl',
+                                 { ...SharpScaler.kAttributes, failIfMajorPerformanceCaveat: true });
+    if (!gl) return true;
+    const info = gl.getExtension('WEBGL_debug_renderer_info');
+    const renderer = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+    gl.getExtension('WEBGL_lose_context')?.loseContext();  // its share given back at once
+    return /SwiftShader|llvmpipe|softpipe|software/i.test(renderer);
   }
 
   constructor(gl, canvas, picture) {
