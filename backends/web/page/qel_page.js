@@ -629,6 +629,12 @@ class QelPage {
         throw thrown;
       },
     };
+    // After the page's first paint, which the program's download would otherwise hold back on a
+    // slow line (a page in the background, which paints nothing, waits a tenth of a second).
+    await new Promise((painted) => {
+      requestAnimationFrame(() => setTimeout(painted, 0));
+      setTimeout(painted, 100);
+    });
     const script = document.createElement('script');
     script.src = 'qel30g8.js';
     document.body.append(script);
