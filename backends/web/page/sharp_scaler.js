@@ -17,7 +17,11 @@ class SharpScaler {
   // A linear sample taken where linear scaling of the zoomed picture would blend: inside a block
   // at its pixel's centre, within half a zoomed pixel of its edge towards the neighbour.
   static kFragment = `
-    precision highp float;
+    #ifdef GL_FRAGMENT_PRECISION_HIGH
+    precision highp float;  // a pixel's place among 640 wants more than half precision
+    #else
+    precision mediump float;
+    #endif
     uniform sampler2D picture;
     uniform vec2 size;
     uniform float zoom;
