@@ -15,7 +15,9 @@ console.log(`cumulative layout shift ${audit('cumulative-layout-shift').numericV
 for (const id of ['first-contentful-paint', 'largest-contentful-paint', 'speed-index',
                   'total-blocking-time'])
   console.log(`${audit(id).title}: ${audit(id).displayValue}`);
-const small = (audit('font-size').details?.items || []).filter((i) => i.selector !== undefined);
+// Its rows name the style of each size of text under 12 px, and then the rest, 12 px or more.
+const small = (audit('font-size').details?.items || [])
+  .filter((i) => !String(i.fontSize).startsWith('\u2265'));
 console.log(`legible text: ${audit('font-size').displayValue} (goal 100 %)` +
             small.map((i) => `\n  ${i.selector || 'other'}: ${i.fontSize}, ${i.coverage}`)
               .join(''));
