@@ -25,7 +25,8 @@ std::optional<SoundTuning> PlayedTuning(const Options& options) {
 }  // namespace
 
 Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
-                 std::optional<double> default_max_seconds, LiveLinks live, int64_t unpaced_read_ns)
+                 std::optional<double> default_max_seconds, LiveLinks live, int64_t unpaced_read_ns,
+                 bool quit_signals)
     : options_(options),
       replay_journal_(std::move(replay)),
       start_ns_(replay_journal_         ? replay_journal_->start_ns
@@ -46,7 +47,7 @@ Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
       osc_out_(std::move(live.osc_out)),
       read_clock_(replay_journal_ ? VirtualReadClock(replay_journal_->pace_ns)
                                   : VirtualReadClock(options, unpaced_read_ns)) {
-  InstallQuitSignals();
+  if (quit_signals) InstallQuitSignals();
   journal_.version = std::string(kProgramVersion);
   journal_.engine = options.engine.empty() ? "unknown" : options.engine;
   journal_.build = std::string(BuildCommit());

@@ -59,10 +59,12 @@ class Backend : public System, protected SoundOutput {
  protected:
   // default_max_seconds: the time limit when the options give none (nullopt: no limit). live: where
   // the notes go live as they are heard, and MIDI in (nullptr: none). unpaced_read_ns: what a read
-  // at --speed max takes on the reads' own clock.
+  // at --speed max takes on the reads' own clock. quit_signals: the process's quit signals end the
+  // run (a plugin leaves them to its host).
   Backend(const Options& options, std::optional<SessionJournal> replay,
           std::optional<double> default_max_seconds, LiveLinks live = {},
-          int64_t unpaced_read_ns = VirtualReadClock::kUnpacedReadStep_ns);
+          int64_t unpaced_read_ns = VirtualReadClock::kUnpacedReadStep_ns,
+          bool quit_signals = true);
 
   const Options& options() const { return options_; }
   ScriptRunner& script() { return script_; }

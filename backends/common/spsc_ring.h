@@ -42,6 +42,17 @@ class SpscRing {
     for (; tail != head; ++tail) into->push_back(slots_[tail % kCapacity]);
     tail_.store(tail, std::memory_order_release);
   }
+  // The reader's side: the oldest item without taking it, false when there is none.
+  bool Peek(T* item) const {
+    const size_t tail = tail_.load(std::memory_order_relaxed);
+    if (tail == head_.load(std::memory_order_acquire)) return false;
+    *item = slots_[tail % kCapacity];
+    return true;
+  }
+  // Items waiting; exact on the reader's side, at least this many on the writer's.
+  size_t size() const {
+    return head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_acquire);
+  }
   bool empty() const {
     return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire);
   }

@@ -1,0 +1,37 @@
+// What the plugin's program thread and its host's audio thread share, without a lock: the sound at
+// the program's 44100 Hz and the MIDI events timed on it, from the program to the host; keys (the
+// host's parameters and transport) the other way; and how far the host has taken the sound, which
+// holds the program a little ahead of it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "backends/common/spsc_ring.h"
+#include "machine/key_text.h"
+
+namespace qel::io {
+
+// A MIDI message of up to three bytes at a sample of the program's sound timeline.
+struct TimedMidi {
+  int64_t sample = 0;
+  uint8_t size = 0;
+  uint8_t bytes[3] = {0, 0, 0};
+};
+
+struct PluginBridge {
+  // About 1.5 s of sound: more than the largest host block at the lowest rate many times over.
+  SpscRing<int16_t, 1 << 16> sound;
+  SpscRing<TimedMidi, 4096> midi;
+  SpscRing<KeyText, 256> keys;
+  // The samples the host has taken from the sound ring (the host writes, the program reads).
+  std::atomic<int64_t> taken_samples{0};
+  // How far ahead of the host the program may fill the sound: the host sets it from its block size,
+  // so parameters take effect soon while no block finds the ring short.
+  std::atomic<int64_t> ahead_samples{4410};
+  std::atomic<bool> stopping{false};  // the plugin goes: the program quits at its next read
+  std::atomic<bool> ended{false};     // the program has ended: silence from now on, no underruns
+  std::atomic<uint64_t> underruns{0};  // host blocks given silence because the program was behind
+};
+
+}  // namespace qel::io

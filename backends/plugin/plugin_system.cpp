@@ -1,0 +1,119 @@
+#include "backends/plugin/plugin_system.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "midi/heard_midi.h"
+
+namespace qel::io {
+namespace {
+
+// How often, in the program's time, reads look for what the host sent and the sound is padded:
+// a parameter takes effect within this of the program's time after it comes.
+constexpr int64_t kHostPoll_ns = 5'000'000;
+// How long the program sleeps when it is far enough ahead of the host.
+constexpr long kRoomWait_ns = 1'000'000;
+
+}  // namespace
+
+PluginSystem::PluginSystem(const Options& options, std::optional<SessionJournal> replay,
+                           PluginBridge& bridge)
+    : Backend(options, std::move(replay), std::nullopt, {}, VirtualReadClock::kUnpacedReadStep_ns,
+              false),
+      bridge_(bridge),
+      clock_(options),
+      next_event_ns_(std::min(script().next_due_ns(), kHostPoll_ns)) {
+  HandMidi({0, 2, {0xC0, HeardMidi::kSquareLead, 0}});
+  music().SetSoundListener(
+      [this](int64_t onset_sample, std::span<const int16_t>) { onset_sample_ = onset_sample; });
+  music().SetNoteListener([this](int64_t onset, int64_t sound, int64_t, double freq_hz) {
+    const std::optional<int> key = NearestMidiNote(freq_hz);
+    if (!key) return;
+    const uint8_t note = uint8_t(*key);
+    HandMidi({onset, 3, {0x90, note, HeardMidi::kVelocity}});
+    HandMidi({onset + sound, 3, {0x80, note, 0}});
+  });
+}
+
+bool PluginSystem::RunTitleProgram(const std::string&, std::string* error) {
+  *error = "a plugin shows no title program";
+  return false;
+}
+
+int64_t PluginSystem::SampleAt(int64_t ns) {
+  return std::llround(double(ns) * 1e-9 * kSampleRate_hz);  // as the player places its sounds
+}
+
+double PluginSystem::NowSeconds() const { return double(ElapsedNs()) * 1e-9; }
+
+bool PluginSystem::WaitForRoom(size_t ring_free) {
+  for (;;) {
+    if (bridge_.stopping.load(std::memory_order_acquire)) return false;
+    const int64_t ahead = handed_samples_ - bridge_.taken_samples.load(std::memory_order_acquire);
+    if (ring_free > 0 && ahead < bridge_.ahead_samples.load(std::memory_order_relaxed)) return true;
+    const timespec pause{0, kRoomWait_ns};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+void PluginSystem::FillTo(int64_t sample) {
+  while (handed_samples_ < sample) {
+    const size_t free = bridge_.sound.capacity() - bridge_.sound.size();
+    if (!WaitForRoom(free)) return;
+    const int64_t count = std::min<int64_t>(sample - handed_samples_, int64_t(free));
+    for (int64_t i = 0; i < count; ++i) bridge_.sound.Push(0);
+    handed_samples_ += count;
+  }
+}
+
+void PluginSystem::Hand(std::span<const int16_t> samples) {
+  while (!samples.empty()) {
+    const size_t free = bridge_.sound.capacity() - bridge_.sound.size();
+    if (!WaitForRoom(free)) return;
+    const size_t count = std::min(samples.size(), free);
+    for (size_t i = 0; i < count; ++i) bridge_.sound.Push(samples[i]);
+    handed_samples_ += int64_t(count);
+    samples = samples.subspan(count);
+  }
+}
+
+void PluginSystem::HandMidi(const TimedMidi& event) {
+  while (!bridge_.midi.Push(event)) {
+    if (!WaitForRoom(0)) return;
+  }
+}
+
+void PluginSystem::PlaySound(std::span<const int16_t> samples, double duration_s) {
+  clock_.Advance(NsFromSeconds(duration_s));
+  FillTo(onset_sample_);
+  Hand(samples);
+}
+
+KeyText PluginSystem::OnEvent() {
+  const int64_t now_ns = clock_.now_ns();
+  if (!quit_requested() && bridge_.stopping.load(std::memory_order_acquire)) RequestQuit();
+  if (quit_requested()) return {};
+  KeyText key = script().Advance(now_ns, screen());
+  if (key.empty()) bridge_.keys.Pop(&key);
+  next_event_ns_ = std::min(script().next_due_ns(), now_ns + kHostPoll_ns);
+  return key;
+}
+
+KeyText PluginSystem::WaitKey() {
+  BeginWait();                     // the whole wait is one read
+  clock_.Advance(ReplayWaitNs());  // a replay waits as long as the session did
+  for (;;) {
+    clock_.Read();
+    FillTo(SampleAt(clock_.now_ns()));
+    KeyText key =
+        clock_.now_ns() >= next_event_ns_ || !bridge_.keys.empty() ? OnEvent() : KeyText{};
+    if (!key.empty() || quit_requested() || replaying()) return Delivered(key, true);
+    // Nobody has pressed a key yet: the time passes with the host's, in silence.
+    clock_.AdvanceTo(std::min(next_event_ns_, clock_.now_ns() + kHostPoll_ns));
+  }
+}
+
+}  // namespace qel::io
