@@ -5,10 +5,7 @@ set(DPF_ROOT_DIR ${QEL_DPF_DIR})
 include(${QEL_DPF_DIR}/cmake/DPF-plugin.cmake)
 dpf_add_plugin(qel30g8-plugin TARGETS lv2 vst3 FILES_DSP backends/plugin/dpf_plugin.cpp)
 target_include_directories(qel30g8-plugin PUBLIC ${CMAKE_SOURCE_DIR}/backends/plugin)
-# The program the plugin runs, from the top floor, after the machine that calls it.
-add_library(qel_plugin_program STATIC app/plugin_program.cpp)
-target_link_libraries(qel_plugin_program PUBLIC qel_logic)
-target_link_libraries(qel30g8-plugin-dsp PUBLIC qel_plugin qel_plugin_program)
+target_link_libraries(qel30g8-plugin-dsp PUBLIC qel_plugin)
 # The framework's own sources are not held to the project's warnings.
 set_source_files_properties(${DPF_ROOT_DIR}/distrho/DistrhoPluginMain.cpp PROPERTIES
   COMPILE_OPTIONS -w)
