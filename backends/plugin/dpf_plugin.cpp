@@ -65,6 +65,8 @@ class Qel30g8Plugin final : public Plugin {
   void sampleRateChanged(double rate_hz) override { instance_.SetRate(uint32_t(rate_hz)); }
 
   void run(const float**, float** outputs, uint32_t frames, const MidiEvent*, uint32_t) override {
+    const TimePosition& time = getTimePosition();
+    instance_.SetHostTime(time.bbt.valid ? time.bbt.beatsPerMinute : 0.0, time.playing);
     instance_.Process(outputs[0], frames, midi_out_);
     std::copy(outputs[0], outputs[0] + frames, outputs[1]);
   }

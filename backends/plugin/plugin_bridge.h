@@ -32,6 +32,10 @@ struct PluginBridge {
   std::atomic<bool> stopping{false};  // the plugin goes: the program quits at its next read
   std::atomic<bool> ended{false};     // the program has ended: silence from now on, no underruns
   std::atomic<uint64_t> underruns{0};  // host blocks given silence because the program was behind
+  // The host's transport as its last block had it: the tempo (0: none given) and whether it rolls.
+  std::atomic<double> host_bpm{0};
+  std::atomic<bool> host_rolling{false};
+  std::atomic<bool> host_rolled{false};  // the transport has rolled since the plugin began
 };
 
 }  // namespace qel::io

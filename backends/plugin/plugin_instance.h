@@ -29,6 +29,12 @@ class PluginInstance {
   void Process(float* out, uint32_t frames, MidiSink& sink) {
     output_.Render(*bridge_, out, frames, muted_, sink);
   }
+  // The host's audio thread, each block: its transport's tempo (0: none) and whether it rolls.
+  void SetHostTime(double bpm, bool rolling) {
+    bridge_->host_bpm.store(bpm, std::memory_order_relaxed);
+    bridge_->host_rolling.store(rolling, std::memory_order_relaxed);
+    if (rolling) bridge_->host_rolled.store(true, std::memory_order_relaxed);
+  }
   // The host's audio thread: the sound muted or not; the notes go on.
   void SetMuted(bool muted) { muted_ = muted; }
   // A key for the program's next read, from one host thread at a time; false when too many wait.

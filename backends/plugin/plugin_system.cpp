@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "backends/common/midi_input.h"
+#include "backends/plugin/host_transport.h"
 #include "midi/heard_midi.h"
 
 namespace qel::io {
@@ -17,12 +19,20 @@ constexpr int64_t kHostPoll_ns = 5'000'000;
 // How long the program sleeps when it is far enough ahead of the host.
 constexpr long kRoomWait_ns = 1'000'000;
 
+// The host's transport followed, through MIDI in's keys; no port, no bindings.
+LiveLinks FollowingTheHost(const PluginBridge& bridge) {
+  LiveLinks links;
+  links.in = std::make_shared<MidiInput>(nullptr, std::vector<MidiBinding>{}, false,
+                                         std::make_unique<HostTransport>(bridge), "");
+  return links;
+}
+
 }  // namespace
 
 PluginSystem::PluginSystem(const Options& options, std::optional<SessionJournal> replay,
                            PluginBridge& bridge)
-    : Backend(options, std::move(replay), std::nullopt, {}, VirtualReadClock::kUnpacedReadStep_ns,
-              false),
+    : Backend(options, std::move(replay), std::nullopt, FollowingTheHost(bridge),
+              VirtualReadClock::kUnpacedReadStep_ns, false),
       bridge_(bridge),
       clock_(options),
       next_event_ns_(std::min(script().next_due_ns(), kHostPoll_ns)) {
@@ -97,6 +107,7 @@ KeyText PluginSystem::OnEvent() {
   if (!quit_requested() && bridge_.stopping.load(std::memory_order_acquire)) RequestQuit();
   if (quit_requested()) return {};
   KeyText key = script().Advance(now_ns, screen());
+  if (key.empty()) key = LiveKey();
   if (key.empty()) bridge_.keys.Pop(&key);
   next_event_ns_ = std::min(script().next_due_ns(), now_ns + kHostPoll_ns);
   return key;
@@ -109,7 +120,8 @@ KeyText PluginSystem::WaitKey() {
     clock_.Read();
     FillTo(SampleAt(clock_.now_ns()));
     KeyText key =
-        clock_.now_ns() >= next_event_ns_ || !bridge_.keys.empty() ? OnEvent() : KeyText{};
+        clock_.now_ns() >= next_event_ns_ || !bridge_.keys.empty() || live_pending() ? OnEvent()
+                                                                                    : KeyText{};
     if (!key.empty() || quit_requested() || replaying()) return Delivered(key, true);
     // Nobody has pressed a key yet: the time passes with the host's, in silence.
     clock_.AdvanceTo(std::min(next_event_ns_, clock_.now_ns() + kHostPoll_ns));

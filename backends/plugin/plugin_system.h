@@ -31,7 +31,8 @@ class PluginSystem final : public Backend {
     clock_.Read();
     FillTo(SampleAt(clock_.now_ns()));
     const bool replay_due = CountRead();
-    if (clock_.now_ns() < next_event_ns_ && !replay_due && bridge_.keys.empty()) {
+    if (clock_.now_ns() < next_event_ns_ && !replay_due && bridge_.keys.empty() &&
+        !live_pending()) {
       GrantQuietReads((next_event_ns_ - 1 - clock_.now_ns()) / clock_.period_ns());
       return {};
     }
@@ -42,7 +43,8 @@ class PluginSystem final : public Backend {
   double NowSeconds() const override;
   int64_t ElapsedNs() const override { return clock_.NowAfterReads(quiet_reads_taken()); }
   void OnQuitRequest() override { next_event_ns_ = INT64_MIN; }
-  // What falls due now: the quit when the plugin goes, the script's key, else the host's.
+  // What falls due now: the quit when the plugin goes, the script's key, else the transport's,
+  // else the host's parameters'.
   KeyText OnEvent();
   static int64_t SampleAt(int64_t ns);
   // Pads the sound with silence up to sample, and hands samples over after it: each waits until

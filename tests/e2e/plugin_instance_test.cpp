@@ -1,0 +1,160 @@
+// The plugin without a plugin host: the test's thread is the host's audio thread, block after
+// block. The notes come at their frames as the MIDI file of a headless run with the same clock and
+// keys has them; the host's transport sets the tempo, its stop pauses the music and its start ends
+// the pause; the audio thread allocates nothing.
+#include "backends/plugin/plugin_instance.h"
+
+#include <time.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "machine/sound/music_player.h"
+#include "session/command_line.h"
+#include "tests/support/allocation_counter.h"
+#include "tests/support/midi_reading.h"
+#include "tests/support/run_program.h"
+
+namespace qel::test {
+namespace {
+
+struct HostNote {
+  int64_t on_frame = 0, off_frame = -1;
+  int key = 0;
+};
+
+class CollectingSink final : public io::MidiSink {
+ public:
+  // Only what the framework's own sink does: nothing allocated while the host processes.
+  void Write(uint32_t frame, const io::TimedMidi& event) override {
+    if (count < kMax) events[count++] = {block_start + frame, event};
+  }
+  struct Event {
+    int64_t frame;
+    io::TimedMidi midi;
+  };
+  static constexpr size_t kMax = 4096;
+  Event events[kMax];
+  size_t count = 0;
+  int64_t block_start = 0;
+
+  std::vector<HostNote> Notes() const {
+    std::vector<HostNote> notes;
+    for (size_t i = 0; i < count; ++i) {
+      const io::TimedMidi& m = events[i].midi;
+      if (m.size == 3 && m.bytes[0] == 0x90 && m.bytes[2] > 0) {
+        notes.push_back({events[i].frame, -1, m.bytes[1]});
+      } else if (m.size == 3 && (m.bytes[0] == 0x80 || m.bytes[0] == 0x90)) {
+        for (HostNote& note : notes)
+          if (note.key == m.bytes[1] && note.off_frame < 0) note.off_frame = events[i].frame;
+      }
+    }
+    return notes;
+  }
+};
+
+io::Options OptionsOf(std::vector<const char*> args) {
+  args.insert(args.begin(), "qel30g8");
+  std::string error;
+  std::optional<io::Options> options = io::ParseCommandLine(int(args.size()), args.data(), &error);
+  EXPECT_TRUE(options) << error;
+  return options.value_or(io::Options{});
+}
+
+// The host: blocks of block_frames at rate_hz until done() says so or max_s of host time pass.
+// A block the program was not ready for takes no host time; the host gives it a moment.
+class TestHost {
+ public:
+  TestHost(io::PluginInstance& plugin, uint32_t rate_hz, uint32_t block_frames)
+      : plugin_(plugin), rate_hz_(rate_hz), out_(block_frames) {
+    plugin_.SetRate(rate_hz);
+  }
+  void Run(double seconds, double bpm, bool rolling) {
+    const int64_t end_frame = frames_ + int64_t(seconds * rate_hz_);
+    while (frames_ < end_frame) {
+      const uint64_t underruns = plugin_.underruns();
+      sink.block_start = frames_;
+      CountAllocationsHere(true);
+      plugin_.SetHostTime(bpm, rolling);
+      plugin_.Process(out_.data(), uint32_t(out_.size()), sink);
+      CountAllocationsHere(false);
+      if (plugin_.underruns() != underruns) {
+        const timespec pause{0, 500'000};
+        nanosleep(&pause, nullptr);
+        continue;
+      }
+      frames_ += int64_t(out_.size());
+    }
+  }
+  int64_t frames() const { return frames_; }
+  CollectingSink sink;
+
+ private:
+  io::PluginInstance& plugin_;
+  uint32_t rate_hz_;
+  std::vector<float> out_;
+  int64_t frames_ = 0;
+};
+
+TEST(PluginInstance, NotesAtTheFramesOfAHeadlessRunsMidiFileAndNothingAllocatedInProcess) {
+  constexpr char kKeys[] = "M wait:3000 Q";
+  WorkFolder folder;
+  const RunResult run =
+      folder.Run({"--headless", "--clock", "12:00:00.00", "--keys", kKeys, "--midi", "heard.mid"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::optional<MidiContent> heard = ReadMidi(folder.Read("heard.mid"));
+  ASSERT_TRUE(heard);
+  ASSERT_GT(heard->notes.size(), 10u);
+
+  constexpr uint32_t kRate_hz = 48000;
+  io::PluginInstance plugin(OptionsOf({"--clock", "12:00:00.00", "--keys", kKeys}));
+  TestHost host(plugin, kRate_hz, 256);
+  ResetAllocations();
+  host.Run(heard->notes.back().off_s + 1, 0, false);
+  EXPECT_EQ(AllocationsCounted(), 0) << "allocations in the host's audio thread";
+
+  const std::vector<HostNote> played = host.sink.Notes();
+  ASSERT_EQ(played.size(), heard->notes.size());
+  // The file's seconds come through its ticks: within a sample of the timeline.
+  const double slack_frames = double(kRate_hz) / io::kSampleRate_hz + 1;
+  for (size_t i = 0; i < played.size(); ++i) {
+    SCOPED_TRACE("note " + std::to_string(i));
+    EXPECT_EQ(played[i].key, heard->notes[i].key);
+    EXPECT_NEAR(double(played[i].on_frame), heard->notes[i].on_s * kRate_hz, slack_frames);
+    EXPECT_NEAR(double(played[i].off_frame), heard->notes[i].off_s * kRate_hz, slack_frames);
+  }
+}
+
+TEST(PluginInstance, TheHostsTempoIsTheMusicsItsStopPausesAndItsStartPlaysOn) {
+  WorkFolder folder;
+  const std::string log = (folder / "music.log").string();
+  size_t notes_before_stop = 0, notes_after_stop = 0, notes_at_end = 0;
+  {
+    io::PluginInstance plugin(
+        OptionsOf({"--clock", "12:00:00.00", "--keys", "M", "--music-log", log.c_str()}));
+    TestHost host(plugin, 48000, 256);
+    host.Run(2, 120, true);
+    host.Run(2, 150, true);
+    notes_before_stop = host.sink.Notes().size();
+    host.Run(0.3, 150, false);  // what was handed over ahead of the stop still sounds
+    notes_after_stop = host.sink.Notes().size();
+    host.Run(2, 150, false);
+    EXPECT_EQ(host.sink.Notes().size(), notes_after_stop) << "notes while the host stood still";
+    host.Run(2, 150, true);
+    notes_at_end = host.sink.Notes().size();
+  }
+  EXPECT_GT(notes_before_stop, 4u);
+  EXPECT_GT(notes_at_end, notes_after_stop) << "no notes after the host rolled again";
+  const std::string music = folder.Read("music.log");
+  const size_t at_120 = music.find("T =120"), at_150 = music.find("T =150");
+  ASSERT_NE(at_120, std::string::npos) << music;
+  ASSERT_NE(at_150, std::string::npos) << music;
+  EXPECT_LT(at_120, at_150);
+}
+
+}  // namespace
+}  // namespace qel::test

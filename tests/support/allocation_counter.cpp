@@ -1,0 +1,34 @@
+#include "tests/support/allocation_counter.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+thread_local bool counting = false;
+std::atomic<int> counted{0};
+
+void* Allocate(size_t size) {
+  if (counting) counted.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // malloc's own free, as it should be
+void* operator new(size_t size) { return Allocate(size); }
+void* operator new[](size_t size) { return Allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace qel::test {
+
+void CountAllocationsHere(bool on) { counting = on; }
+int AllocationsCounted() { return counted.load(std::memory_order_relaxed); }
+void ResetAllocations() { counted.store(0, std::memory_order_relaxed); }
+
+}  // namespace qel::test
