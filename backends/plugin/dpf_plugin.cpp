@@ -3,12 +3,11 @@
 
 #include "backends/plugin/plugin_instance.h"
 #include "backends/plugin/plugin_options.h"
+#include "backends/plugin/plugin_parameters.h"
 
 START_NAMESPACE_DISTRHO
 
 namespace {
-
-enum ParameterIndex : uint32_t { kMute, kParameterCount };
 
 // Hands each event to the framework's MIDI out.
 class FrameworkMidiOut final : public qel::io::MidiSink {
@@ -26,12 +25,24 @@ class FrameworkMidiOut final : public qel::io::MidiSink {
   Plugin& plugin_;
 };
 
+// A parameter's keys to the program, its mute to the sound.
+class InstanceTarget final : public qel::io::ParameterTarget {
+ public:
+  explicit InstanceTarget(qel::io::PluginInstance& instance) : instance_(instance) {}
+  void Key(qel::io::KeyText key) override { instance_.OfferKey(key); }
+  void Mute(bool muted) override { instance_.SetMuted(muted); }
+
+ private:
+  qel::io::PluginInstance& instance_;
+};
+
 class Qel30g8Plugin final : public Plugin {
  public:
   Qel30g8Plugin()
-      : Plugin(kParameterCount, 0, 0),
+      : Plugin(uint32_t(qel::io::kPluginParameters.size()), 0, 0),
         instance_(qel::io::PluginOptionsFromEnvironment()),
-        midi_out_(*this) {
+        midi_out_(*this),
+        target_(instance_) {
     instance_.SetRate(uint32_t(getSampleRate()));
   }
 
@@ -46,21 +57,21 @@ class Qel30g8Plugin final : public Plugin {
   int64_t getUniqueId() const override { return d_cconst('Q', 'e', 'l', '3'); }
 
   void initParameter(uint32_t index, Parameter& parameter) override {
-    if (index != kMute) return;
-    parameter.hints = kParameterIsAutomatable | kParameterIsBoolean | kParameterIsInteger;
-    parameter.name = "Mute";
-    parameter.symbol = "mute";
-    parameter.ranges.def = 0.0f;
-    parameter.ranges.min = 0.0f;
-    parameter.ranges.max = 1.0f;
+    using qel::io::ParameterKeys;
+    if (index >= qel::io::kPluginParameters.size()) return;
+    const qel::io::PluginParameter& table = qel::io::kPluginParameters[index];
+    const bool on_off = table.keys == ParameterKeys::kSwitch || table.keys == ParameterKeys::kMute;
+    parameter.hints = kParameterIsAutomatable | kParameterIsInteger;
+    if (on_off) parameter.hints |= kParameterIsBoolean;
+    parameter.name = String(table.name.data());
+    parameter.symbol = String(table.symbol.data());
+    parameter.ranges.def = table.start;
+    parameter.ranges.min = table.min;
+    parameter.ranges.max = table.max;
   }
-  float getParameterValue(uint32_t index) const override {
-    return index == kMute && muted_ ? 1.0f : 0.0f;
-  }
+  float getParameterValue(uint32_t index) const override { return parameters_.Get(index); }
   void setParameterValue(uint32_t index, float value) override {
-    if (index != kMute) return;
-    muted_ = value > 0.5f;
-    instance_.SetMuted(muted_);
+    parameters_.Set(index, value, target_);
   }
   void sampleRateChanged(double rate_hz) override { instance_.SetRate(uint32_t(rate_hz)); }
 
@@ -74,7 +85,8 @@ class Qel30g8Plugin final : public Plugin {
  private:
   qel::io::PluginInstance instance_;
   FrameworkMidiOut midi_out_;
-  bool muted_ = false;
+  InstanceTarget target_;
+  qel::io::PluginParameters parameters_;
 
   DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Qel30g8Plugin)
 };

@@ -3,6 +3,7 @@
 // waits, allocates or locks; the others are for the host's other threads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -27,7 +28,7 @@ class PluginInstance {
   void SetRate(uint32_t rate_hz) { output_.SetRate(rate_hz); }
   // One block: the program's sound into out (mono), its notes into sink at their frames.
   void Process(float* out, uint32_t frames, MidiSink& sink) {
-    output_.Render(*bridge_, out, frames, muted_, sink);
+    output_.Render(*bridge_, out, frames, muted_.load(std::memory_order_relaxed), sink);
   }
   // The host's audio thread, each block: its transport's tempo (0: none) and whether it rolls.
   void SetHostTime(double bpm, bool rolling) {
@@ -35,8 +36,8 @@ class PluginInstance {
     bridge_->host_rolling.store(rolling, std::memory_order_relaxed);
     if (rolling) bridge_->host_rolled.store(true, std::memory_order_relaxed);
   }
-  // The host's audio thread: the sound muted or not; the notes go on.
-  void SetMuted(bool muted) { muted_ = muted; }
+  // The sound muted or not; the notes go on.
+  void SetMuted(bool muted) { muted_.store(muted, std::memory_order_relaxed); }
   // A key for the program's next read, from one host thread at a time; false when too many wait.
   bool OfferKey(KeyText key) { return bridge_->keys.Push(key); }
   // Blocks the program was behind for.
@@ -46,7 +47,7 @@ class PluginInstance {
  private:
   std::unique_ptr<PluginBridge> bridge_;
   HostOutput output_;
-  bool muted_ = false;
+  std::atomic<bool> muted_{false};
   std::thread program_;
 };
 

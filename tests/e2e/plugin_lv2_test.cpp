@@ -1,4 +1,4 @@
-// The LV2 plugin in a real host: Debian's lv2info reads its ports, and jalv runs it under a JACK
+// The LV2 plugin in a real host: Debian's lv2info reads its ports and parameters, and jalv runs it under a JACK
 // server of the test's own with a recorder on its MIDI out, whose notes are those of the MIDI file
 // a headless run with the same clock and keys writes.
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/plugin/plugin_parameters.h"
 #include "tests/support/jack_session.h"
 #include "tests/support/midi_reading.h"
 #include "tests/support/run_program.h"
@@ -36,8 +37,11 @@ TEST(PluginLv2, Lv2infoListsThePortsAndTheParameters) {
   if (!Installed("lv2info")) GTEST_SKIP() << "lilv-utils is not installed";
   const RunResult info = RunToEnd({"lv2info", kUri}, ".", WithLv2Path(OwnEnvironment()));
   ASSERT_EQ(info.exit_status, 0) << info.err;
-  for (const char* symbol : {"lv2_audio_out_1", "lv2_audio_out_2", "lv2_events_out", "mute"})
-    EXPECT_NE(info.out.find(std::string("Symbol:      ") + symbol), std::string::npos)
+  std::vector<std::string> symbols = {"lv2_audio_out_1", "lv2_audio_out_2", "lv2_events_out"};
+  for (const io::PluginParameter& parameter : io::kPluginParameters)
+    symbols.emplace_back(parameter.symbol);
+  for (const std::string& symbol : symbols)
+    EXPECT_NE(info.out.find("Symbol:      " + symbol + "\n"), std::string::npos)
         << symbol << " in\n" << info.out;
 }
 
