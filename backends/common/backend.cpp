@@ -244,6 +244,13 @@ KeyText Backend::ReplayKey(bool waiting) {
   return key;
 }
 
+bool Backend::ReplayOverHere(bool waiting) const {
+  if (!replay_ || (replay_->quit_read && reads_ >= *replay_->quit_read)) return false;
+  const std::vector<JournalKey>& keys = replay_->keys;
+  const bool key_here = replay_key_ < keys.size() && keys[replay_key_].read == reads_;
+  return !key_here && (reads_ > replay_->end_read || waiting);
+}
+
 void Backend::NextReplayRead() {
   int64_t next = replay_->end_read + 1;
   if (replay_key_ < replay_->keys.size()) next = std::min(next, replay_->keys[replay_key_].read);

@@ -114,6 +114,15 @@ class Backend : public System, protected SoundOutput {
   // session always left with one.
   KeyText Delivered(KeyText key, bool waiting);
   bool replaying() const { return replay_ != nullptr; }
+  // A replay that goes on live where its journal ends (a plugin's reopened state): true at the
+  // read past the journal's last one, or at a wait the session was still in when it was kept,
+  // unless the session was ended there.
+  bool ReplayOverHere(bool waiting) const;
+  // From this read on the keys are the backend's own; the journal goes on from the replay's.
+  void EndReplay() {
+    replay_ = nullptr;
+    replay_due_read_ = INT64_MAX;
+  }
   LiveOut* live_out() const { return live_out_.get(); }
   OscOut* osc_out() const { return osc_out_.get(); }
   MidiInput* midi_in() const { return midi_in_.get(); }

@@ -1,5 +1,8 @@
 // The plugin framework's class: only what the framework asks, each call passed to PluginInstance.
 #include <DistrhoPlugin.hpp>
+#include <cstdio>
+#include <optional>
+#include <string>
 
 #include "backends/plugin/plugin_instance.h"
 #include "backends/plugin/plugin_options.h"
@@ -39,7 +42,7 @@ class InstanceTarget final : public qel::io::ParameterTarget {
 class Qel30g8Plugin final : public Plugin {
  public:
   Qel30g8Plugin()
-      : Plugin(uint32_t(qel::io::kPluginParameters.size()), 0, 0),
+      : Plugin(uint32_t(qel::io::kPluginParameters.size()), 0, 1),
         instance_(qel::io::PluginOptionsFromEnvironment()),
         midi_out_(*this),
         target_(instance_) {
@@ -74,6 +77,25 @@ class Qel30g8Plugin final : public Plugin {
     parameters_.Set(index, value, target_);
   }
   void sampleRateChanged(double rate_hz) override { instance_.SetRate(uint32_t(rate_hz)); }
+  void activate() override { instance_.SetActive(true); }
+  void deactivate() override { instance_.SetActive(false); }
+
+  // The one state: the session's journal, which reopens the drawing and its notes.
+  void initState(uint32_t, State& state) override {
+    state.hints = kStateIsOnlyForDSP;
+    state.key = "journal";
+    state.defaultValue = "";
+    state.label = "Session journal";
+  }
+  String getState(const char*) const override {
+    const std::optional<std::string> journal = instance_.State();
+    return String(journal ? journal->c_str() : "");
+  }
+  void setState(const char*, const char* value) override {
+    std::string error;
+    if (!instance_.Restore(value, &error))
+      std::fprintf(stderr, "qel30g8 plugin: state refused (%s): starting afresh\n", error.c_str());
+  }
 
   void run(const float**, float** outputs, uint32_t frames, const MidiEvent*, uint32_t) override {
     const TimePosition& time = getTimePosition();
@@ -83,7 +105,7 @@ class Qel30g8Plugin final : public Plugin {
   }
 
  private:
-  qel::io::PluginInstance instance_;
+  mutable qel::io::PluginInstance instance_;  // asked for its state by a const call
   FrameworkMidiOut midi_out_;
   InstanceTarget target_;
   qel::io::PluginParameters parameters_;

@@ -5,7 +5,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
 
 #include "backends/common/spsc_ring.h"
 #include "machine/key_text.h"
@@ -17,6 +21,28 @@ struct TimedMidi {
   int64_t sample = 0;
   uint8_t size = 0;
   uint8_t bytes[3] = {0, 0, 0};
+};
+
+// The journal of the session so far, asked for by the host's main thread (to keep the plugin's
+// state) and written by the program's, which looks for the question at every read that comes to
+// it and while it waits for the host. The audio thread has no part in it.
+class JournalExchange {
+ public:
+  // The program's thread: someone waits for the journal; here it is.
+  bool asked() const { return asked_.load(std::memory_order_acquire); }
+  void Answer(std::string text);
+  // The program's thread, at its end: this answer stands for every later question.
+  void AnswerFinally(std::string text);
+  // The host's main thread: the journal, or nullopt when the program does not answer within
+  // timeout_ms.
+  std::optional<std::string> Ask(int timeout_ms);
+
+ private:
+  std::atomic<bool> asked_{false};
+  std::mutex mutex_;
+  std::condition_variable answered_;
+  std::optional<std::string> answer_;
+  bool final_ = false;
 };
 
 struct PluginBridge {
@@ -36,6 +62,7 @@ struct PluginBridge {
   std::atomic<double> host_bpm{0};
   std::atomic<bool> host_rolling{false};
   std::atomic<bool> host_rolled{false};  // the transport has rolled since the plugin began
+  JournalExchange journal;
 };
 
 }  // namespace qel::io

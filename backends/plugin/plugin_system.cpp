@@ -35,7 +35,8 @@ PluginSystem::PluginSystem(const Options& options, std::optional<SessionJournal>
               VirtualReadClock::kUnpacedReadStep_ns, false),
       bridge_(bridge),
       clock_(options),
-      next_event_ns_(std::min(script().next_due_ns(), kHostPoll_ns)) {
+      next_event_ns_(std::min(script().next_due_ns(), kHostPoll_ns)),
+      live_(!replaying()) {
   HandMidi({0, 2, {0xC0, HeardMidi::kSquareLead, 0}});
   music().SetSoundListener(
       [this](int64_t onset_sample, std::span<const int16_t>) { onset_sample_ = onset_sample; });
@@ -62,6 +63,7 @@ double PluginSystem::NowSeconds() const { return double(ElapsedNs()) * 1e-9; }
 bool PluginSystem::WaitForRoom(size_t ring_free) {
   for (;;) {
     if (bridge_.stopping.load(std::memory_order_acquire)) return false;
+    ServeJournal();
     const int64_t ahead = handed_samples_ - bridge_.taken_samples.load(std::memory_order_acquire);
     if (ring_free > 0 && ahead < bridge_.ahead_samples.load(std::memory_order_relaxed)) return true;
     const timespec pause{0, kRoomWait_ns};
@@ -70,6 +72,8 @@ bool PluginSystem::WaitForRoom(size_t ring_free) {
 }
 
 void PluginSystem::FillTo(int64_t sample) {
+  if (!live_) return;
+  sample -= skipped_samples_;
   while (handed_samples_ < sample) {
     const size_t free = bridge_.sound.capacity() - bridge_.sound.size();
     if (!WaitForRoom(free)) return;
@@ -80,6 +84,7 @@ void PluginSystem::FillTo(int64_t sample) {
 }
 
 void PluginSystem::Hand(std::span<const int16_t> samples) {
+  if (!live_) return;
   while (!samples.empty()) {
     const size_t free = bridge_.sound.capacity() - bridge_.sound.size();
     if (!WaitForRoom(free)) return;
@@ -90,7 +95,9 @@ void PluginSystem::Hand(std::span<const int16_t> samples) {
   }
 }
 
-void PluginSystem::HandMidi(const TimedMidi& event) {
+void PluginSystem::HandMidi(TimedMidi event) {
+  if (!live_) return;
+  event.sample -= skipped_samples_;
   while (!bridge_.midi.Push(event)) {
     if (!WaitForRoom(0)) return;
   }
@@ -102,13 +109,25 @@ void PluginSystem::PlaySound(std::span<const int16_t> samples, double duration_s
   Hand(samples);
 }
 
+void PluginSystem::GoLive() {
+  EndReplay();
+  live_ = true;
+  skipped_samples_ = SampleAt(clock_.now_ns());
+  HandMidi({skipped_samples_, 2, {0xC0, HeardMidi::kSquareLead, 0}});
+}
+
+void PluginSystem::ServeJournal() {
+  if (bridge_.journal.asked()) bridge_.journal.Answer(JournalText(Journal()));
+}
+
 KeyText PluginSystem::OnEvent() {
+  ServeJournal();
   const int64_t now_ns = clock_.now_ns();
   if (!quit_requested() && bridge_.stopping.load(std::memory_order_acquire)) RequestQuit();
   if (quit_requested()) return {};
   KeyText key = script().Advance(now_ns, screen());
   if (key.empty()) key = LiveKey();
-  if (key.empty()) bridge_.keys.Pop(&key);
+  if (key.empty() && live_) bridge_.keys.Pop(&key);
   next_event_ns_ = std::min(script().next_due_ns(), now_ns + kHostPoll_ns);
   return key;
 }
@@ -117,6 +136,7 @@ KeyText PluginSystem::WaitKey() {
   BeginWait();                     // the whole wait is one read
   clock_.Advance(ReplayWaitNs());  // a replay waits as long as the session did
   for (;;) {
+    if (ReplayOverHere(true)) GoLive();
     clock_.Read();
     FillTo(SampleAt(clock_.now_ns()));
     KeyText key =

@@ -2,7 +2,8 @@
 // little ahead of the host's sample clock instead of real time. Its sound and the notes as the MIDI
 // file of what was heard has them go to the host through the bridge's rings; keys come from the
 // script and from the host (parameters, transport), journaled like every other key. With no key
-// the program waits as long as the host plays, in silence.
+// the program waits as long as the host plays, in silence. Reopened from a kept journal, it
+// replays the session at once, handing the host nothing, and goes on live where the journal ends.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,7 @@ class PluginSystem final : public Backend {
     clock_.Read();
     FillTo(SampleAt(clock_.now_ns()));
     const bool replay_due = CountRead();
+    if (replay_due && ReplayOverHere(false)) GoLive();
     if (clock_.now_ns() < next_event_ns_ && !replay_due && bridge_.keys.empty() &&
         !live_pending()) {
       GrantQuietReads((next_event_ns_ - 1 - clock_.now_ns()) / clock_.period_ns());
@@ -46,12 +48,16 @@ class PluginSystem final : public Backend {
   // What falls due now: the quit when the plugin goes, the script's key, else the transport's,
   // else the host's parameters'.
   KeyText OnEvent();
+  // The replay is over: from here the sound and the notes go to the host.
+  void GoLive();
+  // The journal so far, to whoever asked for it.
+  void ServeJournal();
   static int64_t SampleAt(int64_t ns);
   // Pads the sound with silence up to sample, and hands samples over after it: each waits until
   // the host has taken enough to let the program that far ahead. Nothing more once the plugin goes.
   void FillTo(int64_t sample);
   void Hand(std::span<const int16_t> samples);
-  void HandMidi(const TimedMidi& event);
+  void HandMidi(TimedMidi event);
   // Until the program may hand the host more; false when the plugin goes.
   bool WaitForRoom(size_t ring_free);
 
@@ -60,6 +66,9 @@ class PluginSystem final : public Backend {
   int64_t next_event_ns_;
   int64_t handed_samples_ = 0;  // the sound handed to the host so far
   int64_t onset_sample_ = 0;    // where the sound being played begins
+  bool live_;                   // not replaying: the host gets what the program plays
+  // Where the host's sound begins on the program's timeline: after what a replay played.
+  int64_t skipped_samples_ = 0;
 };
 
 }  // namespace qel::io

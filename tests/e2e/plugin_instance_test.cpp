@@ -1,7 +1,8 @@
 // The plugin without a plugin host: the test's thread is the host's audio thread, block after
 // block. The notes come at their frames as the MIDI file of a headless run with the same clock and
 // keys has them; the host's transport sets the tempo, its stop pauses the music and its start ends
-// the pause; the audio thread allocates nothing.
+// the pause; the audio thread allocates nothing; a kept state reopens on the notes the session
+// would have gone on to, and a state from elsewhere is refused for a fresh start.
 #include "backends/plugin/plugin_instance.h"
 
 #include <time.h>
@@ -154,6 +155,87 @@ TEST(PluginInstance, TheHostsTempoIsTheMusicsItsStopPausesAndItsStartPlaysOn) {
   ASSERT_NE(at_120, std::string::npos) << music;
   ASSERT_NE(at_150, std::string::npos) << music;
   EXPECT_LT(at_120, at_150);
+}
+
+// B's notes are A's from some note at or after from_frame on, all moved by one shift.
+bool FollowOn(const std::vector<HostNote>& a, const std::vector<HostNote>& b, int64_t from_frame,
+              std::string* why) {
+  for (size_t k = 0; k + b.size() <= a.size(); ++k) {
+    if (a[k].on_frame < from_frame) continue;
+    const int64_t shift = a[k].on_frame - b[0].on_frame;
+    bool same = true;
+    for (size_t i = 0; i < b.size() && same; ++i)
+      same = a[k + i].key == b[i].key && a[k + i].on_frame - b[i].on_frame == shift &&
+             a[k + i].off_frame - b[i].off_frame == shift;
+    if (same) return true;
+  }
+  *why = "the reopened notes are not those the session went on to";
+  return false;
+}
+
+TEST(PluginInstance, AKeptStateReopensOnTheNotesTheSessionWentOnTo) {
+  const io::Options options = OptionsOf({"--clock", "12:00:00.00", "--keys", "M"});
+  std::string state;
+  std::vector<HostNote> went_on;
+  {
+    io::PluginInstance kept(options);
+    TestHost host(kept, 44100, 256);
+    host.Run(1, 0, false);
+    kept.OfferKey(io::KeyText::Extended(61));  // F3: the host's own keys are kept too
+    host.Run(2, 0, false);
+    const std::optional<std::string> journal = kept.State();
+    ASSERT_TRUE(journal);
+    state = *journal;
+    host.Run(4, 0, false);
+    went_on = host.sink.Notes();
+  }
+  ASSERT_NE(state.find("key "), std::string::npos) << state;
+  io::PluginInstance reopened(options);
+  std::string error;
+  ASSERT_TRUE(reopened.Restore(state, &error)) << error;
+  TestHost host(reopened, 44100, 256);
+  host.Run(2, 0, false);
+  std::vector<HostNote> notes = host.sink.Notes();
+  ASSERT_GT(notes.size(), 5u);
+  notes.resize(5);
+  std::string why;
+  // After the key the host gave: a fresh start's notes are those of the session's beginning.
+  EXPECT_TRUE(FollowOn(went_on, notes, 2 * 44100, &why)) << why;
+}
+
+TEST(PluginInstance, AStateFromElsewhereIsRefusedAndThePluginStartsAfresh) {
+  const io::Options options = OptionsOf({"--clock", "12:00:00.00", "--keys", "M"});
+  std::string kept;
+  {
+    io::PluginInstance plugin(options);
+    TestHost host(plugin, 44100, 256);
+    host.Run(1, 0, false);
+    kept = plugin.State().value_or("");
+  }
+  ASSERT_FALSE(kept.empty());
+  std::string other_version = kept;
+  other_version.replace(other_version.find("version ") + 8, 1, "9");
+  struct Case {
+    const char* what;
+    std::string state;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"not a journal", "<state>something else</state>"},
+      {"cut short", kept.substr(0, kept.size() / 2)},
+      {"huge", kept + std::string(17 << 20, '#')},
+      {"another version", other_version},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    io::PluginInstance plugin(options);
+    std::string error;
+    EXPECT_FALSE(plugin.Restore(c.state, &error));
+    EXPECT_FALSE(error.empty());
+    TestHost host(plugin, 44100, 256);
+    host.Run(1, 0, false);
+    EXPECT_GT(host.sink.Notes().size(), 2u) << "a fresh start plays";
+  }
 }
 
 }  // namespace
