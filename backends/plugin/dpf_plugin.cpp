@@ -12,6 +12,9 @@ START_NAMESPACE_DISTRHO
 
 namespace {
 
+// After the table's parameters, one the plugin shows: the blocks the program was behind for.
+constexpr size_t kUnderrunsIndex = qel::io::kPluginParameters.size();
+
 // Hands each event to the framework's MIDI out.
 class FrameworkMidiOut final : public qel::io::MidiSink {
  public:
@@ -42,7 +45,7 @@ class InstanceTarget final : public qel::io::ParameterTarget {
 class Qel30g8Plugin final : public Plugin {
  public:
   Qel30g8Plugin()
-      : Plugin(uint32_t(qel::io::kPluginParameters.size()), 0, 1),
+      : Plugin(uint32_t(kUnderrunsIndex + 1), 0, 1),
         instance_(qel::io::PluginOptionsFromEnvironment()),
         midi_out_(*this),
         target_(instance_) {
@@ -61,6 +64,14 @@ class Qel30g8Plugin final : public Plugin {
 
   void initParameter(uint32_t index, Parameter& parameter) override {
     using qel::io::ParameterKeys;
+    if (index == kUnderrunsIndex) {
+      parameter.hints = kParameterIsOutput | kParameterIsInteger;
+      parameter.name = "Underruns";
+      parameter.symbol = "underruns";
+      parameter.ranges.def = parameter.ranges.min = 0.0f;
+      parameter.ranges.max = 1e9f;
+      return;
+    }
     if (index >= qel::io::kPluginParameters.size()) return;
     const qel::io::PluginParameter& table = qel::io::kPluginParameters[index];
     const bool on_off = table.keys == ParameterKeys::kSwitch || table.keys == ParameterKeys::kMute;
@@ -72,7 +83,9 @@ class Qel30g8Plugin final : public Plugin {
     parameter.ranges.min = table.min;
     parameter.ranges.max = table.max;
   }
-  float getParameterValue(uint32_t index) const override { return parameters_.Get(index); }
+  float getParameterValue(uint32_t index) const override {
+    return index == kUnderrunsIndex ? float(instance_.underruns()) : parameters_.Get(index);
+  }
   void setParameterValue(uint32_t index, float value) override {
     parameters_.Set(index, value, target_);
   }
