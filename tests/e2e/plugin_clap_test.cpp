@@ -89,7 +89,8 @@ TEST(PluginClap, PlaysInTheHostsTempoKeepsItsStateAndAllocatesNothingInProcess) 
   }
   EXPECT_GT(compared, 10u);
 
-  // The reopened instance plays on as the first did after the state: one shift apart.
+  // The reopened instance plays on as the first did after the state: one shift apart, within the
+  // frame each timeline rounds its samples to.
   const std::vector<HostNote> after = NotesOf(host.out, "after");
   const std::vector<HostNote> reopened = NotesOf(host.out, "reopened");
   ASSERT_GT(reopened.size(), 5u);
@@ -100,7 +101,7 @@ TEST(PluginClap, PlaysInTheHostsTempoKeepsItsStateAndAllocatesNothingInProcess) 
     found = true;
     for (size_t i = 0; i < 5 && found; ++i)
       found = k + i < after.size() && after[k + i].key == reopened[i].key &&
-              after[k + i].on - reopened[i].on == shift;
+              std::abs(after[k + i].on - reopened[i].on - shift) <= 1;
   }
   EXPECT_TRUE(found) << "the reopened notes are not those the first instance went on to";
 }
