@@ -1,7 +1,8 @@
 // The CLAP plugin in a host of the tests' own (tests/tools/clap_host.cpp), its transport at 120
 // and then 150 beats a minute: the notes are those of the MIDI file a headless replay of the
 // plugin's kept state writes, in the host's tempo; a second instance given that state plays on
-// as the first did; the host's audio thread allocated nothing, and the sound was heard.
+// as the first did; the host's audio thread allocated nothing, and the sound was heard. The VST3
+// module loads and its factory lists the plugin (no VST3 host in Debian could play it).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -104,6 +105,15 @@ TEST(PluginClap, PlaysInTheHostsTempoKeepsItsStateAndAllocatesNothingInProcess) 
               std::abs(after[k + i].on - reopened[i].on - shift) <= 1;
   }
   EXPECT_TRUE(found) << "the reopened notes are not those the first instance went on to";
+}
+
+TEST(PluginVst3, TheModuleLoadsAndItsFactoryListsThePlugin) {
+  if (std::string(QEL_VST3_MODULE).empty()) GTEST_SKIP() << "the plugins are not built";
+  const RunResult listed = RunToEnd({QEL_VST3_LIST, QEL_VST3_MODULE}, ".");
+  ASSERT_EQ(listed.exit_status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("vendor QEL30G8\n"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("class Audio Module Class QEL30G8\n"), std::string::npos)
+      << listed.out;
 }
 
 }  // namespace
