@@ -26,3 +26,8 @@ foreach(format lv2 vst3 clap)
 endforeach()
 set_target_properties(lv2_ttl_generator PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 add_custom_target(qel30g8-plugins DEPENDS qel30g8-plugin-lv2 qel30g8-plugin-clap qel30g8-plugin-vst3)
+
+# Installed where hosts look for them: lib/lv2/, lib/clap/, lib/vst3/ under the prefix.
+install(DIRECTORY ${PROJECT_BINARY_DIR}/bin/qel30g8-plugin.lv2 DESTINATION lib/lv2)
+install(FILES ${PROJECT_BINARY_DIR}/clap/qel30g8-plugin.clap DESTINATION lib/clap)
+install(DIRECTORY ${PROJECT_BINARY_DIR}/vst3/qel30g8-plugin.vst3 DESTINATION lib/vst3)
