@@ -109,11 +109,11 @@ TEST(Install, PutsEveryFileWhereItsUsersLookForIt) {
 TEST(Install, PutsThePluginsWhereHostsLookForThem) {
   if (!QEL_PLUGINS_BUILT) GTEST_SKIP() << "the plugins are not built";
   const fs::path& prefix = Prefix();
-  for (const std::string& file :
-       {std::string("lib/lv2/qel30g8-plugin.lv2/manifest.ttl"),
-        std::string("lib/lv2/qel30g8-plugin.lv2/qel30g8-plugin_dsp.so"),
-        std::string("lib/clap/qel30g8-plugin.clap"),
-        "lib/vst3/qel30g8-plugin.vst3/Contents/" QEL_VST3_ARCH "/qel30g8-plugin.so"})
+  for (const char* file : {"lib/lv2/qel30g8-plugin.lv2/manifest.ttl",
+                           "lib/lv2/qel30g8-plugin.lv2/qel30g8-plugin_dsp.so",
+                           "lib/clap/qel30g8-plugin.clap",
+                           "lib/vst3/qel30g8-plugin.vst3/Contents/" QEL_VST3_ARCH
+                           "/qel30g8-plugin.so"})
     EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
   // An LV2 host finds the installed bundle on its path.
   std::vector<std::string> env = OwnEnvironment();
