@@ -34,7 +34,8 @@ PluginSystem::PluginSystem(const Options& options, std::optional<SessionJournal>
     : Backend(options, std::move(replay), std::nullopt, FollowingTheHost(bridge),
               VirtualReadClock::kUnpacedReadStep_ns, false),
       bridge_(bridge),
-      clock_(options),
+      // The session's pace, a replay's from its journal, so a reopened state keeps its times.
+      clock_(Journal().pace_ns),
       next_event_ns_(std::min(script().next_due_ns(), kHostPoll_ns)),
       live_(!replaying()) {
   HandMidi({0, 2, {0xC0, HeardMidi::kSquareLead, 0}});

@@ -14,6 +14,7 @@
 #include "tests/support/jack_session.h"
 #include "tests/support/midi_reading.h"
 #include "tests/support/run_program.h"
+#include "tests/support/sanitizers.h"
 
 namespace qel::test {
 namespace {
@@ -53,6 +54,8 @@ class PluginInJalv : public JackServerTest {
 TEST_F(PluginInJalv, ItsMidiOutIsWhatTheMidiFileOfAHeadlessRunHeard) {
   if (!Started()) return;
   if (!Installed("jalv")) GTEST_SKIP() << "jalv is not installed";
+  if (UnderAddressSanitizer())
+    GTEST_SKIP() << "a plugin built with the sanitizer loads only into a host built with it";
   MidiRecorder recorder;
   ASSERT_TRUE(recorder.Start(kRecorder));
   WorkFolder folder;

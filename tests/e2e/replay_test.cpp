@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "tests/support/run_program.h"
+#include "tests/support/sanitizers.h"
 
 namespace qel::test {
 namespace {
@@ -60,17 +61,6 @@ void ExpectRefused(const RunResult& r, const WorkFolder& folder, const char* say
   EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
   for (const std::string& name : kOutputs) EXPECT_FALSE(fs::exists(folder / name)) << name;
-}
-
-bool UnderAddressSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
 }
 
 TEST(Replay, GivesTheSessionAgainExactly) {
