@@ -2,8 +2,9 @@
 // as a sound device paces them, for Mira (the first drawing) with music. Goals: under 1 % of a
 // core on average, the worst block under 10 % of the block's time. The whole plugin's CPU, its
 // program's thread with it, is said beside.
-#include <benchmark/benchmark.h>
 #include <time.h>
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
@@ -48,7 +49,8 @@ void BM_PluginProcess(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     plugin.Process(out.data(), kBlock_frames, sink);
-    const double took_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double took_s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(took_s);
     total_s += took_s;
     worst_s = std::max(worst_s, took_s);

@@ -122,8 +122,6 @@ class Qel30g8Plugin final : public Plugin {
   FrameworkMidiOut midi_out_;
   InstanceTarget target_;
   qel::io::PluginParameters parameters_;
-
-  DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Qel30g8Plugin)
 };
 
 }  // namespace

@@ -22,8 +22,7 @@ void HostOutput::Render(PluginBridge& bridge, float* out, uint32_t frames, bool 
                         MidiSink& sink) {
   if (frames == 0) return;
   // The program's sample under the block's last frame, and the one after it for interpolating.
-  const int64_t last_index =
-      origin_sample_ + (frames_ + frames - 1) * kSampleRate_hz / rate_hz_;
+  const int64_t last_index = origin_sample_ + (frames_ + frames - 1) * kSampleRate_hz / rate_hz_;
   const int64_t needed = last_index + 2 - popped_;
   bridge.ahead_samples.store(std::max<int64_t>(4410, 2 * needed), std::memory_order_relaxed);
   if (needed > int64_t(bridge.sound.size())) {

@@ -55,8 +55,8 @@ struct PluginBridge {
   // How far ahead of the host the program may fill the sound: the host sets it from its block size,
   // so parameters take effect soon while no block finds the ring short.
   std::atomic<int64_t> ahead_samples{4410};
-  std::atomic<bool> stopping{false};  // the plugin goes: the program quits at its next read
-  std::atomic<bool> ended{false};     // the program has ended: silence from now on, no underruns
+  std::atomic<bool> stopping{false};   // the plugin goes: the program quits at its next read
+  std::atomic<bool> ended{false};      // the program has ended: silence from now on, no underruns
   std::atomic<uint64_t> underruns{0};  // host blocks given silence because the program was behind
   // The host's transport as its last block had it: the tempo (0: none given) and whether it rolls.
   std::atomic<double> host_bpm{0};

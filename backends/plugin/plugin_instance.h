@@ -62,6 +62,8 @@ class PluginInstance {
   struct Session {
     Session(const Options& options, std::optional<SessionJournal> replay, uint32_t rate_hz);
     ~Session() { Stop(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
     // The program quits through its end sequence; its thread is joined.
     void Stop();
     PluginBridge bridge;
@@ -74,9 +76,9 @@ class PluginInstance {
   uint32_t rate_hz_ = 44100;
   std::atomic<bool> muted_{false};
   std::atomic<bool> active_{false};
-  std::unique_ptr<Session> owned_;            // the one the host hears, or about to
-  std::atomic<Session*> current_;             // the one the audio thread uses
-  std::atomic<Session*> next_{nullptr};       // taken over by the next block
+  std::unique_ptr<Session> owned_;                 // the one the host hears, or about to
+  std::atomic<Session*> current_;                  // the one the audio thread uses
+  std::atomic<Session*> next_{nullptr};            // taken over by the next block
   std::vector<std::unique_ptr<Session>> retired_;  // ended, kept while blocks may use them
 };
 

@@ -30,8 +30,8 @@ void PluginParameters::Set(size_t index, float value, ParameterTarget& target) {
   switch (parameter.keys) {
     case ParameterKeys::kChoice:
       target.Key(parameter.action == ProgramAction::kSymmetry
-                            ? SymmetryChoiceKey(now)
-                            : ActionKeyFor(parameter.action, now));
+                     ? SymmetryChoiceKey(now)
+                     : ActionKeyFor(parameter.action, now));
       break;
     case ParameterKeys::kSteps: {
       const KeyText step = ActionKeyFor(parameter.action, now > before ? +1 : -1);

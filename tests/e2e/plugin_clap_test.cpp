@@ -65,8 +65,8 @@ TEST(PluginClap, PlaysInTheHostsTempoKeepsItsStateAndAllocatesNothingInProcess) 
   EXPECT_GT(ValueOf(host.out, "peak"), 0.1) << "the square-wave voice";
 
   // The state is the session's journal: its replay writes what the host heard, tempo and all.
-  const RunResult replay = folder.Run({"--headless", "--replay", "state.txt", "--midi",
-                                       "heard.mid", "--music-log", "music.log"});
+  const RunResult replay = folder.Run(
+      {"--headless", "--replay", "state.txt", "--midi", "heard.mid", "--music-log", "music.log"});
   ASSERT_EQ(replay.exit_status, 0) << replay.err;
   const std::string music = folder.Read("music.log");
   const size_t at_120 = music.find("T =120"), at_150 = music.find("T =150");
@@ -112,8 +112,7 @@ TEST(PluginVst3, TheModuleLoadsAndItsFactoryListsThePlugin) {
   const RunResult listed = RunToEnd({QEL_VST3_LIST, QEL_VST3_MODULE}, ".");
   ASSERT_EQ(listed.exit_status, 0) << listed.err;
   EXPECT_NE(listed.out.find("vendor QEL30G8\n"), std::string::npos) << listed.out;
-  EXPECT_NE(listed.out.find("class Audio Module Class QEL30G8\n"), std::string::npos)
-      << listed.out;
+  EXPECT_NE(listed.out.find("class Audio Module Class QEL30G8\n"), std::string::npos) << listed.out;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The LV2 plugin in a real host: Debian's lv2info reads its ports and parameters, and jalv runs it under a JACK
-// server of the test's own with a recorder on its MIDI out, whose notes are those of the MIDI file
-// a headless run with the same clock and keys writes.
+// The LV2 plugin in a real host: Debian's lv2info reads its ports and parameters, and jalv runs it
+// under a JACK server of the test's own with a recorder on its MIDI out, whose notes are those of
+// the MIDI file a headless run with the same clock and keys writes.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -43,7 +43,8 @@ TEST(PluginLv2, Lv2infoListsThePortsAndTheParameters) {
     symbols.emplace_back(parameter.symbol);
   for (const std::string& symbol : symbols)
     EXPECT_NE(info.out.find("Symbol:      " + symbol + "\n"), std::string::npos)
-        << symbol << " in\n" << info.out;
+        << symbol << " in\n"
+        << info.out;
 }
 
 class PluginInJalv : public JackServerTest {
@@ -69,12 +70,11 @@ TEST_F(PluginInJalv, ItsMidiOutIsWhatTheMidiFileOfAHeadlessRunHeard) {
                          folder / "jalv.out", folder / "jalv.err", -1, commands[0]));
   close(commands[0]);
   const std::string out_port = std::string(kHostClient) + ":lv2_events_out";
-  ASSERT_TRUE(PollUntil([&] { return JackPortExists(out_port); }, 20))
-      << folder.Read("jalv.err");
+  ASSERT_TRUE(PollUntil([&] { return JackPortExists(out_port); }, 20)) << folder.Read("jalv.err");
   ASSERT_EQ(RunToEnd({"jack_connect", out_port, recorder.port()}, folder.path()).exit_status, 0);
 
-  const RunResult run = folder.Run(
-      {"--headless", "--clock", "12:00:00.00", "--keys", kKeys, "--midi", "heard.mid"});
+  const RunResult run =
+      folder.Run({"--headless", "--clock", "12:00:00.00", "--keys", kKeys, "--midi", "heard.mid"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   const std::optional<MidiContent> heard = ReadMidi(folder.Read("heard.mid"));
   ASSERT_TRUE(heard);

@@ -5,11 +5,11 @@
 #include <new>
 
 namespace {
-thread_local bool counting = false;
-std::atomic<int> counted{0};
+thread_local bool g_counting = false;
+std::atomic<int> g_counted{0};
 
 void* TryAllocate(size_t size) noexcept {
-  if (counting) counted.fetch_add(1, std::memory_order_relaxed);
+  if (g_counting) g_counted.fetch_add(1, std::memory_order_relaxed);
   return std::malloc(size == 0 ? 1 : size);
 }
 void* Allocate(size_t size) {
@@ -34,8 +34,8 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 
 namespace qel::test {
 
-void CountAllocationsHere(bool on) { counting = on; }
-int AllocationsCounted() { return counted.load(std::memory_order_relaxed); }
-void ResetAllocations() { counted.store(0, std::memory_order_relaxed); }
+void CountAllocationsHere(bool counting) { g_counting = counting; }
+int AllocationsCounted() { return g_counted.load(std::memory_order_relaxed); }
+void ResetAllocations() { g_counted.store(0, std::memory_order_relaxed); }
 
 }  // namespace qel::test

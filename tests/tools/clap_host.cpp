@@ -13,6 +13,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -38,8 +39,8 @@ constexpr uint32_t kBlock_frames = 256;
 const void* NoExtension(const clap_host_t*, const char*) { return nullptr; }
 void Nothing(const clap_host_t*) {}
 
-const clap_host_t kHost = {CLAP_VERSION, nullptr, "qel test host", "qel30g8", "", "1",
-                           NoExtension, Nothing, Nothing, Nothing};
+const clap_host_t kHost = {CLAP_VERSION, nullptr,     "qel test host", "qel30g8", "",
+                           "1",          NoExtension, Nothing,         Nothing,   Nothing};
 
 uint32_t NoEvents(const clap_input_events_t*) { return 0; }
 const clap_event_header_t* NoEvent(const clap_input_events_t*, uint32_t) { return nullptr; }
@@ -73,8 +74,10 @@ class Instance {
   Instance(const clap_plugin_factory_t* factory, const char* id) {
     plugin_ = factory->create_plugin(factory, &kHost, id);
     if (!plugin_ || !plugin_->init(plugin_)) return;
-    params_ = static_cast<const clap_plugin_params_t*>(plugin_->get_extension(plugin_, CLAP_EXT_PARAMS));
-    state_ = static_cast<const clap_plugin_state_t*>(plugin_->get_extension(plugin_, CLAP_EXT_STATE));
+    params_ =
+        static_cast<const clap_plugin_params_t*>(plugin_->get_extension(plugin_, CLAP_EXT_PARAMS));
+    state_ =
+        static_cast<const clap_plugin_state_t*>(plugin_->get_extension(plugin_, CLAP_EXT_STATE));
     for (uint32_t i = 0; params_ && i < params_->count(plugin_); ++i) {
       clap_param_info_t info{};
       if (params_->get_info(plugin_, i, &info) && std::strcmp(info.name, "Underruns") == 0)
@@ -83,6 +86,8 @@ class Instance {
     ready_ = plugin_->activate(plugin_, kRate_hz, 1, kBlock_frames) &&
              plugin_->start_processing(plugin_);
   }
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
   ~Instance() {
     if (!plugin_) return;
     if (ready_) {
@@ -105,9 +110,8 @@ class Instance {
       clap_audio_buffer_t audio{channels, nullptr, 2, 0, 0};
       clap_event_transport_t transport{};
       transport.header = {sizeof transport, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
-      transport.flags =
-          CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
-          CLAP_TRANSPORT_HAS_TIME_SIGNATURE | CLAP_TRANSPORT_IS_PLAYING;
+      transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
+                        CLAP_TRANSPORT_HAS_TIME_SIGNATURE | CLAP_TRANSPORT_IS_PLAYING;
       transport.tempo = bpm;
       transport.song_pos_beats =
           clap_beattime(double(frame_) / kRate_hz * bpm / 60 * double(CLAP_BEATTIME_FACTOR));
@@ -128,7 +132,7 @@ class Instance {
       nanosleep(&pause, nullptr);
       if (Underruns() != before) continue;
       for (size_t i = 0; i < collected.count; ++i)
-        std::printf("note %s %lld %d %d\n", phase, static_cast<long long>(frame_ + collected.notes[i].frame),
+        std::printf("note %s %" PRId64 " %d %d\n", phase, frame_ + collected.notes[i].frame,
                     collected.notes[i].key, collected.notes[i].velocity);
       for (float sample : left) *peak = std::max(*peak, std::fabs(sample));
       frame_ += kBlock_frames;
@@ -139,12 +143,11 @@ class Instance {
 
   std::string Save() {
     std::string saved;
-    const clap_ostream_t stream = {&saved, [](const clap_ostream_t* s, const void* bytes,
-                                              uint64_t size) -> int64_t {
-                                     static_cast<std::string*>(s->ctx)->append(
-                                         static_cast<const char*>(bytes), size);
-                                     return int64_t(size);
-                                   }};
+    const clap_ostream_t stream = {
+        &saved, [](const clap_ostream_t* s, const void* bytes, uint64_t size) -> int64_t {
+          static_cast<std::string*>(s->ctx)->append(static_cast<const char*>(bytes), size);
+          return int64_t(size);
+        }};
     return state_->save(plugin_, &stream) ? saved : std::string();
   }
   bool Load(const std::string& saved) {
@@ -152,14 +155,14 @@ class Instance {
       const std::string* text;
       size_t at;
     } reading{&saved, 0};
-    const clap_istream_t stream = {&reading, [](const clap_istream_t* s, void* bytes,
-                                                uint64_t size) -> int64_t {
-                                     auto* r = static_cast<Reading*>(s->ctx);
-                                     const size_t n = std::min<size_t>(size, r->text->size() - r->at);
-                                     std::memcpy(bytes, r->text->data() + r->at, n);
-                                     r->at += n;
-                                     return int64_t(n);
-                                   }};
+    const clap_istream_t stream = {
+        &reading, [](const clap_istream_t* s, void* bytes, uint64_t size) -> int64_t {
+          auto* r = static_cast<Reading*>(s->ctx);
+          const size_t n = std::min<size_t>(size, r->text->size() - r->at);
+          std::memcpy(bytes, r->text->data() + r->at, n);
+          r->at += n;
+          return int64_t(n);
+        }};
     return state_->load(plugin_, &stream);
   }
 

@@ -1,8 +1,6 @@
 // The host's side of the plugin: at every rate and block size each MIDI event goes out at the
 // first host frame at or after its sample, the sound plays the program's samples where the two
 // clocks meet, and a ring short of a block gives silence, an underrun, and no lost time.
-#include "backends/plugin/host_output.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/plugin/host_output.h"
 #include "machine/sound/music_player.h"
 
 namespace qel::io {
@@ -38,9 +37,8 @@ struct Case {
 };
 
 TEST(HostOutput, EventsAtTheirFramesAndSamplesWhereTheClocksMeetAtEveryRateAndBlock) {
-  const Case cases[] = {{22050, 1},   {22050, 4096}, {44100, 1},    {44100, 256},
-                        {48000, 7},   {48000, 256},  {48000, 4096}, {96000, 333},
-                        {192000, 1},  {192000, 4096}};
+  const Case cases[] = {{22050, 1},   {22050, 4096}, {44100, 1},   {44100, 256}, {48000, 7},
+                        {48000, 256}, {48000, 4096}, {96000, 333}, {192000, 1},  {192000, 4096}};
   for (const Case& c : cases) {
     SCOPED_TRACE("rate " + std::to_string(c.rate_hz) + " Hz, blocks of " +
                  std::to_string(c.block_frames));

@@ -68,7 +68,7 @@ TEST(PluginParameters, StepsSwitchesAndMute) {
       {"compression", 0, -100, ActionKeyFor(ProgramAction::kCompression, -1), 100},
       {"music", 0, 1, ActionKeyFor(ProgramAction::kMusic, 0), 1},
       {"rhythm", 0, 1, ActionKeyFor(ProgramAction::kRhythm, 0), 1},
-      {"offset", 0, 0.3f, {}, 0},  // no change once rounded
+      {"offset", 0, 0.3f, {}, 0},                                     // no change once rounded
       {"scale", 0, 99, ActionKeyFor(ProgramAction::kScale, +1), 20},  // held to its range
   };
   for (const Case& c : cases) {
