@@ -74,8 +74,9 @@ bool PluginInstance::Restore(std::string_view state, std::string* error) {
       journal.reset();
     }
   }
+  const bool taken = journal.has_value();
   TakeOver(std::make_unique<Session>(options_, std::move(journal), rate_hz_));
-  return error->empty();
+  return taken;
 }
 
 void PluginInstance::TakeOver(std::unique_ptr<Session> next) {
