@@ -25,6 +25,8 @@ constexpr char kHostClient[] = "qel-plugin";
 // Time for the test to patch the recorder in before the first note; the headless run waits as long.
 constexpr char kKeys[] = "wait:2500 M wait:100 W wait:3000 Q";
 
+bool PluginBuilt() { return !std::string(QEL_LV2_DIR).empty(); }
+
 bool Installed(const char* tool) {
   return RunToEnd({"sh", "-c", std::string("command -v ") + tool}, ".").exit_status == 0;
 }
@@ -35,6 +37,7 @@ std::vector<std::string> WithLv2Path(std::vector<std::string> env) {
 }
 
 TEST(PluginLv2, Lv2infoListsThePortsAndTheParameters) {
+  if (!PluginBuilt()) GTEST_SKIP() << "the plugins are not built";
   if (!Installed("lv2info")) GTEST_SKIP() << "lilv-utils is not installed";
   const RunResult info = RunToEnd({"lv2info", kUri}, ".", WithLv2Path(OwnEnvironment()));
   ASSERT_EQ(info.exit_status, 0) << info.err;
@@ -54,6 +57,7 @@ class PluginInJalv : public JackServerTest {
 
 TEST_F(PluginInJalv, ItsMidiOutIsWhatTheMidiFileOfAHeadlessRunHeard) {
   if (!Started()) return;
+  if (!PluginBuilt()) GTEST_SKIP() << "the plugins are not built";
   if (!Installed("jalv")) GTEST_SKIP() << "jalv is not installed";
   if (UnderAddressSanitizer())
     GTEST_SKIP() << "a plugin built with the sanitizer loads only into a host built with it";
