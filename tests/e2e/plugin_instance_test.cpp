@@ -101,7 +101,7 @@ class TestHost {
   int64_t frames_ = 0;
 };
 
-TEST(PluginInstance, NotesAtTheFramesOfAHeadlessRunsMidiFileAndNothingAllocatedInProcess) {
+TEST(PluginInstance, NotesAtTheFramesOfAHeadlessRunsMidiFileAtEveryRateAndBlockSize) {
   constexpr char kKeys[] = "M wait:3000 Q";
   WorkFolder folder;
   const RunResult run =
@@ -111,22 +111,29 @@ TEST(PluginInstance, NotesAtTheFramesOfAHeadlessRunsMidiFileAndNothingAllocatedI
   ASSERT_TRUE(heard);
   ASSERT_GT(heard->notes.size(), 10u);
 
-  constexpr uint32_t kRate_hz = 48000;
-  io::PluginInstance plugin(OptionsOf({"--clock", "12:00:00.00", "--keys", kKeys}));
-  TestHost host(plugin, kRate_hz, 256);
-  ResetAllocations();
-  host.Run(heard->notes.back().off_s + 1, 0, false);
-  EXPECT_EQ(AllocationsCounted(), 0) << "allocations in the host's audio thread";
+  struct Case {
+    uint32_t rate_hz, block_frames;
+  };
+  for (const Case& c :
+       {Case{48000, 256}, Case{22050, 1}, Case{44100, 4096}, Case{192000, 4096}, Case{96000, 77}}) {
+    SCOPED_TRACE("rate " + std::to_string(c.rate_hz) + " Hz, blocks of " +
+                 std::to_string(c.block_frames));
+    io::PluginInstance plugin(OptionsOf({"--clock", "12:00:00.00", "--keys", kKeys}));
+    TestHost host(plugin, c.rate_hz, c.block_frames);
+    ResetAllocations();
+    host.Run(heard->notes.back().off_s + 1, 0, false);
+    EXPECT_EQ(AllocationsCounted(), 0) << "allocations in the host's audio thread";
 
-  const std::vector<HostNote> played = host.sink.Notes();
-  ASSERT_EQ(played.size(), heard->notes.size());
-  // The file's seconds come through its ticks: within a sample of the timeline.
-  const double slack_frames = double(kRate_hz) / io::kSampleRate_hz + 1;
-  for (size_t i = 0; i < played.size(); ++i) {
-    SCOPED_TRACE("note " + std::to_string(i));
-    EXPECT_EQ(played[i].key, heard->notes[i].key);
-    EXPECT_NEAR(double(played[i].on_frame), heard->notes[i].on_s * kRate_hz, slack_frames);
-    EXPECT_NEAR(double(played[i].off_frame), heard->notes[i].off_s * kRate_hz, slack_frames);
+    const std::vector<HostNote> played = host.sink.Notes();
+    ASSERT_EQ(played.size(), heard->notes.size());
+    // The file's seconds come through its ticks: within a sample of the timeline.
+    const double slack_frames = double(c.rate_hz) / io::kSampleRate_hz + 1;
+    for (size_t i = 0; i < played.size(); ++i) {
+      SCOPED_TRACE("note " + std::to_string(i));
+      EXPECT_EQ(played[i].key, heard->notes[i].key);
+      EXPECT_NEAR(double(played[i].on_frame), heard->notes[i].on_s * c.rate_hz, slack_frames);
+      EXPECT_NEAR(double(played[i].off_frame), heard->notes[i].off_s * c.rate_hz, slack_frames);
+    }
   }
 }
 
