@@ -42,6 +42,7 @@ class PluginSystem final : public Backend {
   }
   void OnQuietReads(int64_t count) override { clock_.Read(count); }
   void PlaySound(std::span<const int16_t> samples, double duration_s) override;
+  bool TakesSamples() const override { return true; }  // the host plays them
   double NowSeconds() const override;
   int64_t ElapsedNs() const override { return clock_.NowAfterReads(quiet_reads_taken()); }
   void OnQuitRequest() override { next_event_ns_ = INT64_MIN; }
