@@ -27,4 +27,15 @@ std::optional<Tuning> LoadTuning(const std::string& scale_path, const std::strin
   return std::move(tuning.value);
 }
 
+std::optional<Tuning> KeptTuning(const JournalTuning& kept, std::string* error) {
+  ScalaReading<Tuning> made =
+      MakeTuning("its tuning's scale", kept.scale_text, "its tuning's keyboard map", kept.map_text);
+  if (!made.ok()) {
+    *error = made.refusal;
+    return std::nullopt;
+  }
+  made.value->name = kept.name;
+  return std::move(made.value);
+}
+
 }  // namespace qel::io

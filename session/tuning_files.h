@@ -5,11 +5,15 @@
 #include <string>
 
 #include "machine/sound/tuning.h"
+#include "session/session_journal.h"
 
 namespace qel::io {
 
 // nullopt with the file and why in *error ("19-edo.scl: line 3: ...", "x.kbm: it is a folder").
 std::optional<Tuning> LoadTuning(const std::string& scale_path, const std::string& map_path,
                                  std::string* error);
+
+// The tuning a journal keeps, made again from its text under its name; nullopt with why in *error.
+std::optional<Tuning> KeptTuning(const JournalTuning& kept, std::string* error);
 
 }  // namespace qel::io

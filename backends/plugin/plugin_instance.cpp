@@ -1,7 +1,10 @@
 #include "backends/plugin/plugin_instance.h"
 
+#include <cstdio>
+
 #include "backends/plugin/plugin_program.h"
 #include "backends/plugin/plugin_system.h"
+#include "session/tuning_files.h"
 #include "session/version.h"
 
 namespace qel::io {
@@ -33,6 +36,12 @@ void PluginInstance::Session::Stop() {
 
 PluginInstance::PluginInstance(Options options) : options_(std::move(options)) {
   options_.engine = std::string(PluginProgramEngine());
+  // A plugin cannot refuse to load for its options: a tuning it cannot read is said and left out.
+  if (!options_.tuning_file.empty()) {
+    std::string error;
+    options_.tuning = LoadTuning(options_.tuning_file, options_.keyboard_map, &error);
+    if (!options_.tuning) std::fprintf(stderr, "qel30g8: --tuning: %s\n", error.c_str());
+  }
   owned_ = std::make_unique<Session>(options_, std::nullopt, rate_hz_);
   current_.store(owned_.get());
 }
@@ -74,8 +83,17 @@ bool PluginInstance::Restore(std::string_view state, std::string* error) {
       journal.reset();
     }
   }
+  // A kept session sounds in the tuning it kept, and one without any untuned.
+  Options options = options_;
+  if (journal) {
+    options.tuning.reset();
+    if (journal->tuning && !(options.tuning = KeptTuning(*journal->tuning, error))) {
+      journal.reset();
+      options = options_;
+    }
+  }
   const bool taken = journal.has_value();
-  TakeOver(std::make_unique<Session>(options_, std::move(journal), rate_hz_));
+  TakeOver(std::make_unique<Session>(options, std::move(journal), rate_hz_));
   return taken;
 }
 

@@ -38,16 +38,47 @@ PluginSystem::PluginSystem(const Options& options, std::optional<SessionJournal>
       clock_(Journal().pace_ns),
       next_event_ns_(std::min(script().next_due_ns(), kHostPoll_ns)),
       live_(!replaying()) {
-  HandMidi({0, 2, {0xC0, HeardMidi::kSquareLead, 0}});
+  // Tuned, as in the MIDI file: every channel of the rotation gets its program and bend range.
+  const std::vector<uint8_t> channels =
+      options.tuning ? BendChannels::All() : std::vector<uint8_t>{0};
+  for (const uint8_t channel : channels) {
+    HandMidi({0, 2, {uint8_t(0xC0 | channel), HeardMidi::kSquareLead, 0}});
+    if (options.tuning)
+      for (const MidiBytes& setup : ChannelSetup(TuningForm::kPitchBend, channel))
+        HandBytes(0, setup);
+  }
   music().SetSoundListener(
       [this](int64_t onset_sample, std::span<const int16_t>) { onset_sample_ = onset_sample; });
   music().SetNoteListener([this](int64_t onset, int64_t sound, int64_t, double freq_hz) {
+    if (this->options().tuning) {
+      HandTunedNote(onset, sound, freq_hz);
+      return;
+    }
     const std::optional<int> key = NearestMidiNote(freq_hz);
     if (!key) return;
     const uint8_t note = uint8_t(*key);
     HandMidi({onset, 3, {0x90, note, HeardMidi::kVelocity}});
     HandMidi({onset + sound, 3, {0x80, note, 0}});
   });
+}
+
+// A tuned note goes as the MIDI file has it in bends (the host's events carry three bytes at most,
+// so never as a tuning change, which is a SysEx): the next channel of the rotation, its bend, the
+// nearest key.
+void PluginSystem::HandTunedNote(int64_t onset, int64_t sound, double freq_hz) {
+  const std::optional<TunedPitch> pitch = TunePitch(freq_hz);
+  if (!pitch) return;
+  const uint8_t channel = bend_channels_.Next();
+  HandBytes(onset, PitchMessage(TuningForm::kPitchBend, channel, *pitch));
+  HandMidi({onset, 3, {uint8_t(0x90 | channel), pitch->key, HeardMidi::kVelocity}});
+  HandMidi({onset + sound, 3, {uint8_t(0x80 | channel), pitch->key, 0}});
+}
+
+void PluginSystem::HandBytes(int64_t sample, const MidiBytes& message) {
+  if (message.empty() || message.size() > 3) return;
+  TimedMidi event{sample, uint8_t(message.size()), {}};
+  std::copy(message.begin(), message.end(), event.bytes);
+  HandMidi(event);
 }
 
 bool PluginSystem::RunTitleProgram(const std::string&, std::string* error) {

@@ -13,6 +13,7 @@
 #include "backends/common/backend.h"
 #include "backends/common/virtual_read_clock.h"
 #include "backends/plugin/plugin_bridge.h"
+#include "midi/tuned_pitch.h"
 #include "session/command_line.h"
 #include "session/session_journal.h"
 
@@ -59,6 +60,8 @@ class PluginSystem final : public Backend {
   void FillTo(int64_t sample);
   void Hand(std::span<const int16_t> samples);
   void HandMidi(TimedMidi event);
+  void HandBytes(int64_t sample, const MidiBytes& message);
+  void HandTunedNote(int64_t onset, int64_t sound, double freq_hz);
   // Until the program may hand the host more; false when the plugin goes.
   bool WaitForRoom(size_t ring_free);
 
@@ -70,6 +73,7 @@ class PluginSystem final : public Backend {
   bool live_;                   // not replaying: the host gets what the program plays
   // Where the host's sound begins on the program's timeline: after what a replay played.
   int64_t skipped_samples_ = 0;
+  BendChannels bend_channels_;  // a tuned note's channel, in turn
 };
 
 }  // namespace qel::io

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "machine/sound/music_player.h"
 #include "session/command_line.h"
 #include "tests/support/allocation_counter.h"
+#include "tests/support/jack_session.h"
 #include "tests/support/midi_reading.h"
 #include "tests/support/run_program.h"
 
@@ -134,6 +136,40 @@ TEST(PluginInstance, NotesAtTheFramesOfAHeadlessRunsMidiFileAtEveryRateAndBlockS
       EXPECT_NEAR(double(played[i].on_frame), heard->notes[i].on_s * c.rate_hz, slack_frames);
       EXPECT_NEAR(double(played[i].off_frame), heard->notes[i].off_s * c.rate_hz, slack_frames);
     }
+  }
+}
+
+// Tuned, the plugin's notes are the tuned MIDI file's: each on the channel the rotation gives it,
+// after its bend, so that a receiver sounds them at the same pitches.
+TEST(PluginInstance, TunedNotesHaveTheMidiFilesChannelsAndPitches) {
+  constexpr char kKeys[] = "M wait:2000 Q";
+  const std::string scale = (std::filesystem::path(QEL_SOURCE_DIR) / "tunings/19-edo.scl").string();
+  WorkFolder folder;
+  const RunResult run = folder.Run({"--headless", "--clock", "12:00:00.00", "--keys", kKeys,
+                                    "--tuning", scale.c_str(), "--midi", "heard.mid"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::optional<MidiContent> heard = ReadMidi(folder.Read("heard.mid"));
+  ASSERT_TRUE(heard);
+  ASSERT_GT(heard->notes.size(), 10u);
+
+  constexpr uint32_t kRate_hz = 48000;
+  io::PluginInstance plugin(
+      OptionsOf({"--clock", "12:00:00.00", "--keys", kKeys, "--tuning", scale.c_str()}));
+  TestHost host(plugin, kRate_hz, 256);
+  host.Run(heard->notes.back().off_s + 1, 0, false);
+  std::vector<RecordedEvent> events;
+  for (size_t i = 0; i < host.sink.count; ++i) {
+    const CollectingSink::Event& e = host.sink.events[i];
+    events.push_back({e.frame * 1'000'000 / kRate_hz,
+                      std::vector<uint8_t>(e.midi.bytes, e.midi.bytes + e.midi.size)});
+  }
+  const std::vector<MidiNote> played = RecordedNotes(events);
+  ASSERT_EQ(played.size(), heard->notes.size());
+  for (size_t i = 0; i < played.size(); ++i) {
+    SCOPED_TRACE("note " + std::to_string(i));
+    EXPECT_EQ(played[i].channel, heard->notes[i].channel);
+    EXPECT_NEAR(1200 * std::log2(played[i].heard_hz / heard->notes[i].heard_hz), 0, 0.01);
+    EXPECT_NEAR(played[i].on_s, heard->notes[i].on_s, 2.0 / kRate_hz + 1e-6);
   }
 }
 
