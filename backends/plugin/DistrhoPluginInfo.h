@@ -1,5 +1,5 @@
 // What the plugin framework builds: an instrument with no audio in, stereo out, MIDI out, the
-// host's transport, and its state kept by the host.
+// host's transport, its state kept by the host, and a UI (OpenGL) that reaches the plugin itself.
 #pragma once
 
 #define DISTRHO_PLUGIN_BRAND "QEL30G8"
@@ -11,7 +11,14 @@
 #define DISTRHO_PLUGIN_NUM_OUTPUTS 2
 #define DISTRHO_PLUGIN_IS_SYNTH 1
 #define DISTRHO_PLUGIN_IS_RT_SAFE 1
-#define DISTRHO_PLUGIN_HAS_UI 0
+#ifndef QEL_PLUGIN_UI
+#define QEL_PLUGIN_UI 0  // the build has no OpenGL
+#endif
+#define DISTRHO_PLUGIN_HAS_UI QEL_PLUGIN_UI
+#define DISTRHO_PLUGIN_WANT_DIRECT_ACCESS 1
+#define DISTRHO_UI_USER_RESIZABLE 1
+#define DISTRHO_UI_DEFAULT_WIDTH 640
+#define DISTRHO_UI_DEFAULT_HEIGHT 480
 #define DISTRHO_PLUGIN_WANT_MIDI_OUTPUT 1
 #define DISTRHO_PLUGIN_WANT_TIMEPOS 1
 #define DISTRHO_PLUGIN_WANT_STATE 1

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "backends/plugin/plugin_access.h"
 #include "backends/plugin/plugin_instance.h"
 #include "backends/plugin/plugin_options.h"
 #include "backends/plugin/plugin_parameters.h"
@@ -61,6 +62,11 @@ class Qel30g8Plugin final : public Plugin {
   const char* getLicense() const override { return "ISC"; }
   uint32_t getVersion() const override { return d_version(1, 0, 0); }
   int64_t getUniqueId() const override { return d_cconst('Q', 'e', 'l', '3'); }
+
+ public:
+  qel::io::PluginInstance& instance() { return instance_; }
+
+ protected:
 
   void initParameter(uint32_t index, Parameter& parameter) override {
     using qel::io::ParameterKeys;
@@ -129,3 +135,7 @@ class Qel30g8Plugin final : public Plugin {
 Plugin* createPlugin() { return new Qel30g8Plugin(); }
 
 END_NAMESPACE_DISTRHO
+
+qel::io::PluginInstance& qel::io::PluginInstanceOf(void* plugin) {
+  return static_cast<DISTRHO::Qel30g8Plugin*>(plugin)->instance();
+}

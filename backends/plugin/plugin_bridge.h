@@ -4,6 +4,7 @@
 // holds the program a little ahead of it.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -45,6 +46,40 @@ class JournalExchange {
   bool final_ = false;
 };
 
+// The screen as the program last showed it, from the program's thread to the plugin's UI: three
+// frames, so the program always has one to write, the UI one to read, and one waits between them.
+// Neither side ever waits for the other.
+class FrameExchange {
+ public:
+  struct Frame {
+    int height = 0;                             // 0: nothing shown yet
+    std::array<uint8_t, 640 * 480> pixels{};  // colour indexes, rows top-down
+  };
+  // The program's thread: the frame to write, then published.
+  Frame& back() { return frames_[back_]; }
+  void Publish() { back_ = middle_.exchange(uint8_t(back_ | kFresh)) & kIndex; }
+  // The UI's thread: true when a frame newer than front() was taken into it.
+  bool Take() {
+    if (!(middle_.load(std::memory_order_relaxed) & kFresh)) return false;
+    front_ = middle_.exchange(front_) & kIndex;
+    return true;
+  }
+  const Frame& front() const { return frames_[front_]; }
+
+ private:
+  static constexpr uint8_t kIndex = 3, kFresh = 4;
+  std::array<Frame, 3> frames_;
+  uint8_t back_ = 0, front_ = 2;  // each side's own
+  std::atomic<uint8_t> middle_{1};
+};
+
+// What the plugin's UI shares with whichever program runs (one at a time): the screen it shows,
+// and the keys typed into the UI, which the program reads as it reads the parameters'.
+struct PluginView {
+  FrameExchange screen;
+  SpscRing<KeyText, 256> keys;
+};
+
 struct PluginBridge {
   // About 1.5 s of sound: more than the largest host block at the lowest rate many times over.
   SpscRing<int16_t, 1 << 16> sound;
@@ -63,6 +98,7 @@ struct PluginBridge {
   std::atomic<bool> host_rolling{false};
   std::atomic<bool> host_rolled{false};  // the transport has rolled since the plugin began
   JournalExchange journal;
+  PluginView* view = nullptr;  // none without a UI's room (the tests' own programs)
 };
 
 }  // namespace qel::io

@@ -16,7 +16,8 @@ constexpr int kJournalWait_ms = 2000;
 }  // namespace
 
 PluginInstance::Session::Session(const Options& options, std::optional<SessionJournal> replay,
-                                 uint32_t rate_hz) {
+                                 uint32_t rate_hz, PluginView& view) {
+  bridge.view = &view;
   output.SetRate(rate_hz);
   program = std::thread([this, options, replay = std::move(replay)]() mutable {
     {
@@ -42,7 +43,7 @@ PluginInstance::PluginInstance(Options options) : options_(std::move(options)) {
     options_.tuning = LoadTuning(options_.tuning_file, options_.keyboard_map, &error);
     if (!options_.tuning) std::fprintf(stderr, "qel30g8: --tuning: %s\n", error.c_str());
   }
-  owned_ = std::make_unique<Session>(options_, std::nullopt, rate_hz_);
+  owned_ = std::make_unique<Session>(options_, std::nullopt, rate_hz_, view_);
   current_.store(owned_.get());
 }
 
@@ -93,7 +94,8 @@ bool PluginInstance::Restore(std::string_view state, std::string* error) {
     }
   }
   const bool taken = journal.has_value();
-  TakeOver(std::make_unique<Session>(options, std::move(journal), rate_hz_));
+  owned_->Stop();  // before the next program begins: they share the UI's view
+  TakeOver(std::make_unique<Session>(options, std::move(journal), rate_hz_, view_));
   return taken;
 }
 

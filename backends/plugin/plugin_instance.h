@@ -44,6 +44,13 @@ class PluginInstance {
   void SetMuted(bool muted) { muted_.store(muted, std::memory_order_relaxed); }
   // Audio thread: a key for the program's next read; false when too many wait.
   bool OfferKey(KeyText key) { return current_.load()->bridge.keys.Push(key); }
+  // The UI's thread: a key typed into the UI, for the program's next read; false when too many
+  // wait.
+  bool TypeKey(KeyText key) { return view_.keys.Push(key); }
+  // The UI's thread: the screen as the program last showed it; true when it changed since the last
+  // call.
+  bool TakeScreen() { return view_.screen.Take(); }
+  const FrameExchange::Frame& screen() const { return view_.screen.front(); }
   // Blocks the program was behind for.
   uint64_t underruns() const { return current_.load()->bridge.underruns.load(); }
 
@@ -60,7 +67,8 @@ class PluginInstance {
  private:
   // One program on its thread and the rings to it.
   struct Session {
-    Session(const Options& options, std::optional<SessionJournal> replay, uint32_t rate_hz);
+    Session(const Options& options, std::optional<SessionJournal> replay, uint32_t rate_hz,
+            PluginView& view);
     ~Session() { Stop(); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -73,6 +81,8 @@ class PluginInstance {
   void TakeOver(std::unique_ptr<Session> next);
 
   Options options_;
+  // Shared by the programs in turn: each begins after the one before has ended.
+  PluginView view_;
   uint32_t rate_hz_ = 44100;
   std::atomic<bool> muted_{false};
   std::atomic<bool> active_{false};

@@ -8,6 +8,7 @@
 
 #include "backends/common/midi_input.h"
 #include "backends/plugin/host_transport.h"
+#include "machine/screen.h"
 #include "midi/heard_midi.h"
 
 namespace qel::io {
@@ -18,6 +19,8 @@ namespace {
 constexpr int64_t kHostPoll_ns = 5'000'000;
 // How long the program sleeps when it is far enough ahead of the host.
 constexpr long kRoomWait_ns = 1'000'000;
+// How often the UI is given the screen, in the program's time (which keeps the host's pace).
+constexpr int64_t kFrame_ns = 20'000'000;
 
 // The host's transport followed, through MIDI in's keys; no port, no bindings.
 LiveLinks FollowingTheHost(const PluginBridge& bridge) {
@@ -152,6 +155,16 @@ void PluginSystem::ServeJournal() {
   if (bridge_.journal.asked()) bridge_.journal.Answer(JournalText(Journal()));
 }
 
+void PluginSystem::ShowScreen(int64_t now_ns) {
+  if (!bridge_.view || !live_ || now_ns - shown_ns_ < kFrame_ns) return;
+  shown_ns_ = now_ns;
+  FrameExchange::Frame& frame = bridge_.view->screen.back();
+  const Screen& shown = screen();
+  frame.height = shown.height();
+  std::copy_n(shown.shown_pixels(), size_t(shown.width()) * shown.height(), frame.pixels.data());
+  bridge_.view->screen.Publish();
+}
+
 KeyText PluginSystem::OnEvent() {
   ServeJournal();
   const int64_t now_ns = clock_.now_ns();
@@ -160,6 +173,8 @@ KeyText PluginSystem::OnEvent() {
   KeyText key = script().Advance(now_ns, screen());
   if (key.empty()) key = LiveKey();
   if (key.empty() && live_) bridge_.keys.Pop(&key);
+  if (key.empty() && live_ && bridge_.view) bridge_.view->keys.Pop(&key);
+  ShowScreen(now_ns);
   next_event_ns_ = std::min(script().next_due_ns(), now_ns + kHostPoll_ns);
   return key;
 }
@@ -171,7 +186,8 @@ KeyText PluginSystem::WaitKey() {
     if (ReplayOverHere(true)) GoLive();
     clock_.Read();
     FillTo(SampleAt(clock_.now_ns()));
-    KeyText key = clock_.now_ns() >= next_event_ns_ || !bridge_.keys.empty() || live_pending()
+    KeyText key = clock_.now_ns() >= next_event_ns_ || !bridge_.keys.empty() || typed_keys() ||
+                          live_pending()
                       ? OnEvent()
                       : KeyText{};
     if (!key.empty() || quit_requested() || replaying()) return Delivered(key, true);

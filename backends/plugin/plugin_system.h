@@ -35,7 +35,7 @@ class PluginSystem final : public Backend {
     const bool replay_due = CountRead();
     if (replay_due && ReplayOverHere(false)) GoLive();
     if (clock_.now_ns() < next_event_ns_ && !replay_due && bridge_.keys.empty() &&
-        !live_pending()) {
+        !typed_keys() && !live_pending()) {
       GrantQuietReads((next_event_ns_ - 1 - clock_.now_ns()) / clock_.period_ns());
       return {};
     }
@@ -54,6 +54,9 @@ class PluginSystem final : public Backend {
   void GoLive();
   // The journal so far, to whoever asked for it.
   void ServeJournal();
+  // The screen to the UI, a frame's time after the last it was given.
+  void ShowScreen(int64_t now_ns);
+  bool typed_keys() const { return bridge_.view && !bridge_.view->keys.empty(); }
   static int64_t SampleAt(int64_t ns);
   // Pads the sound with silence up to sample, and hands samples over after it: each waits until
   // the host has taken enough to let the program that far ahead. Nothing more once the plugin goes.
@@ -74,6 +77,7 @@ class PluginSystem final : public Backend {
   // Where the host's sound begins on the program's timeline: after what a replay played.
   int64_t skipped_samples_ = 0;
   BendChannels bend_channels_;  // a tuned note's channel, in turn
+  int64_t shown_ns_ = -(int64_t(1) << 40);  // when the UI was last given the screen: long ago
 };
 
 }  // namespace qel::io

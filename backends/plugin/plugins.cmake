@@ -3,7 +3,26 @@
 # vst3/qel30g8-plugin.vst3/.
 set(DPF_ROOT_DIR ${QEL_DPF_DIR})
 include(${QEL_DPF_DIR}/cmake/DPF-plugin.cmake)
-dpf_add_plugin(qel30g8-plugin TARGETS lv2 vst3 FILES_DSP backends/plugin/dpf_plugin.cpp)
+# The UI showing the screen, where OpenGL and X11 are installed; one binary with the plugin, which
+# the UI reaches directly.
+find_package(OpenGL)
+find_package(X11)
+if(OpenGL_OpenGL_FOUND AND OpenGL_GLX_FOUND AND X11_FOUND)
+  option(QEL_PLUGIN_UI "Build the plugins' UI (OpenGL)" ON)
+else()
+  option(QEL_PLUGIN_UI "Build the plugins' UI (OpenGL)" OFF)
+endif()
+if(QEL_PLUGIN_UI)
+  dpf_add_plugin(qel30g8-plugin TARGETS lv2 vst3 UI_TYPE opengl MONOLITHIC
+    FILES_DSP backends/plugin/dpf_plugin.cpp FILES_UI backends/plugin/dpf_ui.cpp)
+  target_compile_definitions(qel30g8-plugin PUBLIC QEL_PLUGIN_UI=1)
+  target_link_libraries(qel30g8-plugin-ui PUBLIC qel_plugin OpenGL::GL OpenGL::GLX)
+  get_target_property(dgl_sources dgl-opengl SOURCES)
+  set_source_files_properties(${DPF_ROOT_DIR}/distrho/DistrhoUIMain.cpp ${dgl_sources} PROPERTIES
+    COMPILE_OPTIONS -w)
+else()
+  dpf_add_plugin(qel30g8-plugin TARGETS lv2 vst3 FILES_DSP backends/plugin/dpf_plugin.cpp)
+endif()
 target_include_directories(qel30g8-plugin PUBLIC ${CMAKE_SOURCE_DIR}/backends/plugin)
 target_link_libraries(qel30g8-plugin-dsp PUBLIC qel_plugin)
 # The framework's own sources are not held to the project's warnings.
@@ -13,6 +32,10 @@ set_source_files_properties(${DPF_ROOT_DIR}/distrho/DistrhoPluginMain.cpp PROPER
 add_library(qel30g8-plugin-clap MODULE ${DPF_ROOT_DIR}/distrho/DistrhoPluginMain.cpp)
 target_compile_definitions(qel30g8-plugin-clap PRIVATE DISTRHO_PLUGIN_TARGET_CLAP)
 target_link_libraries(qel30g8-plugin-clap PRIVATE qel30g8-plugin-dsp)
+if(QEL_PLUGIN_UI)
+  target_sources(qel30g8-plugin-clap PRIVATE ${DPF_ROOT_DIR}/distrho/DistrhoUIMain.cpp)
+  target_link_libraries(qel30g8-plugin-clap PRIVATE qel30g8-plugin-ui)
+endif()
 set_target_properties(qel30g8-plugin-clap PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/clap OUTPUT_NAME qel30g8-plugin PREFIX "" SUFFIX .clap
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN TRUE)

@@ -40,6 +40,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/sound_analysis.h"
+#include "tests/support/virtual_display.h"
 
 extern char** environ;
 
@@ -106,49 +107,6 @@ std::vector<std::string> Environment(std::map<std::string, std::string> settings
   for (const auto& [name, value] : settings) env.push_back(name + "=" + value);
   return env;
 }
-
-// A virtual X display of its own: Xvfb picks a free display number and tells it once it accepts
-// connections.
-class VirtualDisplay {
- public:
-  VirtualDisplay() = default;
-  // screen: WIDTHxHEIGHTxDEPTH
-  bool Start(std::string* error, const std::string& screen = "1280x1024x24") {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const bool started =
-        xvfb_.Start({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
-                    Environment({}), {}, {}, {}, fds[1]);
-    close(fds[1]);
-    std::string number;
-    const Clock::time_point start = Clock::now();
-    while (started && SecondsSince(start) < kPatience_s) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char c;
-      if (read(fds[0], &c, 1) != 1) break;
-      if (c == '\n') break;
-      number.push_back(c);
-    }
-    close(fds[0]);
-    if (number.empty()) {
-      *error = "Xvfb did not start";
-      return false;
-    }
-    name_ = ":" + number;
-    return true;
-  }
-  ~VirtualDisplay() { Stop(); }
-  VirtualDisplay(const VirtualDisplay&) = delete;
-  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-  const std::string& name() const { return name_; }
-  // The X server ends, and with it every connection to it.
-  void Stop() { xvfb_.Stop(); }
-
- private:
-  ChildProcess xvfb_;
-  std::string name_;
-};
 
 // openbox on the display, a window manager that reparents the windows it manages, until the object
 // goes; it says when it is ready.
