@@ -67,7 +67,6 @@ class Qel30g8Plugin final : public Plugin {
   qel::io::PluginInstance& instance() { return instance_; }
 
  protected:
-
   void initParameter(uint32_t index, Parameter& parameter) override {
     using qel::io::ParameterKeys;
     if (index == kUnderrunsIndex) {

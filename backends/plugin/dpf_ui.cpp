@@ -78,7 +78,8 @@ class Qel30g8Ui final : public UI {
     return key.has_value();
   }
   bool onCharacterInput(const CharacterInputEvent& event) override {
-    const auto key = qel::io::TranslateUiCharacter(char32_t(event.character), ModifiersOf(event.mod));
+    const auto key =
+        qel::io::TranslateUiCharacter(char32_t(event.character), ModifiersOf(event.mod));
     if (key) instance_.TypeKey(*key);
     return key.has_value();
   }
@@ -100,8 +101,8 @@ class Qel30g8Ui final : public UI {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kPictureWidth, frame.height, 0, GL_RGB,
-                 GL_UNSIGNED_BYTE, rgb_.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kPictureWidth, frame.height, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 rgb_.data());
     glBindTexture(GL_TEXTURE_2D, 0);
   }
 

@@ -52,7 +52,7 @@ class JournalExchange {
 class FrameExchange {
  public:
   struct Frame {
-    int height = 0;                             // 0: nothing shown yet
+    int height = 0;                           // 0: nothing shown yet
     std::array<uint8_t, 640 * 480> pixels{};  // colour indexes, rows top-down
   };
   // The program's thread: the frame to write, then published.

@@ -186,10 +186,10 @@ KeyText PluginSystem::WaitKey() {
     if (ReplayOverHere(true)) GoLive();
     clock_.Read();
     FillTo(SampleAt(clock_.now_ns()));
-    KeyText key = clock_.now_ns() >= next_event_ns_ || !bridge_.keys.empty() || typed_keys() ||
-                          live_pending()
-                      ? OnEvent()
-                      : KeyText{};
+    KeyText key =
+        clock_.now_ns() >= next_event_ns_ || !bridge_.keys.empty() || typed_keys() || live_pending()
+            ? OnEvent()
+            : KeyText{};
     if (!key.empty() || quit_requested() || replaying()) return Delivered(key, true);
     // Nobody has pressed a key yet: the time passes with the host's, in silence.
     clock_.AdvanceTo(std::min(next_event_ns_, clock_.now_ns() + kHostPoll_ns));

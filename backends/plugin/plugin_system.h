@@ -34,8 +34,8 @@ class PluginSystem final : public Backend {
     FillTo(SampleAt(clock_.now_ns()));
     const bool replay_due = CountRead();
     if (replay_due && ReplayOverHere(false)) GoLive();
-    if (clock_.now_ns() < next_event_ns_ && !replay_due && bridge_.keys.empty() &&
-        !typed_keys() && !live_pending()) {
+    if (clock_.now_ns() < next_event_ns_ && !replay_due && bridge_.keys.empty() && !typed_keys() &&
+        !live_pending()) {
       GrantQuietReads((next_event_ns_ - 1 - clock_.now_ns()) / clock_.period_ns());
       return {};
     }

@@ -1,9 +1,10 @@
 #include "tests/support/virtual_display.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <poll.h>
 #include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <bit>
 #include <chrono>
@@ -35,8 +36,9 @@ bool VirtualDisplay::Start(std::string* error, const std::string& screen) {
   close(fds[1]);
   std::string number;
   const auto start = std::chrono::steady_clock::now();
-  while (started && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
-                        kStartPatience_s) {
+  while (started &&
+         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+             kStartPatience_s) {
     pollfd p{fds[0], POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
     char c;
