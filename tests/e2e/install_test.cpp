@@ -110,7 +110,7 @@ TEST(Install, PutsThePluginsWhereHostsLookForThem) {
   if (!QEL_PLUGINS_BUILT) GTEST_SKIP() << "the plugins are not built";
   const fs::path& prefix = Prefix();
   for (const char* file : {"lib/lv2/qel30g8-plugin.lv2/manifest.ttl",
-                           "lib/lv2/qel30g8-plugin.lv2/qel30g8-plugin_dsp.so",
+                           "lib/lv2/qel30g8-plugin.lv2/" QEL_LV2_BINARY,
                            "lib/clap/qel30g8-plugin.clap",
                            "lib/vst3/qel30g8-plugin.vst3/Contents/" QEL_VST3_ARCH
                            "/qel30g8-plugin.so"})
