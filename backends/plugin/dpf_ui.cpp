@@ -8,13 +8,16 @@
 
 #include "backends/plugin/plugin_access.h"
 #include "backends/plugin/ui_keys.h"
+#include "machine/screen.h"
 #include "machine/vga_palette.h"
 
 START_NAMESPACE_DISTRHO
 
 namespace {
 
-constexpr int kPictureWidth = 640;
+constexpr int kPictureWidth = qel::io::Screen::kWidth;
+// The shortest picture: the 640x350 mode.
+constexpr int kShortestPicture = 350;
 
 qel::io::UiModifiers ModifiersOf(uint mod) {
   return {(mod & kModifierShift) != 0, (mod & kModifierControl) != 0, (mod & kModifierAlt) != 0};
@@ -25,7 +28,7 @@ class Qel30g8Ui final : public UI {
   Qel30g8Ui()
       : UI(DISTRHO_UI_DEFAULT_WIDTH, DISTRHO_UI_DEFAULT_HEIGHT),
         instance_(qel::io::PluginInstanceOf(getPluginInstancePointer())) {
-    setGeometryConstraints(kPictureWidth, 350, false, false);
+    setGeometryConstraints(kPictureWidth, kShortestPicture, false, false);
   }
   ~Qel30g8Ui() override {
     if (texture_ != 0) glDeleteTextures(1, &texture_);

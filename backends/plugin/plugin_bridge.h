@@ -1,7 +1,8 @@
 // What the plugin's program thread and its host's audio thread share, without a lock: the sound at
 // the program's 44100 Hz and the MIDI events timed on it, from the program to the host; keys (the
 // host's parameters and transport) the other way; and how far the host has taken the sound, which
-// holds the program a little ahead of it.
+// holds the program a little ahead of it. And what the program shares with the plugin's UI, also
+// without a lock: the screen it shows, and the keys typed into the UI.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@
 
 #include "backends/common/spsc_ring.h"
 #include "machine/key_text.h"
+#include "machine/screen.h"
 
 namespace qel::io {
 
@@ -52,8 +54,9 @@ class JournalExchange {
 class FrameExchange {
  public:
   struct Frame {
-    int height = 0;                           // 0: nothing shown yet
-    std::array<uint8_t, 640 * 480> pixels{};  // colour indexes, rows top-down
+    int height = 0;  // 0: nothing shown yet
+    // Colour indexes, rows top-down.
+    std::array<uint8_t, Screen::kWidth * Screen::kMaxHeight> pixels{};
   };
   // The program's thread: the frame to write, then published.
   Frame& back() { return frames_[back_]; }

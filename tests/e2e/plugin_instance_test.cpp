@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/screen_png.h"
 #include "machine/sound/music_player.h"
 #include "session/command_line.h"
 #include "tests/support/allocation_counter.h"
@@ -244,6 +245,42 @@ TEST(PluginInstance, AKeptStateReopensOnTheNotesTheSessionWentOnTo) {
   std::string why;
   // After the key the host gave: a fresh start's notes are those of the session's beginning.
   EXPECT_TRUE(FollowOn(went_on, notes, 2 * 44100, &why)) << why;
+}
+
+// The UI's side: a key typed into it is the program's and its journal's, and the screen the UI is
+// given shows it, its panel that of a headless run given the key at the same time.
+TEST(PluginInstance, AKeyTypedIntoTheUiIsJournaledAndTheScreenItIsGivenShowsIt) {
+  WorkFolder folder;
+  const RunResult run = folder.Run({"--headless", "--clock", "12:00:00.00", "--keys",
+                                    "wait:1000 F3 wait:1000 Q", "--screenshot", "f3.png"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::optional<io::Snapshot> shot = io::ReadPng((folder / "f3.png").string());
+  ASSERT_TRUE(shot);
+
+  io::PluginInstance plugin(OptionsOf({"--clock", "12:00:00.00"}));
+  TestHost host(plugin, 44100, 256);
+  host.Run(1, 0, false);
+  const io::KeyText f3 = io::KeyText::Extended(61);
+  ASSERT_TRUE(plugin.TypeKey(f3));
+  host.Run(1, 0, false);
+  const std::optional<std::string> state = plugin.State();
+  ASSERT_TRUE(state);
+  std::string error;
+  const std::optional<io::SessionJournal> journal = io::ParseJournal(*state, &error);
+  ASSERT_TRUE(journal) << error;
+  ASSERT_EQ(journal->keys.size(), 1u) << *state;
+  EXPECT_EQ(journal->keys[0].key, f3);
+
+  ASSERT_TRUE(plugin.TakeScreen());
+  const io::FrameExchange::Frame& frame = plugin.screen();
+  ASSERT_EQ(frame.height, shot->height);
+  // The panel strip, right of the drawing area and the black column 501.
+  for (int y = 0; y < shot->height; ++y) {
+    for (int x = 502; x < shot->width; ++x) {
+      const size_t at = size_t(y) * size_t(shot->width) + size_t(x);
+      ASSERT_EQ(int(frame.pixels[at]), int(shot->pixels[at])) << "at " << x << "," << y;
+    }
+  }
 }
 
 TEST(PluginInstance, AStateFromElsewhereIsRefusedAndThePluginStartsAfresh) {
