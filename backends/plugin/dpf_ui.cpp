@@ -3,7 +3,6 @@
 // program's keys while it has the focus, into the program's next read as the parameters' keys.
 #include <DistrhoUI.hpp>
 #include <algorithm>
-#include <array>
 #include <vector>
 
 #include "backends/plugin/plugin_access.h"
