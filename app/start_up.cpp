@@ -104,13 +104,20 @@ std::optional<io::RunInputs> PrepareRun(const io::Options& options) {
                    error.c_str());
       return std::nullopt;
     }
-    if (run.replay->tuning) {
-      run.options.tuning = io::KeptTuning(*run.replay->tuning, &error);
+    if (const std::optional<io::JournalTuning>& tuning = run.replay->tuning) {
+      run.options.tuning = io::KeptTuning(*tuning, &error);
       if (!run.options.tuning) {
         std::fprintf(stderr, "qel30g8: cannot replay %s: %s\n", options.replay.c_str(),
                      error.c_str());
         return std::nullopt;
       }
+    }
+    // Its tuning changes are made as it plays: each must be a tuning.
+    for (const io::JournalRetune& retune : run.replay->retunes) {
+      if (!retune.tuning || io::KeptTuning(*retune.tuning, &error)) continue;
+      std::fprintf(stderr, "qel30g8: cannot replay %s: the tuning chosen at read %lld: %s\n",
+                   options.replay.c_str(), static_cast<long long>(retune.read), error.c_str());
+      return std::nullopt;
     }
     // Before it plays: a journal from elsewhere may ask for a long time.
     std::fprintf(stderr, "qel30g8: replaying %s: a session of %s (%lld keyboard reads)\n",

@@ -114,6 +114,12 @@ void HeardMidi::SetTempo(int64_t sample, int tempo) {
   tempos_.push_back({std::max<int64_t>(0, sample - start_sample_), tempo});
 }
 
+void HeardMidi::Tune(int64_t sample, TuningForm form) {
+  if (tuned_) return;
+  tuned_ = form;
+  tuned_from_sample_ = std::max<int64_t>(0, sample - start_sample_);
+}
+
 void HeardMidi::AddNote(int64_t onset_sample, int64_t sound_samples, double freq_hz) {
   const std::optional<TunedPitch> pitch = TunePitch(freq_hz);
   if (!pitch) {
@@ -122,7 +128,7 @@ void HeardMidi::AddNote(int64_t onset_sample, int64_t sound_samples, double freq
   }
   const int64_t on = onset_sample - start_sample_;
   if (on < 0) return;  // began before the file did
-  notes_.push_back({on, on + sound_samples, *pitch});
+  notes_.push_back({on, on + sound_samples, *pitch, tuned_.has_value()});
 }
 
 MidiBytes HeardMidi::Bytes() const {
@@ -136,19 +142,23 @@ MidiBytes HeardMidi::Bytes() const {
   }
   const bool bends = tuned_ == TuningForm::kPitchBend;
   const std::vector<uint8_t> channels = bends ? BendChannels::All() : std::vector<uint8_t>{0};
+  // Channel 0 plays from the start; the others, and every channel's setup, from the tuning on.
+  const int64_t tuned_tick = map.TickAt(tuned_from_sample_);
   for (const uint8_t channel : channels) {
-    note_events.push_back({0, {uint8_t(0xC0 | channel), kSquareLead}});
+    note_events.push_back({channel == 0 ? 0 : tuned_tick, {uint8_t(0xC0 | channel), kSquareLead}});
     if (tuned_)
-      for (MidiBytes& setup : ChannelSetup(*tuned_, channel)) note_events.push_back({0, setup});
+      for (MidiBytes& setup : ChannelSetup(*tuned_, channel))
+        note_events.push_back({tuned_tick, setup});
   }
   BendChannels rotation;
   for (const Note& note : notes_) {
     const int64_t on = map.TickAt(note.on_sample);
     // A note always lasts at least a tick, so its end never comes before its start.
     const int64_t off = std::max(on + 1, map.TickAt(note.off_sample));
-    const uint8_t channel = bends ? rotation.Next() : 0;
+    const uint8_t channel = bends && note.tuned ? rotation.Next() : 0;
     const uint8_t key = note.pitch.key;
-    if (tuned_) note_events.push_back({on, FileEvent(PitchMessage(*tuned_, channel, note.pitch))});
+    if (note.tuned)
+      note_events.push_back({on, FileEvent(PitchMessage(*tuned_, channel, note.pitch))});
     note_events.push_back({on, {uint8_t(0x90 | channel), key, kVelocity}});
     note_events.push_back({off, {uint8_t(0x80 | channel), key, 0}});
   }

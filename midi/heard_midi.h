@@ -31,6 +31,9 @@ class HeardMidi {
             std::optional<TuningForm> tuned = std::nullopt);
 
   void SetTempo(int64_t sample, int tempo);
+  // From sample on the notes carry their exact pitches in form, the channels set up for it there;
+  // a file tuned already stays as it is.
+  void Tune(int64_t sample, TuningForm form);
   // A sound heard from onset_sample for sound_samples. Frequencies outside MIDI's notes are left
   // out and counted.
   void AddNote(int64_t onset_sample, int64_t sound_samples, double freq_hz);
@@ -47,11 +50,13 @@ class HeardMidi {
   struct Note {
     int64_t on_sample, off_sample;  // from the start
     TunedPitch pitch;
+    bool tuned;  // carries its exact pitch
   };
 
   int64_t start_sample_;
   int sample_rate_hz_;
   std::optional<TuningForm> tuned_;
+  int64_t tuned_from_sample_ = 0;  // from the start
   std::vector<TempoChange> tempos_;
   std::vector<Note> notes_;
   int left_out_ = 0;

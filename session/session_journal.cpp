@@ -96,6 +96,15 @@ std::string TuningLines(std::string_view kind, std::string_view text) {
   return lines;
 }
 
+// A tuning's name and the lines of its texts.
+std::string TuningText(const JournalTuning& tuning) {
+  std::string text;
+  for (const char c : tuning.name) text += Escaped(c);
+  text += "\n" + TuningLines("scale", tuning.scale_text);
+  if (tuning.map_text) text += TuningLines("map", *tuning.map_text);
+  return text;
+}
+
 // A piece's bytes appended to *text; false at a bad escape or a control byte not escaped.
 bool Unescape(std::string_view piece, std::string* text) {
   for (size_t i = 0; i < piece.size(); ++i) {
@@ -139,7 +148,7 @@ class Reader {
     if (number == 3) return StartLine(w);
     if (TuningLine(number, line)) return tuning_ok_;
     events_begun_ = true;
-    return EventLine(number, w);
+    return EventLine(number, line, w);
   }
 
   bool Finish(int64_t lines) { return ended_ || Fail(lines, "the end line is missing"); }
@@ -184,27 +193,33 @@ class Reader {
     tuning_ok_ = ReadTuningLine(number, kind, value);
     return true;
   }
+  // Among the events, a scale's and a map's lines go on the tuning of the retune line above them.
   bool ReadTuningLine(int64_t number, std::string_view kind, std::string_view value) {
-    if (events_begun_) return Fail(number, "a tuning's line after the events began");
+    if (events_begun_ && (kind == "tuning" || !retune_open_))
+      return Fail(number, "a tuning's line after the events began");
     if (kind == "tuning") {
       if (j_.tuning) return Fail(number, "a second tuning");
       return (Unescape(value, &j_.tuning.emplace().name) && !j_.tuning->name.empty()) ||
              Fail(number, "a tuning with no name");
     }
-    if (!j_.tuning) return Fail(number, "a tuning's text before its name");
-    if (kind == "scale" && j_.tuning->map_text)
+    std::optional<JournalTuning>& tuning = events_begun_ ? j_.retunes.back().tuning : j_.tuning;
+    if (!tuning) return Fail(number, "a tuning's text before its name");
+    if (kind == "scale" && tuning->map_text)
       return Fail(number, "a scale's text after the keyboard map's");
-    if (kind == "map" && !j_.tuning->map_text) j_.tuning->map_text.emplace();
-    std::string* text = kind == "scale" ? &j_.tuning->scale_text : &*j_.tuning->map_text;
+    if (kind == "map" && !tuning->map_text) tuning->map_text.emplace();
+    std::string* text = kind == "scale" ? &tuning->scale_text : &*tuning->map_text;
     return Unescape(value, text) || Fail(number, "a bad escape or control byte in a tuning's text");
   }
 
   // What every event line shares: its kind, its words and its read, which only goes forward.
-  bool EventLine(int64_t number, const std::vector<std::string_view>& w) {
+  bool EventLine(int64_t number, std::string_view line, const std::vector<std::string_view>& w) {
+    retune_open_ = false;
     const EventKind* kind = nullptr;
     for (const EventKind& k : kEventKinds)
       if (!w.empty() && k.name == w[0]) kind = &k;
-    if (!kind || w.size() != kind->words) return Fail(number, "not an event line");
+    const bool words_ok =
+        kind && (kind->words == kRestOfLine ? w.size() >= 2 : w.size() == kind->words);
+    if (!words_ok) return Fail(number, "not an event line");
     const std::optional<int64_t> read = Count(w[1]);
     if (!read) return Fail(number, "a bad read number");
     // A longer session would replay for days, and its reads' clock could overflow.
@@ -215,7 +230,23 @@ class Reader {
     if (kind->read == &Reader::Key && !j_.keys.empty() && j_.keys.back().read == *read)
       return Fail(number, "two keys at the same read");
     last_read_ = *read;
+    if (kind->words == kRestOfLine) {
+      // What follows the read's blank, blanks and all.
+      const size_t after_read = size_t(w[1].data() + w[1].size() - line.data());
+      return (this->*kind->read)(number, *read, line.substr(std::min(after_read + 1, line.size())));
+    }
     return (this->*kind->read)(number, *read, w.size() > 2 ? w[2] : std::string_view());
+  }
+
+  // The tuning's name; its texts follow on lines of their own.
+  bool Retune(int64_t number, int64_t read, std::string_view name) {
+    if (!j_.retunes.empty() && j_.retunes.back().read == read)
+      return Fail(number, "two tuning changes at the same read");
+    JournalRetune& retune = j_.retunes.emplace_back(JournalRetune{read, std::nullopt});
+    if (name.empty()) return true;
+    if (!Unescape(name, &retune.tuning.emplace().name)) return Fail(number, "a bad tuning's name");
+    retune_open_ = true;
+    return true;
   }
 
   bool DateRead(int64_t number, int64_t read, std::string_view value) {
@@ -285,16 +316,19 @@ class Reader {
   }
 
   // One kind of event line: its name, how many words it has (the name, the read, and a value for
-  // all but quit) and what reads its value.
+  // all but quit; or the rest of the line, which may be empty or have blanks) and what reads its
+  // value.
+  static constexpr size_t kRestOfLine = 0;
   struct EventKind {
     std::string_view name;
     size_t words;
     bool (Reader::*read)(int64_t number, int64_t read, std::string_view value);
   };
   static constexpr EventKind kEventKinds[] = {
-      {"key", 3, &Reader::Key},     {"wait", 3, &Reader::Wait}, {"date", 3, &Reader::DateRead},
-      {"clock", 3, &Reader::Clock}, {"shot", 3, &Reader::Shot}, {"end", 3, &Reader::End},
-      {"quit", 2, &Reader::Quit}};
+      {"key", 3, &Reader::Key},       {"wait", 3, &Reader::Wait},
+      {"date", 3, &Reader::DateRead}, {"clock", 3, &Reader::Clock},
+      {"shot", 3, &Reader::Shot},     {"end", 3, &Reader::End},
+      {"quit", 2, &Reader::Quit},     {"retune", kRestOfLine, &Reader::Retune}};
 
   // The least the reads' own clock can show at the end: every read comes a pace after the one
   // before it but a wait for a key, which adds its length instead; such a wait ends with a key, or
@@ -318,6 +352,7 @@ class Reader {
   bool earlier_form_ = false;
   bool events_begun_ = false;
   bool tuning_ok_ = false;
+  bool retune_open_ = false;  // the line above was a retune with a tuning, or its text
 };
 
 // Splits text into lines for the reader; what follows the last line end is kept in *rest.
@@ -342,14 +377,9 @@ std::string JournalText(const SessionJournal& j) {
   std::string text = std::string(kHeader) + "\n";
   text += "version " + j.version + " engine " + j.engine + " build " + j.build + "\n";
   text += "start " + std::to_string(j.start_ns) + " " + std::to_string(j.pace_ns) + "\n";
-  if (j.tuning) {
-    text += "tuning ";
-    for (const char c : j.tuning->name) text += Escaped(c);
-    text += "\n" + TuningLines("scale", j.tuning->scale_text);
-    if (j.tuning->map_text) text += TuningLines("map", *j.tuning->map_text);
-  }
+  if (j.tuning) text += "tuning " + TuningText(*j.tuning);
   // One story in time: at one read its key comes first, then what the program read after it.
-  size_t w = 0, k = 0, d = 0, c = 0, s = 0;
+  size_t w = 0, k = 0, d = 0, c = 0, s = 0, r = 0;
   bool quit_written = !j.quit_read;
   for (;;) {
     const int64_t wait_read = w < j.waits.size() ? j.waits[w].read : INT64_MAX;
@@ -358,11 +388,15 @@ std::string JournalText(const SessionJournal& j) {
     const int64_t quit_read = quit_written ? INT64_MAX : *j.quit_read;
     const int64_t date_read = d < j.dates.size() ? j.dates[d].read : INT64_MAX;
     const int64_t clock_read = c < j.clocks.size() ? j.clocks[c].read : INT64_MAX;
+    const int64_t retune_read = r < j.retunes.size() ? j.retunes[r].read : INT64_MAX;
     const int64_t read =
-        std::min({wait_read, key_read, shot_read, quit_read, date_read, clock_read});
+        std::min({wait_read, key_read, shot_read, quit_read, date_read, clock_read, retune_read});
     if (read == INT64_MAX) break;
     if (wait_read == read) {
       text += "wait " + std::to_string(read) + " " + std::to_string(j.waits[w++].ns) + "\n";
+    } else if (retune_read == read) {
+      const std::optional<JournalTuning>& tuning = j.retunes[r++].tuning;
+      text += "retune " + std::to_string(read) + (tuning ? " " + TuningText(*tuning) : "\n");
     } else if (key_read == read) {
       text += "key " + std::to_string(read) + " " + KeyToken(j.keys[k++].key) + "\n";
     } else if (shot_read == read) {

@@ -15,6 +15,9 @@
 //   scale ! 19-edo.scl\n         its scale and, if there was one, its keyboard map follow in
 //   map 0\n                      pieces (backslash escapes for line ends, backslashes and
 //                                control bytes), joined as they come
+//   retune 1234 31-edo.scl       from read 1234 on the notes sound in the tuning chosen there
+//   scale ! 31-edo.scl\n         (its name, then its texts in pieces as above); "retune 1234"
+//                                alone: in none again
 //   date 0 12-24-2026            a date read, after read 0
 //   clock 0 2500000              from read 0 on, the time of day runs 2.5 ms ahead of the reads'
 //                                own clock (behind when negative)
@@ -95,10 +98,18 @@ struct JournalTuning {
   bool operator==(const JournalTuning&) const = default;
 };
 
+// A tuning chosen during the session (the window's key, the page's file): the notes sound in it
+// from its read on; none: untuned again.
+struct JournalRetune {
+  int64_t read;
+  std::optional<JournalTuning> tuning;
+  bool operator==(const JournalRetune&) const = default;
+};
+
 struct SessionJournal {
-  std::string version;  // the program's version
-  std::string engine;   // the random source's engine
-  std::string build;    // the commit the program was built from (not needed to replay)
+  std::string version;   // the program's version
+  std::string engine;    // the random source's engine
+  std::string build;     // the commit the program was built from (not needed to replay)
   int64_t start_ns = 0;  // the time of day at the start, since midnight
   int64_t pace_ns = 1;   // what a keyboard read takes on the reads' own clock
   std::optional<JournalTuning> tuning;
@@ -108,6 +119,7 @@ struct SessionJournal {
   std::vector<JournalKey> keys;
   std::vector<JournalWait> waits;
   std::vector<JournalShot> shots;
+  std::vector<JournalRetune> retunes;
   std::optional<int64_t> quit_read;
   int64_t end_read = 0;
   int64_t end_ns = 0;  // the session's length on the reads' own clock

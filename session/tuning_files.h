@@ -13,7 +13,8 @@ namespace qel::io {
 std::optional<Tuning> LoadTuning(const std::string& scale_path, const std::string& map_path,
                                  std::string* error);
 
-// The tuning a journal keeps, made again from its text under its name; nullopt with why in *error.
+// The tuning a journal kept, under the name it had; nullopt with why in *error ("its tuning's
+// scale: line 3: ...").
 std::optional<Tuning> KeptTuning(const JournalTuning& kept, std::string* error);
 
 }  // namespace qel::io

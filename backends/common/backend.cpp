@@ -12,14 +12,20 @@
 #include "backends/common/wall_clock.h"
 #include "files/output_file.h"
 #include "midi/heard_midi.h"
+#include "session/tuning_files.h"
 #include "session/version.h"
 
 namespace qel::io {
 namespace {
 
-std::optional<SoundTuning> PlayedTuning(const Options& options) {
-  if (!options.tuning) return std::nullopt;
-  return SoundTuning{options.tuning->note_hz, options.tuning_midi};
+std::optional<SoundTuning> PlayedTuning(const std::optional<Tuning>& tuning, TuningForm form) {
+  if (!tuning) return std::nullopt;
+  return SoundTuning{tuning->note_hz, form};
+}
+
+std::optional<JournalTuning> JournalTuningOf(const std::optional<Tuning>& tuning) {
+  if (!tuning) return std::nullopt;
+  return JournalTuning{tuning->name, tuning->scale_text, tuning->map_text};
 }
 
 }  // namespace
@@ -40,7 +46,7 @@ Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
       // crowd the title.
       script_(options.script, [this](const Announcement& said) { Backend::Announce(said); }),
       player_(*this, SoundRecording{options.wav, options.music_log, options.midi},
-              PlayedTuning(options)),
+              PlayedTuning(options.tuning, options.tuning_midi)),
       live_out_(std::move(live.out)),
       midi_in_(std::move(live.in)),
       osc_in_(std::move(live.osc_in)),
@@ -53,8 +59,9 @@ Backend::Backend(const Options& options, std::optional<SessionJournal> replay,
   journal_.build = std::string(BuildCommit());
   journal_.start_ns = start_ns_;
   journal_.pace_ns = read_clock_.period_ns();
-  if (options.tuning)
-    journal_.tuning = {options.tuning->name, options.tuning->scale_text, options.tuning->map_text};
+  tuning_ = options.tuning;
+  tuned_live_ = tuning_.has_value();
+  journal_.tuning = JournalTuningOf(tuning_);
   if (replay_journal_) {
     replay_ = &*replay_journal_;
     NextReplayRead();
@@ -109,7 +116,7 @@ void Backend::SendLive(int64_t onset_sample, int64_t sound_samples, int64_t tota
                    .off_ns = on_ns + ns(sound_samples),
                    .end_ns = live_end_ns_,
                    .key = *key,
-                   .tuned = options_.tuning ? TunePitch(freq_hz) : std::nullopt,
+                   .tuned = tuned_live_ ? TunePitch(freq_hz) : std::nullopt,
                    .quarters_per_minute = player_.tempo(),
                    .part = part,
                    .from_start = drawing != live_drawing_});
@@ -174,6 +181,7 @@ KeyText Backend::Delivered(KeyText key, bool waiting) {
     if (waited_ns > 0) journal_.waits.push_back({reads_, waited_ns});
     read_clock_.EndWait(wait_start_read_clock_ns_ + std::max<int64_t>(waited_ns, 0));
   }
+  RetuneAtRead();
   if (replay_) key = ReplayKey(waiting);
   if (quit_) {
     if (!journal_.quit_read) journal_.quit_read = reads_;
@@ -181,6 +189,39 @@ KeyText Backend::Delivered(KeyText key, bool waiting) {
   }
   if (!key.empty()) journal_.keys.push_back({reads_, key});
   return key;
+}
+
+void Backend::ChooseTuning(std::optional<Tuning> tuning) {
+  if (replay_) {
+    Announce({"tunings: not while replaying", "tunings: not while replaying", ""});
+    return;
+  }
+  chosen_tuning_ = std::move(tuning);
+}
+
+void Backend::RetuneAtRead() {
+  if (replay_) {
+    const std::vector<JournalRetune>& retunes = replay_->retunes;
+    for (; replay_retune_ < retunes.size() && retunes[replay_retune_].read <= reads_;
+         ++replay_retune_) {
+      const std::optional<JournalTuning>& kept = retunes[replay_retune_].tuning;
+      std::string ignored;  // the replay's start made sure each of them is a tuning
+      Retune(kept ? KeptTuning(*kept, &ignored) : std::nullopt);
+    }
+    return;
+  }
+  if (!chosen_tuning_) return;
+  std::optional<Tuning> tuning = std::move(*chosen_tuning_);
+  chosen_tuning_.reset();
+  if (quit_) return;
+  Retune(std::move(tuning));
+}
+
+void Backend::Retune(std::optional<Tuning> tuning) {
+  tuning_ = std::move(tuning);
+  tuned_live_ = tuned_live_ || tuning_;
+  player_.SetTuning(PlayedTuning(tuning_, options_.tuning_midi));
+  journal_.retunes.push_back({reads_, JournalTuningOf(tuning_)});
 }
 
 void Backend::JournalScreenshot(bool during_read) {
@@ -257,6 +298,8 @@ void Backend::NextReplayRead() {
   if (replay_->quit_read) next = std::min(next, *replay_->quit_read);
   if (replay_shot_ < replay_->shots.size())
     next = std::min(next, replay_->shots[replay_shot_].read + 1);
+  if (replay_retune_ < replay_->retunes.size())
+    next = std::min(next, replay_->retunes[replay_retune_].read);
   replay_due_read_ = std::max(next, reads_ + 1);
 }
 

@@ -50,6 +50,11 @@ class Backend : public System, protected SoundOutput {
   // the same reads and sounds. during_read: within a read that has not delivered its key yet
   // (otherwise while a sound plays).
   void JournalScreenshot(bool during_read);
+  // The notes sound in tuning (nullopt: untuned) from the next keyboard read on, where the journal
+  // notes it; not in a replay, whose tuning changes are its journal's.
+  void ChooseTuning(std::optional<Tuning> tuning);
+  // The name of the tuning the notes sound in now; empty: none.
+  std::string_view tuning_name() const { return tuning_ ? std::string_view(tuning_->name) : ""; }
   // Saves what the screen shows under the next free numbered name and says so; a screenshot that
   // could not be saved (said on standard error) counts in the run's status.
   void SaveNumberedScreenshot();
@@ -185,8 +190,11 @@ class Backend : public System, protected SoundOutput {
   void SendLive(int64_t onset_sample, int64_t sound_samples, int64_t total_samples, double freq_hz);
   bool NextRead() {
     sounds_since_read_ = 0;
-    return ++reads_ >= replay_due_read_;
+    return ++reads_ >= replay_due_read_ || chosen_tuning_;
   }
+  // A tuning chosen, or the replay's change at this read: the notes sound in it from here.
+  void RetuneAtRead();
+  void Retune(std::optional<Tuning> tuning);
 
   const Options options_;
   const std::optional<SessionJournal> replay_journal_;  // --replay, read and checked
@@ -205,7 +213,11 @@ class Backend : public System, protected SoundOutput {
   SessionJournal journal_;
   const SessionJournal* replay_ = nullptr;  // the journal in a replay
   int64_t replay_due_read_ = INT64_MAX;     // the next read a replay has something for
-  size_t replay_key_ = 0, replay_clock_ = 0, replay_date_ = 0, replay_shot_ = 0;
+  size_t replay_key_ = 0, replay_clock_ = 0, replay_date_ = 0, replay_shot_ = 0, replay_retune_ = 0;
+  std::optional<Tuning> tuning_;  // the notes' tuning now
+  // A tuning chosen since the last read (holding nullopt: none).
+  std::optional<std::optional<Tuning>> chosen_tuning_;
+  bool tuned_live_ = false;  // live out has carried exact pitches
   int64_t sounds_since_read_ = 0;
   int64_t wait_start_ns_ = 0;
   size_t replay_wait_ = 0;

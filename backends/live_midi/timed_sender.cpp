@@ -170,10 +170,13 @@ void TimedSender::Send(const Event& event) {
   if (on && !channels_used_[channel]) {
     const uint8_t change[] = {uint8_t(kProgram | channel), program_};
     port_->Send(change, event.at_ns);
-    if (event.style.tuning)
-      for (const MidiBytes& setup : ChannelSetup(*event.style.tuning, channel))
-        port_->Send(setup, event.at_ns);
     channels_used_[channel] = true;
+  }
+  // A channel played untuned before a tuning was chosen gets its setup at its first tuned note.
+  if (on && event.style.tuning && !channels_tuned_[channel]) {
+    for (const MidiBytes& setup : ChannelSetup(*event.style.tuning, channel))
+      port_->Send(setup, event.at_ns);
+    channels_tuned_[channel] = true;
   }
   if (on && event.style.tuning)
     port_->Send(PitchMessage(*event.style.tuning, channel, event.style.pitch), event.at_ns);

@@ -114,6 +114,7 @@ class TimedSender {
   static constexpr int kChannels = 16;
   std::bitset<kChannels * 128> sounding_;  // a channel's 128 keys after the one before's
   std::bitset<kChannels> channels_used_;   // each has its program change, and all notes off
+  std::bitset<kChannels> channels_tuned_;  // each has its tuning's setup (a bend range, say)
   uint8_t program_;
   bool any_since_silence_ = true;  // a note sent since the last all notes off (or none yet)
   const bool clock_;

@@ -226,16 +226,15 @@ void WebSystem::UpdateTitle() {
   const Activity& now = activity();
   const std::string midi_in_port =
       midi_in() && midi_in()->port()->is_open() ? midi_in()->port()->port_name() : "";
-  std::string title =
-      RunTitleText({.generator = now.generator,
-                    .message = message_,
-                    .paused = now.paused,
-                    .recording = now.recording,
-                    .muted = muted_,
-                    .replaying = replaying(),
-                    .tuning = options().tuning ? std::string_view(options().tuning->name) : "",
-                    .midi_in = midi_in_port,
-                    .midi_learning = midi_in() && midi_in()->learning()});
+  std::string title = RunTitleText({.generator = now.generator,
+                                    .message = message_,
+                                    .paused = now.paused,
+                                    .recording = now.recording,
+                                    .muted = muted_,
+                                    .replaying = replaying(),
+                                    .tuning = tuning_name(),
+                                    .midi_in = midi_in_port,
+                                    .midi_learning = midi_in() && midi_in()->learning()});
   if (title == title_) return;
   title_ = std::move(title);
   qel_page_title(title_.c_str());

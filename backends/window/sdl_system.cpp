@@ -174,6 +174,7 @@ bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
   const CaptureKey capture = CaptureKeyOf(key.keysym.sym, key.keysym.mod);
   if (capture == CaptureKey::kNone) return false;
   if (key.repeat) return true;  // holding the key down takes one capture
+  if (capture == CaptureKey::kTuning) NextTuning();
   if (capture == CaptureKey::kScreenshot) {
     JournalScreenshot(reading_);
     SaveNumberedScreenshot();
@@ -187,6 +188,25 @@ bool SdlSystem::TakeCaptureKey(const SDL_KeyboardEvent& key) {
   if (capture == CaptureKey::kMidiIn) ToggleMidiIn();
   if (capture == CaptureKey::kMidiLearn) ToggleMidiLearn();
   return true;
+}
+
+void SdlSystem::NextTuning() {
+  if (replaying()) {
+    ChooseTuning(std::nullopt);  // which says why not
+    return;
+  }
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  std::string why;
+  TuningChoice choice;
+  std::optional<Tuning> tuning = tuning_stepper_.Next(error ? "." : folder, &why, &choice);
+  if (!why.empty()) {
+    Announce({"cannot tune to " + choice.scale_file, "cannot tune to " + why});
+    return;
+  }
+  const std::string said = tuning ? "tuned to " + tuning->name : "untuned";
+  ChooseTuning(std::move(tuning));
+  Announce({said, said});
 }
 
 void SdlSystem::OpenFilesFolder() {
@@ -332,7 +352,7 @@ void SdlSystem::UpdateTitle(int64_t now_ns) {
                          .capturing_sound = sound_->capturing(),
                          .muted = sound_->muted(),
                          .replaying = replaying(),
-                         .tuning = options().tuning ? std::string_view(options().tuning->name) : "",
+                         .tuning = tuning_name(),
                          .midi_out = midi_out,
                          .midi_in = midi_in_port,
                          .midi_learning = midi_in() && midi_in()->learning()};

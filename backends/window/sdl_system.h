@@ -18,6 +18,7 @@
 #include "backends/window/sdl_window.h"
 #include "backends/window/session_render.h"
 #include "session/command_line.h"
+#include "session/tuning_choices.h"
 
 namespace qel::io {
 
@@ -86,6 +87,8 @@ class SdlSystem final : public Backend {
   // Ctrl+F5 to Ctrl+F12 are the window's own: true when the key press was one of them.
   bool TakeCaptureKey(const SDL_KeyboardEvent& key);
   // Ctrl+F11: the working folder, where the files go, in the desktop's file manager.
+  // Ctrl+F4: the notes sound in the next tuning from the next read on; the title says which.
+  void NextTuning();
   void OpenFilesFolder();
   // An opener that failed says so, in the title and on standard error.
   void NoticeFailedOpeners();
@@ -117,6 +120,7 @@ class SdlSystem final : public Backend {
   std::deque<KeyText> keys_;
   std::unique_ptr<SdlSound> sound_;
   FolderOpener opener_;
+  TuningStepper tuning_stepper_;
   std::filesystem::path home_;         // the user's home, which the title writes as ~
   std::vector<int16_t> grid_silence_;  // what puts a followed note on the leader's grid
   std::string capture_stem_;  // the sound capture's file name without its ending, while one runs

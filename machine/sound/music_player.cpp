@@ -143,6 +143,14 @@ bool MusicPlayer::Play(std::string_view music) {
   return true;
 }
 
+void MusicPlayer::SetTuning(std::optional<SoundTuning> tuning) {
+  Impl& m = *impl_;
+  m.tuning = std::move(tuning);
+  if (!m.tuning) return;
+  for (std::optional<HeardMidi>* midi : {&m.heard, &m.capture})
+    if (*midi) (*midi)->Tune(m.NextSample(), m.tuning->midi_form);
+}
+
 void MusicPlayer::Tone(double freq_hz, double ticks) {
   Impl& m = *impl_;
   m.Record(ToneLogText(freq_hz, ticks));

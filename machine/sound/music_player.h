@@ -64,6 +64,9 @@ class MusicPlayer {
   MusicPlayer(const MusicPlayer&) = delete;
   MusicPlayer& operator=(const MusicPlayer&) = delete;
 
+  // The notes played from now on sound in tuning (nullopt: as without one). The MIDI files of
+  // what is heard carry the exact pitches from the first tuning on, to their end.
+  void SetTuning(std::optional<SoundTuning> tuning);
   // Plays one music string ("MF L16 mn", "T =120", "n=46", "l24", ...). A value outside its range
   // refuses the whole string: nothing is played, nothing changes, and false is returned.
   bool Play(std::string_view music);

@@ -18,8 +18,8 @@ SessionJournal Sample() {
   j.pace_ns = 100'000;
   j.clocks = {{0, 3'000'000'000}, {127, -25'000'000}, {900, 0}};
   j.dates = {{2, {12, 24, 2026}}, {900, {2, 29, 2024}}};
-  j.keys = {{1, KeyText::Char('M')},     {2, KeyText::Char(' ')},    {126, KeyText::Extended(61)},
-            {300, KeyText::Char(178)},   {301, KeyText::Extended(200)}, {302, KeyText::Char(0)},
+  j.keys = {{1, KeyText::Char('M')},   {2, KeyText::Char(' ')},       {126, KeyText::Extended(61)},
+            {300, KeyText::Char(178)}, {301, KeyText::Extended(200)}, {302, KeyText::Char(0)},
             {900, KeyText::Char('@')}};
   j.waits = {{302, 1500000000}, {900, 1}};
   j.shots = {{126, 0}, {450, 2}};
@@ -41,6 +41,7 @@ void ExpectSame(const SessionJournal& a, const SessionJournal& b) {
   EXPECT_EQ(a.keys, b.keys);
   EXPECT_EQ(a.waits, b.waits);
   EXPECT_EQ(a.shots, b.shots);
+  EXPECT_EQ(a.retunes, b.retunes);
   EXPECT_EQ(a.quit_read, b.quit_read);
   EXPECT_EQ(a.end_read, b.end_read);
 }
@@ -118,6 +119,64 @@ TEST(SessionJournal, ATuningsLinesOutOfPlaceAreRefused) {
   for (const auto& [text, refusal] : cases) {
     std::string error;
     EXPECT_FALSE(ParseJournal(text, &error)) << refusal;
+    EXPECT_NE(error.find(refusal), std::string::npos) << refusal << ": " << error;
+  }
+}
+
+// Tunings chosen as the session runs: each at its read, before that read's key, with its texts
+// (blanks in a name, a keyboard map, none for untuned again) coming back byte for byte.
+TEST(SessionJournal, TuningsChosenDuringTheSessionReadBackAtTheirReads) {
+  SessionJournal j = Sample();
+  j.tuning = JournalTuning{"t.scl", "d\n1\n2/1\n", std::nullopt};
+  j.retunes = {{126, JournalTuning{"19-edo.scl", "! 19\n19\n 63.15789\n", std::nullopt}},
+               {300, std::nullopt},
+               {450, JournalTuning{"odd \\name.scl with k.kbm", "x\n1\n3/2\n", "0\r\n"}}};
+  const std::string text = JournalText(j);
+  std::string error;
+  const std::optional<SessionJournal> back = ParseJournal(text, &error);
+  ASSERT_TRUE(back) << error << "\n" << text;
+  ExpectSame(*back, j);
+  EXPECT_EQ(back->tuning, j.tuning);
+  EXPECT_EQ(JournalText(*back), text);
+  EXPECT_NE(text.find("retune 126 19-edo.scl\nscale ! 19\\n\nscale 19\\n\nscale  63.15789\\n\n"
+                      "key 126 F3\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("retune 300\nkey 300 code:178\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("retune 450 odd \\\\name.scl with k.kbm\nscale x\\n\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("map 0\\x0d\\n\n"), std::string::npos) << text;
+}
+
+TEST(SessionJournal, TuningChangesOutOfPlaceAreRefusedNamingTheLine) {
+  SessionJournal j = Sample();
+  j.retunes = {{126, JournalTuning{"a.scl", "d\n", "0\n"}}, {300, std::nullopt}};
+  const std::string good = JournalText(j);
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string t = good;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {replaced("retune 300\n", "retune 300\nscale d\\n\n"),
+       "line 15: a tuning's line after the events began"},
+      {replaced("retune 300\n", "retune 300\ntuning u.scl\n"),
+       "line 15: a tuning's line after the events began"},
+      {replaced("key 126 F3\n", "key 126 F3\nscale x\n"),
+       "line 12: a tuning's line after the events began"},
+      {replaced("map 0\\n\n", "map 0\\n\nscale 2\\n\n"),
+       "line 11: a scale's text after the keyboard map's"},
+      {replaced("retune 300\n", "retune 300\nretune 300\n"),
+       "line 15: two tuning changes at the same read"},
+      {replaced("retune 300\n", "retune 100\n"), "line 14: a read before the one above"},
+      {replaced("retune 300\n", "retune\n"), "line 14: not an event line"},
+      {replaced("retune 300\n", "retune three\n"), "line 14: a bad read number"},
+      {replaced("retune 126 a.scl", "retune 126 a\\q.scl"), "line 8: a bad tuning's name"},
+      {replaced("scale d\\n", "scale d\\x"), "line 9: a bad escape"},
+  };
+  for (const auto& [text, refusal] : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseJournal(text, &error)) << refusal << "\n" << text;
     EXPECT_NE(error.find(refusal), std::string::npos) << refusal << ": " << error;
   }
 }
@@ -217,11 +276,12 @@ TEST(SessionJournal, DamageIsRefusedNamingTheLine) {
       {"an end the last clock offset brings before them",
        replaced("clock 900 0", "clock 900 9000000000"), "line 21: a session of 0:00:09.50, too"},
       {"more screenshots than there are names for",
-       replaced("shot 126 0\n", [] {
-         std::string shots;
-         for (int i = 0; i <= kMaxJournalShots; ++i) shots += "shot 126 0\n";
-         return shots;
-       }()),
+       replaced("shot 126 0\n",
+                [] {
+                  std::string shots;
+                  for (int i = 0; i <= kMaxJournalShots; ++i) shots += "shot 126 0\n";
+                  return shots;
+                }()),
        "line 1009: more than 1000 screenshots"},
       // An event that takes a value, without it: nothing may read beyond the line's words.
       {"a key without its key", replaced("key 2 Space", "key 2"), "line 6: not an event line"},
@@ -230,8 +290,7 @@ TEST(SessionJournal, DamageIsRefusedNamingTheLine) {
       {"a date without its date", replaced("date 2 12-24-2026", "date 2"), "not an event line"},
       {"a clock without its time", replaced("clock 0 3000000000", "clock 0"), "not an event line"},
       {"a shot without its sound", replaced("shot 126 0", "shot 126"), "not an event line"},
-      {"an end without its length", replaced("end 960 9500000000", "end 960"),
-       "not an event line"},
+      {"an end without its length", replaced("end 960 9500000000", "end 960"), "not an event line"},
       {"a quit with a value", replaced("quit 950\n", "quit 950 1\n"), "not an event line"},
       {"a blank line", replaced("quit 950\n", "\n"), "not an event line"},
   };
