@@ -23,7 +23,8 @@ std::string StatusText(const TitleParts& parts) {
   // A state the message already names ("recording to TXT2MIDI.000") is not said twice.
   for (const auto& [on, word] : states)
     if (on && parts.message.find(word) == std::string_view::npos) add(word);
-  if (!parts.tuning.empty()) add("tuned to " + std::string(parts.tuning));
+  if (!parts.tuning.empty() && parts.message.find("tuned to") == std::string_view::npos)
+    add("tuned to " + std::string(parts.tuning));
   if (!parts.midi_out.empty() && parts.message.find("MIDI out") == std::string_view::npos)
     add("MIDI out to " + std::string(parts.midi_out));
   if (!parts.midi_in.empty() && parts.message.find("MIDI in") == std::string_view::npos)

@@ -1104,8 +1104,73 @@ TEST_F(WindowTest, AReplaySaysSoAndIgnoresTypedKeys) {
   EXPECT_FALSE(run.WaitForTitle("The Zelvarine - MIDI in: not while replaying")) << run.Err();
   run.Press({"ctrl+shift+F12"});
   EXPECT_FALSE(run.WaitForTitle("The Zelvarine - MIDI learn: not while replaying")) << run.Err();
+  // Its tuning changes too are the journal's.
+  run.Press({"ctrl+F4"});
+  EXPECT_FALSE(run.WaitForTitle("The Zelvarine - tunings: not while replaying")) << run.Err();
   EXPECT_EQ(run.process().Wait(kPatience_s), std::optional<int>(0)) << run.Err();
   EXPECT_TRUE(run.folder().Read("end.png") == headless.Read("end.png")) << "the ends differ";
+}
+
+// What a receiver hears of a MIDI file's notes, in order: their keys and pitches.
+std::vector<std::pair<int, double>> HeardPitches(const std::string& bytes) {
+  std::vector<std::pair<int, double>> heard;
+  const std::optional<MidiContent> midi = ReadMidi(bytes);
+  EXPECT_TRUE(midi) << "not a MIDI file";
+  if (midi)
+    for (const MidiNote& note : midi->notes) heard.emplace_back(note.key, note.heard_hz);
+  return heard;
+}
+
+// Ctrl+F4 steps through the tunings: the shipped ones, then the folder's own scale with the
+// keyboard map of its name, then none again, the title naming each. The journal keeps each change
+// at its read, so a headless replay sounds every note at the pitch the window's did.
+TEST_F(WindowTest, CtrlF4StepsThroughTheTuningsAndTheJournalReplaysThem) {
+  WindowProgram run(display_.name(), {"--journal", "j.txt", "--midi", "h.mid"}, 240, {}, false);
+  ASSERT_TRUE(run.started());
+  const fs::path folder = run.folder().path();
+  WriteFile(folder / "mine.scl",
+            "! mine.scl\nseven\n7\n150.0\n300.0\n500.0\n700.0\n850.0\n"
+            "1000.0\n2/1\n");
+  WriteFile(folder / "mine.kbm", "0\n1\n84\n25\n25\n261.6\n0\n");
+  ASSERT_TRUE(run.FindWindow()) << run.Err();
+  ASSERT_FALSE(run.WaitForTitle("The Zelvarine - Mira")) << run.Err();
+  run.Press({"m"});
+  const std::vector<std::pair<int, std::string>> steps = {
+      {1, "tuned to 19-edo.scl"},
+      {4, "tuned to mine.scl with mine.kbm"},  // past 31-edo, the quarter tones and the overtones
+      {1, "untuned"},
+  };
+  for (const auto& [presses, title] : steps) {
+    SCOPED_TRACE(title);
+    Nap(1.5);  // notes in the tuning before
+    for (int i = 0; i < presses; ++i) run.Press({"ctrl+F4"});
+    ASSERT_FALSE(run.WaitForTitle("The Zelvarine - " + title)) << run.Err();
+  }
+  // Once the word has gone, the title still names the tuning.
+  run.Press({"ctrl+F4"});
+  ASSERT_FALSE(run.WaitForTitle("The Zelvarine - Mira - tuned to 19-edo.scl")) << run.Err();
+  Nap(1.5);
+  run.Press({"q"});
+  Nap(0.5);
+  run.Press({"space"});
+  ASSERT_EQ(run.process().Wait(kPatience_s), std::optional<int>(0)) << run.Err();
+
+  const std::string journal = run.folder().Read("j.txt");
+  EXPECT_NE(journal.find(" mine.scl with mine.kbm\nscale ! mine.scl\\n\n"), std::string::npos)
+      << journal;
+  WorkFolder replay;
+  WriteFile(replay / "j.txt", journal);
+  const RunResult r = replay.Run({"--headless", "--replay", "j.txt", "--midi", "h.mid"});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  const auto live = HeardPitches(run.folder().Read("h.mid"));
+  const auto again = HeardPitches(replay.Read("h.mid"));
+  EXPECT_EQ(live, again) << "the replay's notes sound otherwise";
+  // Some of them in the tunings: off the twelve equal steps.
+  const auto tuned = std::count_if(live.begin(), live.end(), [](const auto& note) {
+    const double semitones = 12 * std::log2(note.second / 440);
+    return std::abs(semitones - std::round(semitones)) > 0.1;
+  });
+  EXPECT_GT(tuned, 5) << "the window's notes did not take the tunings";
 }
 
 // The same --clock and key script draw the same in the window as headless, and end the same:
