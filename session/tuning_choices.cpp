@@ -33,14 +33,9 @@ std::vector<TuningChoice> TuningChoices(const fs::path& folder) {
 std::optional<Tuning> LoadTuningChoice(const TuningChoice& choice, const fs::path& folder,
                                        std::string* error) {
   if (choice.scale_file.empty()) return std::nullopt;
-  if (!choice.shipped) {
-    std::optional<Tuning> tuning =
-        LoadTuning((folder / choice.scale_file).string(),
-                   choice.map_file.empty() ? "" : (folder / choice.map_file).string(), error);
-    // Named as the title shows it, without the folder.
-    if (tuning) tuning->name = TuningName(choice.scale_file, choice.map_file);
-    return tuning;
-  }
+  if (!choice.shipped)
+    return LoadTuning((folder / choice.scale_file).string(),
+                      choice.map_file.empty() ? "" : (folder / choice.map_file).string(), error);
   ScalaReading<Tuning> made =
       MakeTuning(choice.scale_file, ShippedTuningText(choice.scale_file), "", std::nullopt);
   if (!made.ok()) *error = made.refusal;

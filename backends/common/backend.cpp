@@ -196,7 +196,9 @@ void Backend::ChooseTuning(std::optional<Tuning> tuning) {
     Announce({"tunings: not while replaying", "tunings: not while replaying", ""});
     return;
   }
+  const std::string said = tuning ? "tuned to " + tuning->name : "untuned";
   chosen_tuning_ = std::move(tuning);
+  Announce({said, said, ""});
 }
 
 void Backend::RetuneAtRead() {

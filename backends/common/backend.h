@@ -51,7 +51,7 @@ class Backend : public System, protected SoundOutput {
   // (otherwise while a sound plays).
   void JournalScreenshot(bool during_read);
   // The notes sound in tuning (nullopt: untuned) from the next keyboard read on, where the journal
-  // notes it; not in a replay, whose tuning changes are its journal's.
+  // notes it, and the user is told; not in a replay, whose tuning changes are its journal's.
   void ChooseTuning(std::optional<Tuning> tuning);
   // The name of the tuning the notes sound in now; empty: none.
   std::string_view tuning_name() const { return tuning_ ? std::string_view(tuning_->name) : ""; }

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "backends/web/rgba.h"
 #include "machine/title_picture.h"
 #include "midi/heard_midi.h"
+#include "session/tuning_files.h"
 
 namespace qel::io {
 namespace {
@@ -329,6 +331,33 @@ void WebSystem::Announce(const Announcement& announcement) {
   UpdateTitle();
 }
 
+void WebSystem::ChooseTuningIn(const std::string& folder) {
+  std::string scale, map;
+  std::error_code error;
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator(folder, error)) {
+    const std::string ending = entry.path().extension().string();
+    if (ending == ".scl") scale = entry.path().string();
+    if (ending == ".kbm") map = entry.path().string();
+  }
+  if (scale.empty()) {
+    Announce(
+        {"no tuning: choose a Scala scale (.scl), and a keyboard map (.kbm) with it if "
+         "you like",
+         "no tuning: no .scl among the files chosen", ""});
+    return;
+  }
+  std::string why;
+  std::optional<Tuning> tuning = LoadTuning(scale, map, &why);
+  if (!tuning) {
+    // Named as the user chose it, without the page's folder.
+    if (why.starts_with(folder + "/")) why.erase(0, folder.size() + 1);
+    Announce({"cannot tune to " + why, "cannot tune to " + why, ""});
+    return;
+  }
+  ChooseTuning(std::move(tuning));
+}
+
 std::unique_ptr<System> MakeWebSystem(const RunInputs& run) {
   // A replay's keys and tempos come from its journal, never from a port.
   LiveLinks live;
@@ -344,4 +373,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* qel_web_text_dump() {
   using qel::io::g_system;
   text = g_system ? g_system->ShownText() : qel::io::g_final_text;
   return text.c_str();
+}
+
+// The page's Tuning button has written the files chosen into /tuning.
+extern "C" EMSCRIPTEN_KEEPALIVE void qel_web_tuning_chosen() {
+  if (qel::io::g_system) qel::io::g_system->ChooseTuningIn("/tuning");
 }

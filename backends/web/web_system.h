@@ -36,6 +36,9 @@ class WebSystem final : public Backend {
 
   // The text grid the screen shows now, one line per row.
   std::string ShownText();
+  // The Scala scale the page's Tuning button wrote into folder, with the keyboard map chosen with
+  // it if there is one: the notes sound in it from the next read on, or the page is told why not.
+  void ChooseTuningIn(const std::string& folder);
 
  private:
   void PlaySound(std::span<const int16_t> samples, double duration_s) override;

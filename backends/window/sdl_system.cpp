@@ -204,9 +204,7 @@ void SdlSystem::NextTuning() {
     Announce({"cannot tune to " + choice.scale_file, "cannot tune to " + why});
     return;
   }
-  const std::string said = tuning ? "tuned to " + tuning->name : "untuned";
   ChooseTuning(std::move(tuning));
-  Announce({said, said});
 }
 
 void SdlSystem::OpenFilesFolder() {

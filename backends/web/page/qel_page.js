@@ -420,6 +420,9 @@ const kTools = [
   { id: 'share', label: 'Share', key: 'Share', ctrl: true, does: 'the session so far as a link' },
   { id: 'replay', label: 'Re\u00adplay\u2026', does: 'replay a journal kept before',
     act: (page) => page.chooseReplay() },
+  { id: 'tuning', label: 'Tuning\u2026',
+    does: 'tune the notes to a Scala scale (.scl), with a keyboard map (.kbm) chosen with it',
+    act: (page) => page.chooseTuning() },
   { id: 'files', label: 'Files', does: 'the files kept, to save',
     act: (page) => page.files.show(true) },
   { id: 'midi-in', label: 'MIDI in', kbd: 'Ctrl+F12',
@@ -545,6 +548,8 @@ class PageLink {
 class QelPage {
   static kReplayStore = 'qel30g8 replay';
   static kReplayFolder = '/replay';
+  static kTuningFolder = '/tuning';  // the files of the tuning chosen last
+  static kMaxTuning_bytes = 1 << 20;  // the Scala readers' limit
   static kJournalHeader = 'qel30g8 session journal';
   // The options the page takes from its URL parameters; the others belong to the native program.
   static kOptions = new Set(['clock', 'date', 'keys', 'speed', 'max-seconds', 'screenshot',
@@ -790,6 +795,8 @@ class QelPage {
       }
       this.replayFile(file.name, await file.text());
     });
+    this.tuningChooser = document.getElementById('tuning-file');
+    this.tuningChooser.addEventListener('change', () => this.tuningFiles());
     document.getElementById('again').addEventListener('click', () => location.reload());
     window.addEventListener('hashchange', () => {
       if (location.hash.startsWith(PageLink.kPrefix)) location.reload();
@@ -798,6 +805,35 @@ class QelPage {
 
   chooseReplay() {
     this.chooser.click();
+  }
+
+  chooseTuning() {
+    this.tuningChooser.click();
+  }
+
+  // The scale chosen (and the keyboard map with it) go to the program, which reads them as
+  // --tuning and --keyboard-map would and says what came of it.
+  async tuningFiles() {
+    const files = [...this.tuningChooser.files];
+    this.tuningChooser.value = '';
+    const scale = files.find((f) => /\.scl$/i.test(f.name));
+    const map = files.find((f) => /\.kbm$/i.test(f.name));
+    const chosen = window.Module && Module._qel_web_tuning_chosen;
+    if (!chosen) {
+      this.note('the program is not running: a tuning is chosen while it runs');
+      return;
+    }
+    const fs = Module.FS;
+    const folder = QelPage.kTuningFolder;
+    if (!fs.analyzePath(folder).exists) fs.mkdir(folder);
+    for (const name of fs.readdir(folder))
+      if (name !== '.' && name !== '..') fs.unlink(`${folder}/${name}`);
+    // Beyond the readers' limit by a byte, so the program refuses a larger file as too large.
+    for (const file of [scale, map].filter(Boolean)) {
+      const bytes = new Uint8Array(await file.slice(0, QelPage.kMaxTuning_bytes + 1).arrayBuffer());
+      fs.writeFile(`${folder}/${file.name.replace(/\//g, '_')}`, bytes);
+    }
+    chosen();
   }
 
   // Starts the page anew replaying a journal the user chose; the program reads it from a folder
