@@ -40,8 +40,8 @@ struct NoteStyle {
   uint8_t channel = 0;  // counted from 0
   uint8_t velocity = 100;
   bool from_start = false;  // the music begins from its start: the clock's Start, not Continue
-  // A tuned note: its channel is set up for the form before its first note (after the program
-  // change), and the pitch message goes just before the note on.
+  // A tuned note: its channel is set up for the form before its first tuned note (after the
+  // program change), and the pitch message goes just before the note on.
   std::optional<TuningForm> tuning;
   TunedPitch pitch;
 };

@@ -34,12 +34,20 @@ TEST(NearestMidiNote, FrequenciesToNotes) {
     std::optional<int> key;
   };
   const Case cases[] = {
-      {440, 69},          {8.1758, 0},       {7.95, 0},           {7.9, std::nullopt},
-      {12543.85, 127},    {12900, 127},      {12950, std::nullopt}, {15000, std::nullopt},
-      {0, std::nullopt},  {-440, std::nullopt},
+      {440, 69},
+      {8.1758, 0},
+      {7.95, 0},
+      {7.9, std::nullopt},
+      {12543.85, 127},
+      {12900, 127},
+      {12950, std::nullopt},
+      {15000, std::nullopt},
+      {0, std::nullopt},
+      {-440, std::nullopt},
       {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
       {std::numeric_limits<double>::infinity(), std::nullopt},
-      {452, 69},          {453.5, 70},  // a quarter tone sharp of A, either side of the middle
+      {452, 69},
+      {453.5, 70},  // a quarter tone sharp of A, either side of the middle
   };
   for (const Case& c : cases) EXPECT_EQ(NearestMidiNote(c.freq_hz), c.key) << c.freq_hz << " Hz";
   // The player's note numbers are the seven octaves from the C two below middle C.
@@ -57,10 +65,10 @@ TEST(HeardMidi, NotesLandWithinHalfATickOfTheirSamplesAcrossTempoChanges) {
     double freq_hz;
   };
   const Step steps[] = {
-      {0, 1000, 4823, 440},     {0, 5823, 6000, 466.16},  {250, 12000, 0, 0},
+      {0, 1000, 4823, 440},     {0, 5823, 6000, 466.16}, {250, 12000, 0, 0},
       {0, 12001, 3000, 523.25}, {40, 15001, 0, 0},       {0, 15013, 9000, 261.63},
-      {0, 30000, 7, 330},       {73, 40000, 0, 0},        {0, 44100 * 30 + 17, 1234, 98},
-      {40, 44100 * 31, 0, 0},   {250, 44100 * 31, 0, 0},  {0, 44100 * 31, 88, 7040},
+      {0, 30000, 7, 330},       {73, 40000, 0, 0},       {0, 44100 * 30 + 17, 1234, 98},
+      {40, 44100 * 31, 0, 0},   {250, 44100 * 31, 0, 0}, {0, 44100 * 31, 88, 7040},
   };
   int tempo = 120;
   std::vector<std::pair<const Step*, int>> notes;  // with the tempo they sound at
@@ -116,7 +124,7 @@ TEST(HeardMidi, RepeatedKeysBackToBackAndLongPausesKeepTheirTimes) {
 
 TEST(HeardMidi, SoundsOutsideMidiAreCountedAndEarlierOnesLeftOut) {
   HeardMidi midi(44100, 120, kSampleRate_hz);
-  midi.AddNote(0, 1000, 440);       // before the file began
+  midi.AddNote(0, 1000, 440);        // before the file began
   midi.AddNote(44100, 1000, 15000);  // above MIDI's range
   midi.AddNote(45100, 1000, 13000);
   midi.AddNote(46100, 1000, 12000);
@@ -125,6 +133,27 @@ TEST(HeardMidi, SoundsOutsideMidiAreCountedAndEarlierOnesLeftOut) {
   const MidiContent content = Read(midi);
   ASSERT_EQ(content.notes.size(), 1u);
   EXPECT_NEAR(content.notes[0].on_s, Seconds(2000), 2e-5);
+}
+
+// Tuned from a point on (a tuning chosen as the run goes): the notes before it keep their nearest
+// keys on the first channel, unbent; from it on each channel is set up for bends and every note
+// carries its exact pitch, a note untuned again too.
+TEST(HeardMidi, ATuningFromAPointOnBendsTheNotesFromThereOn) {
+  HeardMidi midi(0, 120, kSampleRate_hz);
+  midi.AddNote(0, 1000, 450);
+  midi.Tune(44100, TuningForm::kPitchBend);
+  midi.Tune(88200, TuningForm::kTuningMessage);  // tuned already: stays as it is
+  midi.AddNote(44100, 1000, 450);
+  midi.AddNote(45100, 1000, 455);
+  const MidiContent content = Read(midi);
+  ASSERT_EQ(content.notes.size(), 3u);
+  EXPECT_EQ(content.notes[0].channel, 0);
+  EXPECT_NEAR(content.notes[0].heard_hz, 440, 1e-6) << "bent before the tuning";
+  EXPECT_NEAR(content.notes[1].heard_hz, 450, 0.01);
+  EXPECT_NEAR(content.notes[2].heard_hz, 455, 0.01);
+  EXPECT_NE(content.notes[1].channel, content.notes[2].channel) << "two notes share a bend";
+  EXPECT_EQ(content.bend_ranges, std::vector<int>(BendChannels::kCount, 2));
+  EXPECT_EQ(content.programs.size(), size_t(BendChannels::kCount));
 }
 
 }  // namespace

@@ -223,6 +223,40 @@ TEST(TimedSender, EachNoteGoesOnItsChannelAtItsVelocity) {
                                                    {0xB3, 123, 0}}));
 }
 
+// A channel that played untuned before a tuning was chosen is set up for it at its first tuned
+// note, once; a channel new to the tuned notes gets its program change first.
+TEST(TimedSender, AChannelPlayedUntunedIsSetUpAtItsFirstTunedNote) {
+  Sent sent;
+  auto sender = MakeSender(sent);
+  const int64_t t0 = SteadyNowNs() + 20 * kMs;
+  const TunedPitch pitch = *TunePitch(450);
+  const NoteStyle tuned{.channel = 0, .tuning = TuningForm::kPitchBend, .pitch = pitch};
+  NoteStyle next = tuned;
+  next.channel = 1;
+  sender->Note(t0, t0 + 10 * kMs, t0 + 10 * kMs, 60);
+  sender->Note(t0 + 10 * kMs, t0 + 20 * kMs, t0 + 20 * kMs, pitch.key, 120, tuned);
+  sender->Note(t0 + 20 * kMs, t0 + 30 * kMs, t0 + 30 * kMs, pitch.key, 120, next);
+  sender->Note(t0 + 30 * kMs, t0 + 40 * kMs, t0 + 40 * kMs, pitch.key, 120, tuned);
+  std::vector<Message> expected = {{0xC0, 80}, On(60), Off(60)};
+  auto add = [&](std::vector<MidiBytes> messages) {
+    for (const MidiBytes& m : messages) expected.emplace_back(m.begin(), m.end());
+  };
+  add(ChannelSetup(TuningForm::kPitchBend, 0));
+  add({PitchMessage(TuningForm::kPitchBend, 0, pitch),
+       {0x90, pitch.key, 100},
+       {0x80, pitch.key, 0},
+       {0xC1, 80}});
+  add(ChannelSetup(TuningForm::kPitchBend, 1));
+  add({PitchMessage(TuningForm::kPitchBend, 1, pitch),
+       {0x91, pitch.key, 100},
+       {0x81, pitch.key, 0},
+       PitchMessage(TuningForm::kPitchBend, 0, pitch),
+       {0x90, pitch.key, 100},
+       {0x80, pitch.key, 0}});
+  ASSERT_TRUE(test::PollUntil([&] { return sent.size() >= expected.size(); }, 10));
+  EXPECT_EQ(sent.Messages(), expected);
+}
+
 // MIDI clock: Start before the first note, 24 pulses a quarter note at each note's tempo, the
 // pulses counted from each note, and Stop when the music stops. The notes are handed in well
 // ahead of their times, so that a test held up on a busy machine still gives them in time.
