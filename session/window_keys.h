@@ -16,9 +16,7 @@ inline constexpr auto kWindowKeys = std::to_array<WindowKey>({
     {"F11, Alt+Enter", "full screen on and off"},
     {"F12", "the code-178 key: hide or show the panel"},
     {"Alt+keypad digits", "types that code page 437 code, as on a PC"},
-    {"Ctrl+F4",
-     "the next tuning: none, the shipped ones, the folder's .scl files (with the .kbm of "
-     "the same name)"},
+    {"Ctrl+F4", "the next tuning: none, the shipped ones, each .scl of the files' folder"},
     {"Ctrl+F5", "a screenshot: qel-shot-NNN.png"},
     {"Ctrl+F6", "sound capture on and off: qel-sound-NNN.wav and .mid"},
     {"Ctrl+F7", "the session's journal so far: qel-session-NNN.txt"},

@@ -238,7 +238,7 @@ TEST(TimedSender, AChannelPlayedUntunedIsSetUpAtItsFirstTunedNote) {
   sender->Note(t0 + 20 * kMs, t0 + 30 * kMs, t0 + 30 * kMs, pitch.key, 120, next);
   sender->Note(t0 + 30 * kMs, t0 + 40 * kMs, t0 + 40 * kMs, pitch.key, 120, tuned);
   std::vector<Message> expected = {{0xC0, 80}, On(60), Off(60)};
-  auto add = [&](std::vector<MidiBytes> messages) {
+  auto add = [&](const std::vector<MidiBytes>& messages) {
     for (const MidiBytes& m : messages) expected.emplace_back(m.begin(), m.end());
   };
   add(ChannelSetup(TuningForm::kPitchBend, 0));

@@ -126,7 +126,7 @@ test('at phone, laptop and 4K sizes the picture fills the page and every control
   for (const size of kSizes) {
     await resize(page, size);
     const { controls } = await checkLayout(page, `${size.width}x${size.height}`);
-    assert.equal(controls, 56, 'the canvas, MIDI out, eight tools and the pad\'s 46 keys');
+    assert.equal(controls, 57, 'the canvas, MIDI out, nine tools and the pad\'s 46 keys');
   }
   // Tab reaches the controls from the canvas; Enter on one presses it, not the program's Enter.
   await page.focus('#screen');
@@ -138,7 +138,7 @@ test('at phone, laptop and 4K sizes the picture fills the page and every control
   await page.waitForFunction(() => qelPage.folded);
   assert.equal(await page.$eval('#keys', (e) => e.getAttribute('aria-expanded')), 'false');
   const { controls } = await checkLayout(page, 'folded');
-  assert.equal(controls, 10);
+  assert.equal(controls, 11);
   await page.focus('#keys');
   await page.keyboard.press('Enter');  // on the Keys button: the pad again
   await page.waitForFunction(() => !qelPage.folded);
@@ -190,7 +190,7 @@ test('a link replayed on a phone, upright and on its side: the status line stays
   for (const size of kSizes.slice(0, 2)) {
     await resize(page, size);
     const { controls } = await checkLayout(page, `${size.width}x${size.height}`);
-    assert.equal(controls, 56, 'Start again, MIDI out, eight tools and 46 keys');
+    assert.equal(controls, 57, 'Start again, MIDI out, nine tools and 46 keys');
   }
   await resize(page, kPhone);
   await page.tap('#files');
@@ -198,7 +198,7 @@ test('a link replayed on a phone, upright and on its side: the status line stays
   assert.match(await page.$eval('#files-heading', (e) => e.textContent),
                /^4 files the replay made/);
   const { controls } = await checkLayout(page, 'the Files panel');
-  assert.equal(controls, 60, 'MIDI out, eight tools, 46 keys, four files and Close');
+  assert.equal(controls, 61, 'MIDI out, nine tools, 46 keys, four files and Close');
   await page.keyboard.press('Escape');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'files');
   assert.equal(await page.evaluate(() => qelPage.files.panel.hidden), true);
