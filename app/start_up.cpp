@@ -7,12 +7,12 @@
 #include <filesystem>
 
 #include "app/main_loop.h"
-#include "files/file_check.h"
-#include "music/calc_notes.h"
-#include "music/note_player.h"
 #include "pipeline/plotter.h"
 #include "program/program.h"
 #include "program/random_source.h"
+#include "music/note_player.h"
+#include "music/calc_notes.h"
+#include "files/file_check.h"
 #include "session/session_journal.h"
 #include "session/tuning_files.h"
 
@@ -100,8 +100,7 @@ std::optional<io::RunInputs> PrepareRun(const io::Options& options) {
     std::string error;
     run.replay = io::LoadJournal(options.replay, run.options.engine, &error);
     if (!run.replay) {
-      std::fprintf(stderr, "qel30g8: cannot replay %s: %s\n", options.replay.c_str(),
-                   error.c_str());
+      std::fprintf(stderr, "qel30g8: cannot replay %s: %s\n", options.replay.c_str(), error.c_str());
       return std::nullopt;
     }
     if (const std::optional<io::JournalTuning>& tuning = run.replay->tuning) {

@@ -33,9 +33,11 @@ std::vector<TuningChoice> TuningChoices(const fs::path& folder) {
 std::optional<Tuning> LoadTuningChoice(const TuningChoice& choice, const fs::path& folder,
                                        std::string* error) {
   if (choice.scale_file.empty()) return std::nullopt;
-  if (!choice.shipped)
-    return LoadTuning((folder / choice.scale_file).string(),
-                      choice.map_file.empty() ? "" : (folder / choice.map_file).string(), error);
+  // The working folder's files by their names alone, so a refusal names them as the user does.
+  auto path = [&folder](const std::string& file) {
+    return file.empty() || folder == "." ? file : (folder / file).string();
+  };
+  if (!choice.shipped) return LoadTuning(path(choice.scale_file), path(choice.map_file), error);
   ScalaReading<Tuning> made =
       MakeTuning(choice.scale_file, ShippedTuningText(choice.scale_file), "", std::nullopt);
   if (!made.ok()) *error = made.refusal;

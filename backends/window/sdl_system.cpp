@@ -195,13 +195,12 @@ void SdlSystem::NextTuning() {
     ChooseTuning(std::nullopt);  // which says why not
     return;
   }
-  std::error_code error;
-  const std::filesystem::path folder = std::filesystem::current_path(error);
+  // The working folder, where the files go; its files named as they are there.
   std::string why;
   TuningChoice choice;
-  std::optional<Tuning> tuning = tuning_stepper_.Next(error ? "." : folder, &why, &choice);
+  std::optional<Tuning> tuning = tuning_stepper_.Next(".", &why, &choice);
   if (!why.empty()) {
-    Announce({"cannot tune to " + choice.scale_file, "cannot tune to " + why});
+    Announce({"cannot tune to " + why, "cannot tune to " + why});
     return;
   }
   ChooseTuning(std::move(tuning));

@@ -84,11 +84,11 @@ class SdlSystem final : public Backend {
   void Service(int64_t now_ns);
   void PumpEvents();
   void Deliver(const KeyTranslator::Result& result);
-  // Ctrl+F5 to Ctrl+F12 are the window's own: true when the key press was one of them.
+  // Ctrl+F4 to Ctrl+F12 are the window's own: true when the key press was one of them.
   bool TakeCaptureKey(const SDL_KeyboardEvent& key);
-  // Ctrl+F11: the working folder, where the files go, in the desktop's file manager.
   // Ctrl+F4: the notes sound in the next tuning from the next read on; the title says which.
   void NextTuning();
+  // Ctrl+F11: the working folder, where the files go, in the desktop's file manager.
   void OpenFilesFolder();
   // An opener that failed says so, in the title and on standard error.
   void NoticeFailedOpeners();
