@@ -107,9 +107,9 @@ struct JournalRetune {
 };
 
 struct SessionJournal {
-  std::string version;   // the program's version
-  std::string engine;    // the random source's engine
-  std::string build;     // the commit the program was built from (not needed to replay)
+  std::string version;  // the program's version
+  std::string engine;   // the random source's engine
+  std::string build;    // the commit the program was built from (not needed to replay)
   int64_t start_ns = 0;  // the time of day at the start, since midnight
   int64_t pace_ns = 1;   // what a keyboard read takes on the reads' own clock
   std::optional<JournalTuning> tuning;
