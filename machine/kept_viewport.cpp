@@ -3,10 +3,10 @@
 namespace qel::io {
 
 void KeptViewport::Keep(const uint8_t* page, const Viewport& v) {
-  pixels_.resize(size_t(kWidth) * kMaxHeight);
+  if (!pixels_) pixels_.emplace();
   for (int y = v.y1; y <= v.y2; ++y) {
     std::copy(page + y * kWidth + v.x1, page + y * kWidth + v.x2 + 1,
-              pixels_.data() + y * kWidth + v.x1);
+              pixels_->data() + y * kWidth + v.x1);
   }
   kept_ = true;
   at_ = v;

@@ -8,8 +8,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
-#include <vector>
+
+#include "machine/blank_page.h"
 
 namespace qel::io {
 
@@ -59,13 +61,15 @@ class KeptViewport {
   uint64_t drawn_groups_ = 0;  // one bit a group
   bool kept_ = false;
   Viewport at_{};
-  std::vector<uint8_t> pixels_;  // a whole page, only the kept viewport used
+  // A whole page, made by the first Keep, of which only the kept viewport is written: the rest
+  // never costs a page fault.
+  std::optional<BlankPage> pixels_;
 };
 
 template <class Copied>
 bool KeptViewport::PutBack(uint8_t* page, const Viewport& v, Copied&& copied) {
   if (!Is(v)) return false;
-  const uint8_t* from = pixels_.data();
+  const uint8_t* from = pixels_->data();
   const uint64_t inside = BlockSpan(v.x1, v.x2);
   // Most groups have nothing drawn in them.
   for (uint64_t groups = std::exchange(drawn_groups_, 0); groups != 0; groups &= groups - 1) {

@@ -85,26 +85,30 @@ std::string Snapshot::TextDump() const {
 }
 
 Screen::Screen() {
-  for (auto& p : pages_) p.assign(size_t(kWidth) * kMaxHeight, 0);
   cells_.assign(size_t(kColumns) * kMaxRows, -1);
-  SetMode(ScreenMode::Text80x25);
-  last_graphics_ = Snapshot{};
+  StartMode(ScreenMode::Text80x25);
 }
 
 // --- Modes and pages -------------------------------------------------------------------------
 
 void Screen::SetMode(ScreenMode mode) {
-  if (mode_ != ScreenMode::Text80x25) last_graphics_ = Capture();
+  if (mode_ != ScreenMode::Text80x25) {
+    // The shown page itself is kept, and fresh blank pages take the place of the old.
+    last_graphics_ = LeftGraphics{
+        std::move(page(shown_page_)), height_, rows_,
+        std::vector<int16_t>(cells_.begin(), cells_.begin() + size_t(kColumns) * rows_)};
+  }
+  for (BlankPage& p : pages_) p = BlankPage();
+  StartMode(mode);
+}
+
+void Screen::StartMode(ScreenMode mode) {
   mode_ = mode;
   const ModeInfo info = Info(mode);
   height_ = info.height;
   rows_ = info.rows;
   SetCellHeight(info.cell_height);
   draw_page_ = shown_page_ = 0;
-  for (auto& p : pages_) {
-    std::fill(p.begin(), p.end(), 0);
-    bulk_pixels_written_ += p.size();
-  }
   ForgetGlyphs();
   ForgetDrawn();
   ForgetText();
@@ -209,8 +213,8 @@ void Screen::ClearViewport() {
 }
 
 void Screen::ClearScreen() {
-  std::fill(page(draw_page_).begin(), page(draw_page_).end(), 0);
-  bulk_pixels_written_ += page(draw_page_).size();
+  std::fill_n(page(draw_page_).data(), BlankPage::kSize, 0);
+  bulk_pixels_written_ += BlankPage::kSize;
   ForgetGlyphs();
   ForgetDrawn();
   ForgetText();
@@ -519,9 +523,16 @@ Snapshot Screen::Capture() const {
 }
 
 Snapshot Screen::LastGraphics() const {
-  // While a graphics mode is on, it is the last one; the kept copy is of an earlier mode.
-  if (mode_ != ScreenMode::Text80x25 || !last_graphics_.width) return Capture();
-  return last_graphics_;
+  // While a graphics mode is on, it is the last one; the kept page is of an earlier mode.
+  if (mode_ != ScreenMode::Text80x25 || !last_graphics_) return Capture();
+  const LeftGraphics& left = *last_graphics_;
+  Snapshot s;
+  s.width = kWidth;
+  s.height = left.height;
+  s.pixels.assign(left.pixels.data(), left.pixels.data() + size_t(kWidth) * left.height);
+  s.rows = left.rows;
+  s.cells = left.cells;
+  return s;
 }
 
 }  // namespace qel::io

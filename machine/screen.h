@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "machine/blank_page.h"
 #include "machine/kept_viewport.h"
 #include "machine/vga_palette.h"
 #include "machine/watched_areas.h"
@@ -50,6 +52,7 @@ class Screen {
 
   Screen();
   static_assert(kWidth == KeptViewport::kWidth && kMaxHeight == KeptViewport::kMaxHeight);
+  static_assert(size_t(kWidth) * kMaxHeight == BlankPage::kSize);
 
   // --- Modes and pages -------------------------------------------------------------------
   // Setting a mode clears all pages, resets viewport, window, cursor and text colour (15).
@@ -153,6 +156,7 @@ class Screen {
   void Print(std::string_view cp437, bool end_line);
 
   // --- Output for backends and dumps ------------------------------------------------------
+  // Good until the next mode change, which gives the screen fresh pages.
   const uint8_t* shown_pixels() const { return page(shown_page_).data(); }
   Snapshot Capture() const;  // the shown page and the text grid now
   // The last graphics screen: taken when a graphics mode is left (the end of a run sets text
@@ -173,8 +177,9 @@ class Screen {
   }
 
  private:
-  std::vector<uint8_t>& page(int n) { return pages_[n]; }
-  const std::vector<uint8_t>& page(int n) const { return pages_[n]; }
+  BlankPage& page(int n) { return pages_[n]; }
+  const BlankPage& page(int n) const { return pages_[n]; }
+  void StartMode(ScreenMode mode);  // on blank pages
   void DrawGlyph(int row, int column, uint8_t code);         // the cell's pixels only
   bool ToPixel(double x, double y, int& px, int& py) const;  // logical -> absolute, no clipping
   void UpdateMapping();  // scale and origin from the logical window and the viewport
@@ -218,7 +223,7 @@ class Screen {
   int rows_ = 25;
   int draw_page_ = 0;
   int shown_page_ = 0;
-  std::array<std::vector<uint8_t>, 2> pages_;
+  std::array<BlankPage, 2> pages_;
   int vx1_ = 0, vy1_ = 0, vx2_ = kWidth - 1, vy2_ = 399;
   bool window_on_ = false;
   bool window_y_up_ = false;
@@ -237,7 +242,14 @@ class Screen {
   std::array<TextSpan, kMaxRows> text_spans_{};
   int leftmost_text_ = kColumns;  // no row has text left of this column
   void ForgetText();  // every cell blank
-  Snapshot last_graphics_;
+  // The shown page of the last graphics mode left, taken as it was rather than copied.
+  struct LeftGraphics {
+    BlankPage pixels;
+    int height = 0;
+    int rows = 0;
+    std::vector<int16_t> cells;
+  };
+  std::optional<LeftGraphics> last_graphics_;
 };
 
 }  // namespace qel::io
