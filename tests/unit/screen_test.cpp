@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine/fonts.h"
+#include "tests/support/page_faults.h"
 #include "tests/support/screen_pixels.h"
 
 namespace qel::io {
@@ -577,6 +578,47 @@ TEST(Screen, LastGraphicsIsTheScreenNowWhileAGraphicsModeIsOn) {
   EXPECT_EQ(now.height, 480);
   EXPECT_EQ(now.pixels[8 * 640 + 7], 11);
   EXPECT_EQ(now.pixels[1 * 640 + 1], 0);
+}
+
+TEST(Screen, TheLastGraphicsAreThePageShownNotTheOneDrawnOn) {
+  Screen s;
+  s.SetMode(ScreenMode::Vga640x350x2);
+  s.SetPages(1, 1);
+  s.SetPixel(5, 6, 9);
+  s.SetPages(0, 1);  // drawn hidden on page 0 while page 1 is shown
+  s.SetPixel(5, 6, 3);
+  s.SetPixel(10, 6, 3);
+  s.SetMode(ScreenMode::Text80x25);
+  const Snapshot last = s.LastGraphics();
+  EXPECT_EQ(last.height, 350);
+  EXPECT_EQ(last.pixels[6 * 640 + 5], 9);
+  EXPECT_EQ(last.pixels[6 * 640 + 10], 0);
+  // The pages of the next mode start blank, both of them.
+  s.SetMode(ScreenMode::Vga640x350x2);
+  for (int page : {0, 1}) {
+    s.SetPages(page, page);
+    EXPECT_EQ(s.ReadPixel(5, 6), 0) << "page " << page;
+    EXPECT_EQ(s.ReadPixel(10, 6), 0) << "page " << page;
+  }
+  EXPECT_EQ(s.LastGraphics().pixels[6 * 640 + 5], 0);  // the screen now, while in graphics
+}
+
+// A page is 640x480 bytes, 75 pages of memory: making a screen, changing modes and keeping a small
+// viewport should touch only what is drawn, not fill or copy whole pages.
+TEST(Screen, PagesCostMemoryOnlyWhereDrawn) {
+  const long before = test::MinorPageFaults();
+  {
+    Screen s;
+    s.SetMode(ScreenMode::Vga640x350x2);
+    s.SetPages(1, 0);
+    s.SetPixel(1, 1, 4);
+    s.SetMode(ScreenMode::Vga640x480);
+    s.SetPixel(7, 8, 11);
+    s.SetViewport(0, 0, 99, 3);
+    s.KeepViewport();
+    s.SetMode(ScreenMode::Text80x25);
+  }
+  EXPECT_LT(test::MinorPageFaults() - before, 40);
 }
 
 TEST(Screen, ModeResetsViewportWindowAndColour) {
