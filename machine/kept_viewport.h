@@ -61,15 +61,16 @@ class KeptViewport {
   uint64_t drawn_groups_ = 0;  // one bit a group
   bool kept_ = false;
   Viewport at_{};
-  // A whole page, made by the first Keep, of which only the kept viewport is written: the rest
-  // never costs a page fault.
+  // The kept viewport's rows one after the other, in a page made by the first Keep: the rest of
+  // it is never written, so it costs no memory.
   std::optional<BlankPage> pixels_;
 };
 
 template <class Copied>
 bool KeptViewport::PutBack(uint8_t* page, const Viewport& v, Copied&& copied) {
   if (!Is(v)) return false;
-  const uint8_t* from = pixels_->data();
+  const uint8_t* kept = pixels_->data();
+  const size_t width = size_t(v.x2 - v.x1 + 1);
   const uint64_t inside = BlockSpan(v.x1, v.x2);
   // Most groups have nothing drawn in them.
   for (uint64_t groups = std::exchange(drawn_groups_, 0); groups != 0; groups &= groups - 1) {
@@ -81,10 +82,11 @@ bool KeptViewport::PutBack(uint8_t* page, const Viewport& v, Copied&& copied) {
         const int x1 = std::max(std::countr_zero(blocks) * kBlockWidth, v.x1);
         const int x2 = std::min((std::countr_zero(blocks) + 1) * kBlockWidth - 1, v.x2);
         const size_t at = size_t(y) * kWidth + x1;
+        const uint8_t* from = kept + size_t(y - v.y1) * width + size_t(x1 - v.x1);
         if (x2 - x1 + 1 == kBlockWidth) {
-          std::memcpy(page + at, from + at, kBlockWidth);
+          std::memcpy(page + at, from, kBlockWidth);
         } else {
-          std::copy(from + at, from + at + (x2 - x1 + 1), page + at);
+          std::copy(from, from + (x2 - x1 + 1), page + at);
         }
         copied(y, x1, x2);
       }
