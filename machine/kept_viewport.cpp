@@ -4,7 +4,7 @@ namespace qel::io {
 
 void KeptViewport::Keep(const uint8_t* page, const Viewport& v) {
   if (!pixels_) pixels_.emplace();
-  const size_t width = size_t(v.x2 - v.x1 + 1);
+  const size_t width = Width(v);
   for (int y = v.y1; y <= v.y2; ++y) {
     std::copy_n(page + y * kWidth + v.x1, width, pixels_->data() + size_t(y - v.y1) * width);
   }

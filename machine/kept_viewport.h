@@ -47,6 +47,7 @@ class KeptViewport {
     const uint64_t up_to_last = last >= 63 ? ~uint64_t{0} : (uint64_t{2} << last) - 1;
     return up_to_last & ~((uint64_t{1} << first) - 1);
   }
+  static size_t Width(const Viewport& v) { return size_t(v.x2) + 1 - size_t(v.x1); }
   bool Is(const Viewport& v) const {
     return kept_ && v.x1 == at_.x1 && v.y1 == at_.y1 && v.x2 == at_.x2 && v.y2 == at_.y2;
   }
@@ -70,7 +71,7 @@ template <class Copied>
 bool KeptViewport::PutBack(uint8_t* page, const Viewport& v, Copied&& copied) {
   if (!Is(v)) return false;
   const uint8_t* kept = pixels_->data();
-  const size_t width = size_t(v.x2 - v.x1 + 1);
+  const size_t width = Width(v);
   const uint64_t inside = BlockSpan(v.x1, v.x2);
   // Most groups have nothing drawn in them.
   for (uint64_t groups = std::exchange(drawn_groups_, 0); groups != 0; groups &= groups - 1) {
