@@ -54,6 +54,23 @@ TEST(Screen, TheKeptViewportComesBackAsIfDrawnAgain) {
   EXPECT_EQ(kept.CellCode(3, 66), 'p');
 }
 
+// Away from the corner and off the 16-pixel blocks, each pixel comes back from its own place.
+TEST(Screen, AKeptViewportAwayFromTheCornerComesBackPixelForPixel) {
+  Screen s;
+  s.SetMode(ScreenMode::Vga640x480);
+  s.SetViewport(37, 21, 300, 90);
+  for (int y = 0; y <= 69; ++y) {
+    for (int x = 0; x <= 263; ++x) s.SetPixel(x, y, (x * 7 + y * 3) % 16);
+  }
+  const std::vector<uint8_t> kept = Page(s);
+  s.KeepViewport();
+  for (int y = 0; y <= 69; y += 5) {
+    for (int x = 0; x <= 263; x += 3) s.SetPixel(x, y, 15);
+  }
+  ASSERT_TRUE(s.RestoreKeptViewport());
+  EXPECT_TRUE(Page(s) == kept);
+}
+
 TEST(Screen, TheKeptViewportIsOnlyPutBackWhereItWasKept) {
   struct Case {
     const char* what;
