@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ struct ChildRun {
   double peak_memory_mib = 0;  // the largest resident set the process had
   bool ended_well() const { return wait_status == 0; }
 };
+
+// The output folder of the program to measure: the one QEL_BENCH_PROGRAM_DIR names (another build,
+// another version, measured side by side with this one), or else built_with.
+inline std::string ProgramDir(const std::string& built_with) {
+  const char* other = std::getenv("QEL_BENCH_PROGRAM_DIR");
+  return other && *other ? other : built_with;
+}
 
 // Runs args[0] (a path) in folder with this process's environment plus extra_env, its output
 // thrown away, and waits for its end.

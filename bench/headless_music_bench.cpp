@@ -19,10 +19,7 @@
 
 namespace {
 
-std::string ProgramDir() {
-  const char* other = std::getenv("QEL_BENCH_PROGRAM_DIR");
-  return other && *other ? other : QEL_PROGRAM_DIR;
-}
+std::string ProgramDir() { return qel::bench::ProgramDir(QEL_PROGRAM_DIR); }
 
 // The run, music on from the start (M), its output thrown away.
 qel::bench::ChildRun RunMusic(const std::string& seconds, std::vector<std::string> extra = {}) {

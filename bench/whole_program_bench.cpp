@@ -8,6 +8,9 @@
 // - each generator's 5 seconds with the panel hidden (the code-178 key), against the same run with
 //   it shown: hidden_ratio is the hidden run's CPU time over the shown one's (near 1: hiding the
 //   panel costs a drawing little, however short the drawings).
+//
+// QEL_BENCH_PROGRAM_DIR names another build's output folder to measure, as for
+// headless_music_bench.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -26,10 +29,11 @@ constexpr long kReads = 5'000'000;  // 5 s of virtual time at 1 us a read
 
 // Runs the command in the program's folder, its output thrown away, and waits for its end.
 qel::bench::ChildRun Run(std::vector<std::string> args, std::vector<std::string> extra_env = {}) {
-  return qel::bench::RunChild(std::move(args), QEL_PROGRAM_DIR, std::move(extra_env));
+  return qel::bench::RunChild(std::move(args), qel::bench::ProgramDir(QEL_PROGRAM_DIR),
+                             std::move(extra_env));
 }
 
-const std::string kProgram = std::string(QEL_PROGRAM_DIR) + "/qel30g8";
+const std::string kProgram = qel::bench::ProgramDir(QEL_PROGRAM_DIR) + "/qel30g8";
 
 void BM_WholeProgram(benchmark::State& state) {
   const int number = int(state.range(0));
@@ -103,7 +107,7 @@ void BM_StartUpToFirstPoint(benchmark::State& state) {
   double run_s = 0, title_s = 0;
   for (auto _ : state) {
     const qel::bench::ChildRun title =
-        Run({std::string(QEL_PROGRAM_DIR) + "/QELTITLE.EXE"}, {"QEL_TITLE_HEADLESS=1"});
+        Run({qel::bench::ProgramDir(QEL_PROGRAM_DIR) + "/QELTITLE.EXE"}, {"QEL_TITLE_HEADLESS=1"});
     const qel::bench::ChildRun run = Run({kProgram, "--headless", "--clock", "12:00:00.00", "--speed",
                                 "max", "--max-seconds", "0.001"});
     state.SetIterationTime(run.wall_s - title.wall_s);
