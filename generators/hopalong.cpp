@@ -66,7 +66,7 @@ void RunHopalong(Program& p, float Range, const HopalongParams& h) {
       p, 0.0f, kPasses,
       [&] {
         q = {h.x0, h.y0};
-        p.state.Caption = HopalongCaption(h);
+        p.state.Caption.Defer([h] { return HopalongCaption(h); });
       },
       [&](float& i) {
         ShowOrEscape(p, q.x, q.y, j, i, kPasses, Range);

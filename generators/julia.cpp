@@ -59,7 +59,7 @@ void RunJulia(Program& p, float Range, const JuliaParams& c) {
       p, 0.0f, kPasses,
       [&] {
         z = {kStartX, kStartY};
-        p.state.Caption = JuliaCaption(c);
+        p.state.Caption.Defer([c] { return JuliaCaption(c); });
       },
       [&](float& i) {
         ShowOrEscape(p, z.x, z.y, j, i, kPasses, Range);

@@ -56,7 +56,7 @@ void RunSeahorse(Program& p, float Range, const SeahorseParams& h) {
   RunDrawing(
       [&] {
         j = NextSymbol(j);
-        p.state.Caption = SeahorseCaption(h);
+        p.state.Caption.Defer([h] { return SeahorseCaption(h); });
         if (j == 0) j = 1;
       },
       [&] {
