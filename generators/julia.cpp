@@ -19,7 +19,10 @@ JuliaParams DrawJuliaParams(const Uniform& rnd) {
   return c;
 }
 
-JuliaPoint JuliaRoot(const JuliaParams& c, JuliaPoint z) {
+namespace {
+
+// Built into the drawing's loop: as calls, they cost more than their own arithmetic.
+[[gnu::always_inline]] inline JuliaPoint RootInLoop(const JuliaParams& c, JuliaPoint z) {
   const float wx = z.x - c.xc;
   const float wy = z.y - c.yc;
   const double modulus = std::sqrt(double(wx) * wx + double(wy) * wy);
@@ -38,14 +41,23 @@ JuliaPoint JuliaRoot(const JuliaParams& c, JuliaPoint z) {
   return z;
 }
 
-JuliaPoint JuliaStep(const JuliaParams& c, JuliaPoint z, bool first_pass, float r) {
-  z = JuliaRoot(c, z);
+[[gnu::always_inline]] inline JuliaPoint StepInLoop(const JuliaParams& c, JuliaPoint z,
+                                                    bool first_pass, float r) {
+  z = RootInLoop(c, z);
   if (first_pass) z.x = Single(double(z.x) + 0.5f);
   if (r > 0.5f) {
     z.x = -z.x;
     z.y = -z.y;
   }
   return z;
+}
+
+}  // namespace
+
+JuliaPoint JuliaRoot(const JuliaParams& c, JuliaPoint z) { return RootInLoop(c, z); }
+
+JuliaPoint JuliaStep(const JuliaParams& c, JuliaPoint z, bool first_pass, float r) {
+  return StepInLoop(c, z, first_pass, r);
 }
 
 CaptionText JuliaCaption(const JuliaParams& c) {
@@ -63,7 +75,7 @@ void RunJulia(Program& p, float Range, const JuliaParams& c) {
       },
       [&](float& i) {
         ShowOrEscape(p, z.x, z.y, j, i, kPasses, Range);
-        z = JuliaStep(c, z, i == 0, p.Rnd());
+        z = StepInLoop(c, z, i == 0, p.Rnd());
       });
 }
 
