@@ -51,8 +51,9 @@ class TimedSender {
   // How often the thread asks whether the port is still there.
   static constexpr int64_t kPortCheck_ns = 250'000'000;
   // A silence this long after the last sound's end sends all notes off: the music stopped (M, a
-  // drawing's end, a pause).
-  static constexpr int64_t kQuiet_ns = 50'000'000;
+  // drawing's end, a pause). Long enough that a program held up a moment on a busy machine (its
+  // notes come up to 50 ms ahead) does not stop a follower's clock in the middle of the music.
+  static constexpr int64_t kQuiet_ns = 150'000'000;
   // As long as the end of a run lets the sound still queued play out.
   static constexpr int64_t kDrain_ns = 500'000'000;
   // MIDI clock's pulses a quarter note.

@@ -336,11 +336,17 @@ TEST(TimedSenderClock, ANoteLateToAPortWithALeadSendsNoPulseTwice) {
   constexpr int kTempo = 120;
   Sent sent;
   auto sender = MakeSender(sent, 80, true, kPortLead_ns);
+  // The second note outlasts the rest's silence, so the pulses handed over for the rest all fall
+  // within it.
   const int64_t t0 = SteadyNowNs() + 20'000 * kMs, t1 = t0 + SixteenthNs(kTempo);
-  const int64_t t2 = t1 + SixteenthNs(kTempo);
+  const int64_t t2 = t1 + 2 * SixteenthNs(kTempo);
+  ASSERT_GT(t2 - t1, TimedSender::kQuiet_ns);
   sender->Note(t0, t0 + SixteenthNs(kTempo) / 2, t1, 60, kTempo);
-  // The note's six pulses and the rest's up to the silence due 50 ms after its sound.
-  ASSERT_TRUE(test::PollUntil([&] { return Where(sent.Messages(), kPulse).size() == 9; }, 10));
+  // The note's pulses and the rest's, up to the silence due kQuiet_ns after its sound.
+  size_t handed = 0;
+  while (int64_t(handed) * PulseNs(kTempo) < t1 - t0 + TimedSender::kQuiet_ns) ++handed;
+  ASSERT_TRUE(
+      test::PollUntil([&] { return Where(sent.Messages(), kPulse).size() == handed; }, 10));
   {
     std::lock_guard busy(sent.mutex);  // the silence is known before the note goes
     sender->Note(t1, t1 + SixteenthNs(kTempo) / 2, t2, 62, kTempo);
@@ -349,7 +355,7 @@ TEST(TimedSenderClock, ANoteLateToAPortWithALeadSendsNoPulseTwice) {
   ASSERT_TRUE(test::PollUntil([&] { return !Where(sent.Messages(), kAllOff).empty(); }, 10));
   const std::vector<size_t> pulses = Where(sent.Messages(), kPulse);
   std::lock_guard lock(sent.mutex);
-  ASSERT_EQ(pulses.size(), 12u);
+  ASSERT_EQ(pulses.size(), size_t((t2 - t0) / PulseNs(kTempo)));
   for (size_t k = 0; k < pulses.size(); ++k)
     EXPECT_NEAR(double(sent.due_ns[pulses[k]]), double(t0 + int64_t(k) * PulseNs(kTempo)), 1000)
         << "pulse " << k;
