@@ -23,6 +23,29 @@ enum class FollowNews {
   kStopped,    // the leader went quiet: no tempo to follow until it comes back
 };
 
+// What a leader whose tempo comes and goes says of it: kFollowing when one comes after none or
+// goes into or out of the range's bounds, kStopped when the one followed goes.
+class TempoNews {
+ public:
+  FollowNews Take(const std::optional<FollowedTempo>& tempo) {
+    if (!tempo) {
+      if (!following_) return FollowNews::kNone;
+      following_ = false;
+      return FollowNews::kStopped;
+    }
+    if (following_ && said_clamped_ == tempo->clamped) return FollowNews::kNone;
+    following_ = true;
+    said_clamped_ = tempo->clamped;
+    return FollowNews::kFollowing;
+  }
+  // The leader has gone, said by its own news: the next tempo is news again.
+  void Forget() { following_ = false; }
+
+ private:
+  bool following_ = false;  // as last said
+  bool said_clamped_ = false;
+};
+
 class Leader {
  public:
   static constexpr int kPulsesABeat = 24;  // MIDI clock's, and the grid's unit for both

@@ -77,19 +77,10 @@ FollowNews JackTransport::TakeNews(int64_t) {
   Read();
   if (server_gone() && !said_gone_) {
     said_gone_ = true;
-    following_ = false;
+    news_.Forget();
     return FollowNews::kStopped;
   }
-  const std::optional<FollowedTempo> tempo = Tempo();
-  if (!tempo) {
-    if (!following_) return FollowNews::kNone;
-    following_ = false;
-    return FollowNews::kStopped;
-  }
-  if (following_ && said_clamped_ == tempo->clamped) return FollowNews::kNone;
-  following_ = true;
-  said_clamped_ = tempo->clamped;
-  return FollowNews::kFollowing;
+  return news_.Take(Tempo());
 }
 
 std::unique_ptr<Leader> MakeJackTransportLeader(std::string* error) {

@@ -41,8 +41,7 @@ class JackTransport final : public Leader {
   std::shared_ptr<JackClient> joined_;
   TransportPosition position_;     // as last read; no tempo in it: none given
 
-  bool following_ = false;  // as last said
-  bool said_clamped_ = false;
+  TempoNews news_;
   bool said_gone_ = false;
 };
 

@@ -15,17 +15,6 @@ bool HostTransport::Rolling() const {
          bridge_.host_rolling.load(std::memory_order_relaxed);
 }
 
-FollowNews HostTransport::TakeNews(int64_t) {
-  const std::optional<FollowedTempo> tempo = Tempo();
-  if (!tempo) {
-    if (!following_) return FollowNews::kNone;
-    following_ = false;
-    return FollowNews::kStopped;
-  }
-  if (following_ && said_clamped_ == tempo->clamped) return FollowNews::kNone;
-  following_ = true;
-  said_clamped_ = tempo->clamped;
-  return FollowNews::kFollowing;
-}
+FollowNews HostTransport::TakeNews(int64_t) { return news_.Take(Tempo()); }
 
 }  // namespace qel::io

@@ -25,8 +25,7 @@ class HostTransport final : public Leader {
 
  private:
   const PluginBridge& bridge_;
-  bool following_ = false;  // as last said
-  bool said_clamped_ = false;
+  TempoNews news_;
 };
 
 }  // namespace qel::io
