@@ -173,8 +173,7 @@ class UdpOscIn final : public OscIn {
 
 std::unique_ptr<OscIn> MakeOscIn(const OscEndpoint& where, std::string* error) {
   const std::string named = where.host + ":" + std::to_string(where.port);
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
+  addrinfo hints{};  // a family of zero: IPv4 or IPv6, as HOST says
   hints.ai_socktype = SOCK_DGRAM;
   hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
   addrinfo* found = nullptr;
